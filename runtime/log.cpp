@@ -1,0 +1,43 @@
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "runtime/log_capture.h"
+
+namespace fps {
+namespace {
+thread_local LogCapture* current_capture = nullptr;
+thread_local bool echo_to_stderr = true;
+}  // namespace
+
+bool LogCapture::contains(const std::string& line) const {
+  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+int LogCapture::count(const std::string& line) const {
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+void set_log_capture(LogCapture* capture) { current_capture = capture; }
+void set_log_echo(bool echo) { echo_to_stderr = echo; }
+
+void log(std::string_view text) {
+  // One line per call: embedded line breaks stay inside the captured line but are
+  // shown as "\n" on stderr so the stream stays one event per line.
+  if (echo_to_stderr) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+      if (c == '\n') {
+        shown += "\\n";
+      } else {
+        shown += c;
+      }
+    }
+    std::fprintf(stderr, "%s\n", shown.c_str());
+  }
+  if (current_capture != nullptr) current_capture->add(std::string(text));
+}
+
+}  // namespace fps
