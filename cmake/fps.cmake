@@ -29,6 +29,9 @@ function(fps_library target folder)
 endfunction()
 
 # One GoogleTest executable per tests/<folder>, named <folder>_tests.
+# FPS_TEST_REGEX (empty: all) keeps only test files whose name matches, for building
+# one piece while the neighbouring files are being written.
+set(FPS_TEST_REGEX "" CACHE STRING "Build only test files whose name matches this regex")
 function(fps_tests)
   file(GLOB folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${folders})
@@ -37,6 +40,9 @@ function(fps_tests)
     endif()
     get_filename_component(folder ${dir} NAME)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(FPS_TEST_REGEX)
+      list(FILTER sources INCLUDE REGEX "${FPS_TEST_REGEX}")
+    endif()
     if(NOT sources)
       continue()
     endif()
