@@ -1,0 +1,40 @@
+#pragma once
+// DiskFiles: the files service on the real file system. Reads report the path and the
+// operating system's reason; writes are atomic (temporary file beside the target, synced,
+// renamed over it, folder synced), so a file that exists under its name is complete.
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/result.h"
+
+namespace fps {
+
+class DiskFiles final : public Files {
+ public:
+  // Both folders are kept without trailing "/" ("/" itself stays "/"). The persistent
+  // folder is created (with its parents) when missing; failing that is logged, and later
+  // writes into it report the reason.
+  DiskFiles(std::string streaming_assets_path, std::string persistent_data_path);
+
+  std::string streaming_assets_path() const override;
+  std::string persistent_data_path() const override;
+
+  // True for a regular file (through symbolic links); a folder is not a file.
+  bool exists(const std::string& path) const override;
+  Result<Bytes> read_all_bytes(const std::string& path) const override;
+  // The file's bytes as text, without a leading UTF-8 byte order mark (as the platform's
+  // text reader drops it); line endings are left as they are.
+  Result<std::string> read_all_text(const std::string& path) const override;
+  // Does not create the target's folder: writing into a missing folder is an error. On any
+  // error the target is untouched and no temporary file is left behind. A process killed
+  // mid-write can leave a hidden ".<name>.<pid>-<n>.tmp" beside the target, never a
+  // partial target.
+  Status write_all_bytes(const std::string& path, const Bytes& bytes) override;
+
+ private:
+  std::string streaming_assets_path_;
+  std::string persistent_data_path_;
+};
+
+}  // namespace fps

@@ -1,0 +1,206 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/process_static.h"
+#include "platform/random.h"
+#include "platform/scenes.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "platform/web.h"
+#include "runtime/disk_files.h"
+#include "runtime/sqlite_settings.h"
+
+namespace fps {
+namespace {
+
+thread_local Runtime* current_runtime = nullptr;
+std::atomic<std::uint64_t> next_runtime_id{1};
+
+Runtime& running() {
+  FPS_ASSERT(current_runtime != nullptr, "no runtime is running");
+  return *current_runtime;
+}
+
+// Makes a runtime current for a scope and puts the previous one back afterwards.
+class CurrentScope {
+ public:
+  explicit CurrentScope(Runtime& runtime) : previous_(current_runtime) { runtime.make_current(); }
+  ~CurrentScope() {
+    if (previous_ != nullptr) previous_->make_current();
+  }
+  CurrentScope(const CurrentScope&) = delete;
+  CurrentScope& operator=(const CurrentScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)),
+      id_(next_runtime_id++),
+      previous_(current_runtime),
+      random_(options_.seed) {
+  FPS_ASSERT(!options_.persistent_data_path.empty(), "RuntimeOptions.persistent_data_path is required");
+  make_current();
+  files_ = std::make_unique<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
+  settings_ = std::make_unique<SqliteSettings>(files_->persistent_data_path() + "/" + options_.settings_file);
+  web_ = std::make_unique<CurlWeb>(options_.web);
+  scheduler_ = std::make_unique<Scheduler>(clock_);
+  world_ = std::make_unique<World>(*scheduler_);
+  add_poller([this] { web_->poll(); });
+}
+
+Runtime::~Runtime() {
+  {
+    CurrentScope scope(*this);
+    // Components see the end of the process while every service is still there.
+    world_->destroy_all();
+    scheduler_->clear();
+    world_.reset();
+    scheduler_.reset();
+    statics_.clear();
+  }
+  if (current_runtime == this) {
+    current_runtime = previous_;
+    set_log_capture(previous_ != nullptr ? &previous_->log_ : nullptr);
+    if (previous_ != nullptr) set_log_echo(previous_->options_.echo_log);
+  }
+}
+
+Runtime* Runtime::current() { return current_runtime; }
+
+void Runtime::make_current() {
+  current_runtime = this;
+  set_log_capture(&log_);
+  set_log_echo(options_.echo_log);
+}
+
+void Runtime::add_scene(std::string name, SceneBuilder builder) {
+  world_->add_scene(std::move(name), std::move(builder));
+}
+
+void Runtime::add_poller(std::function<void()> fn) { pollers_.push_back(std::move(fn)); }
+
+void Runtime::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  queue_.push_back(std::move(fn));
+}
+
+void Runtime::add_physics_step(std::function<void(bool)> fn) { physics_steps_.push_back(std::move(fn)); }
+
+void Runtime::set_time_scale(float scale) { time_scale_ = std::max(0.0f, scale); }
+
+SettingsStore& Runtime::settings() { return *settings_; }
+Files& Runtime::files() { return *files_; }
+
+Device& Runtime::device() {
+  FPS_ASSERT(options_.device != nullptr, "the runtime was made without a device");
+  return *options_.device;
+}
+
+// One frame, in the fixed order every component relies on.
+void Runtime::step(double real_seconds) {
+  CurrentScope scope(*this);
+  // (a) This frame's times, from the time scale as it stands now.
+  real_seconds = std::max(0.0, real_seconds);
+  unscaled_delta_time_ = static_cast<float>(std::min<double>(real_seconds, options_.max_step));
+  delta_time_ = unscaled_delta_time_ * time_scale_;
+  clock_.game_time += delta_time_;
+  clock_.real_time += real_seconds;
+  ++clock_.frame;
+  input_.begin_frame();
+  // (b) What finished elsewhere: web transfers, SDK events.
+  run_main_thread_queue();
+  // (c) on_started for components that became live before this frame.
+  world_->run_starts();
+  // (d) The physics step: trigger contacts (only while game time runs) and taps.
+  run_physics_steps();
+  // (e) on_frame for every live component.
+  world_->run_frame_callbacks();
+  // (f) Timed calls that are due.
+  scheduler_->run_due_timed_calls();
+  // (g) Waiting routines whose wait is over.
+  scheduler_->resume_due_routines();
+  // (h) The immediate-mode UI pass.
+  world_->run_gui_callbacks();
+  // (i) Deferred destroys, then the scene loads and unloads asked for in this frame.
+  world_->end_of_frame();
+}
+
+void Runtime::run_main_thread_queue() {
+  for (auto& poll : pollers_) poll();
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    work.swap(queue_);
+  }
+  for (auto& fn : work) fn();
+}
+
+void Runtime::run_physics_steps() {
+  bool time_running = delta_time_ > 0;
+  for (auto& physics_step : physics_steps_) physics_step(time_running);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The free functions of platform/: they reach the running runtime.
+
+namespace detail {
+std::shared_ptr<void>& process_static_slot(const void* key) { return running().static_slot(key); }
+std::uint64_t running_runtime_id() { return running().id(); }
+}  // namespace detail
+
+World& current_world() { return running().world(); }
+
+SettingsStore& settings() { return running().settings(); }
+Files& files() { return running().files(); }
+Web& web() { return running().web(); }
+Device& device() { return running().device(); }
+Input& input() { return running().input(); }
+
+float delta_time() { return running().delta_time(); }
+float unscaled_delta_time() { return running().unscaled_delta_time(); }
+double game_time() { return running().game_time(); }
+double real_time() { return running().real_time(); }
+float time_scale() { return running().time_scale(); }
+void set_time_scale(float scale) { running().set_time_scale(scale); }
+long frame_count() { return running().frame_count(); }
+
+float random_range(float min, float max) { return running().random().range(min, max); }
+int random_range(int min, int max) { return running().random().range(min, max); }
+
+void load_scene(int build_index, LoadSceneMode mode) { running().world().request_load(build_index, mode); }
+void load_scene(const std::string& name, LoadSceneMode mode) { running().world().request_load(name, mode); }
+void unload_scene(const std::string& name) { running().world().request_unload(name); }
+std::string active_scene_name() { return running().world().active_scene_name(); }
+int active_scene_build_index() { return running().world().active_scene_build_index(); }
+bool is_scene_loaded(const std::string& name) { return running().world().is_scene_loaded(name); }
+int scene_count_in_build() { return running().world().scene_count(); }
+
+Ref<SceneObject> create_object(const std::string& name, const Ref<SceneObject>& parent) {
+  return running().world().create_object(name, parent.get());
+}
+Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation,
+                             const Ref<SceneObject>& parent) {
+  return running().world().instantiate(templ, position, rotation, parent.get());
+}
+void destroy(const Ref<SceneObject>& object) {
+  if (SceneObject* o = object.get()) o->world().destroy(*o);
+}
+void dont_destroy_on_load(const Ref<SceneObject>& object) {
+  if (SceneObject* o = object.get()) o->world().keep_across_loads(*o);
+}
+Ref<SceneObject> find_object(const std::string& name) { return running().world().find_object(name); }
+std::vector<Ref<SceneObject>> find_objects_with_tag(const std::string& tag) {
+  return running().world().find_objects_with_tag(tag);
+}
+
+}  // namespace fps

@@ -1,0 +1,122 @@
+#pragma once
+// The runtime: one process of the game. It owns the world, the scheduler and every
+// platform service, and advances everything one frame per step(). While it is the running
+// runtime, the free functions of platform/ (settings(), web(), delta_time(), load_scene(),
+// create_object(), ...) reach it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "runtime/curl_web.h"
+#include "runtime/log_capture.h"
+#include "runtime/random_source.h"
+#include "runtime/scheduler.h"
+#include "runtime/scripted_input.h"
+#include "runtime/world.h"
+
+namespace fps {
+
+class DiskFiles;
+class SqliteSettings;
+
+struct RuntimeOptions {
+  std::string persistent_data_path;   // required: settings and caches live here
+  std::string streaming_assets_path;  // read-only content shipped with the app
+  std::string settings_file = "settings.sqlite";  // inside the persistent folder
+  std::uint64_t seed = 1;  // of the random numbers: the same seed draws the same numbers
+  WebOptions web;
+  std::shared_ptr<Device> device;  // required before device() is used
+  float max_step = 1.0f / 3;       // seconds: a longer real frame counts as this much
+  bool echo_log = true;            // log lines also go to stderr
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime the free functions reach (the last one made, or the one stepping now);
+  // nullptr when none exists.
+  static Runtime* current();
+  // Makes this runtime the one the free functions reach.
+  void make_current();
+
+  // Appends a scene to the build list (index = position). Load the first with load_scene(0).
+  void add_scene(std::string name, SceneBuilder builder);
+
+  // Advances exactly one frame that took `real_seconds` of real time.
+  void step(double real_seconds);
+
+  // Runs `fn` at the start of every frame, before the main-thread queue (backends that
+  // complete work between frames: web transfers, simulated SDKs).
+  void add_poller(std::function<void()> fn);
+  // Queues `fn` for the main thread; safe from any thread. Runs in the next frame's queue
+  // phase (work queued while the queue runs waits one more frame).
+  void post(std::function<void()> fn);
+  // Adds a physics step, run after on_started and before on_frame with whether game time
+  // runs this frame (contacts wait while the time scale is 0; taps do not).
+  void add_physics_step(std::function<void(bool time_running)> fn);
+
+  // Time (see platform/time.h).
+  float delta_time() const { return delta_time_; }
+  float unscaled_delta_time() const { return unscaled_delta_time_; }
+  double game_time() const { return clock_.game_time; }
+  double real_time() const { return clock_.real_time; }
+  float time_scale() const { return time_scale_; }
+  void set_time_scale(float scale);
+  long frame_count() const { return clock_.frame; }
+
+  World& world() { return *world_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  SettingsStore& settings();
+  Files& files();
+  CurlWeb& web() { return *web_; }
+  ScriptedInput& input() { return input_; }
+  Device& device();
+  RandomSource& random() { return random_; }
+  LogCapture& log_capture() { return log_; }
+  const RuntimeOptions& options() const { return options_; }
+
+  // Identity for per-runtime statics; never 0 and never reused within a process.
+  std::uint64_t id() const { return id_; }
+  std::shared_ptr<void>& static_slot(const void* key) { return statics_[key]; }
+
+ private:
+  void run_main_thread_queue();
+  void run_physics_steps();
+
+  RuntimeOptions options_;
+  std::uint64_t id_;
+  Runtime* previous_ = nullptr;  // the runtime that was current before this one was made
+  LogCapture log_;
+  Clock clock_;
+  float time_scale_ = 1;
+  float delta_time_ = 0;
+  float unscaled_delta_time_ = 0;
+
+  std::unordered_map<const void*, std::shared_ptr<void>> statics_;
+  std::unique_ptr<SqliteSettings> settings_;
+  std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<CurlWeb> web_;
+  ScriptedInput input_;
+  RandomSource random_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<World> world_;
+
+  std::vector<std::function<void()>> pollers_;
+  std::vector<std::function<void(bool)>> physics_steps_;
+  std::mutex queue_mutex_;
+  std::vector<std::function<void()>> queue_;
+};
+
+}  // namespace fps

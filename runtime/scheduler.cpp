@@ -1,0 +1,268 @@
+#include "runtime/scheduler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/log.h"
+#include "platform/web.h"
+#include "runtime/world.h"
+
+namespace fps {
+
+Scheduler::~Scheduler() { clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Timed calls
+
+void Scheduler::add_timed_call(Component& owner, std::function<void()> op, float seconds) {
+  std::size_t slot;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = timed_slots_.size();
+    timed_slots_.emplace_back();
+  }
+  double due = clock_.game_time + std::max(0.0f, seconds);
+  std::uint64_t seq = next_seq_++;
+  timed_slots_[slot] = TimedCall{due, seq, owner.weak_from_this(), owner.invoke_epoch_, std::move(op)};
+  timed_calls_.push(TimedEntry{due, seq, slot});
+}
+
+void Scheduler::run_due_timed_calls() {
+  // Calls scheduled while this phase runs wait for a later frame, even with a zero delay.
+  const std::uint64_t limit = next_seq_;
+  std::vector<TimedEntry> later;
+  while (!timed_calls_.empty() && timed_calls_.top().due <= clock_.game_time) {
+    TimedEntry entry = timed_calls_.top();
+    timed_calls_.pop();
+    if (entry.seq >= limit) {
+      later.push_back(entry);
+      continue;
+    }
+    TimedCall call = std::move(timed_slots_[entry.slot]);
+    timed_slots_[entry.slot] = TimedCall{};
+    free_slots_.push_back(entry.slot);
+    std::shared_ptr<Component> owner = call.owner.lock();
+    if (!owner || owner->invoke_epoch_ != call.epoch) continue;  // destroyed or cancelled
+    --owner->pending_invokes_;
+    call.op();
+  }
+  for (const TimedEntry& entry : later) timed_calls_.push(entry);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+void Scheduler::start(Component& owner, Routine routine) {
+  auto state = std::make_shared<detail::RoutineState>();
+  state->handle = routine.release();
+  FPS_ASSERT(state->handle, "start_routine() of a routine that was already started");
+  state->scheduler = this;
+  state->owner = &owner;
+  state->handle.promise().state = state.get();
+  owner.routines_.push_back(state);
+  resume(state);
+}
+
+void Scheduler::wait(detail::RoutineState& state, const Wait& wait) {
+  // A routine stopped while it was running gets no further waits: it is destroyed as soon
+  // as this suspension returns control to the scheduler.
+  if (!state.alive) return;
+  WaitEntry entry;
+  entry.seq = next_seq_++;
+  entry.frame = clock_.frame;
+  entry.wait = wait;
+  entry.state = state.shared_from_this();
+  state.waiting = true;
+  switch (wait.kind) {
+    case Wait::Kind::GameSeconds:
+      entry.due = clock_.game_time + std::max(0.0, wait.seconds);
+      game_waits_.push(std::move(entry));
+      break;
+    case Wait::Kind::RealSeconds:
+      entry.due = clock_.real_time + std::max(0.0, wait.seconds);
+      real_waits_.push(std::move(entry));
+      break;
+    default:
+      polled_waits_.push_back(std::move(entry));
+      break;
+  }
+  ++waiting_count_;
+}
+
+void Scheduler::resume_due_routines() {
+  std::vector<WaitEntry> due;
+  auto take_timed = [&](auto& heap, double now) {
+    std::vector<WaitEntry> too_new;
+    while (!heap.empty() && heap.top().due <= now) {
+      WaitEntry entry = heap.top();
+      heap.pop();
+      if (!entry.state->alive) continue;
+      if (entry.frame >= clock_.frame) {
+        too_new.push_back(std::move(entry));
+      } else {
+        due.push_back(std::move(entry));
+      }
+    }
+    for (auto& entry : too_new) heap.push(std::move(entry));
+  };
+  take_timed(game_waits_, clock_.game_time);
+  take_timed(real_waits_, clock_.real_time);
+
+  std::vector<WaitEntry> still_waiting;
+  for (auto& entry : polled_waits_) {
+    if (!entry.state->alive) continue;
+    bool over = false;
+    if (entry.frame < clock_.frame) {
+      switch (entry.wait.kind) {
+        case Wait::Kind::NextFrame: over = true; break;
+        case Wait::Kind::Request: over = !entry.wait.request || entry.wait.request->is_done(); break;
+        case Wait::Kind::Condition: over = !entry.wait.condition || entry.wait.condition(); break;
+        default: over = true; break;
+      }
+    }
+    if (over) {
+      due.push_back(std::move(entry));
+    } else {
+      still_waiting.push_back(std::move(entry));
+    }
+  }
+  polled_waits_ = std::move(still_waiting);
+
+  std::sort(due.begin(), due.end(), [](const WaitEntry& a, const WaitEntry& b) { return a.seq < b.seq; });
+  for (auto& entry : due) {
+    // An earlier routine of this phase may have stopped this one.
+    if (!entry.state->alive) continue;
+    entry.state->waiting = false;
+    --waiting_count_;
+    resume(entry.state);
+  }
+}
+
+void Scheduler::resume(const std::shared_ptr<detail::RoutineState>& state) {
+  std::shared_ptr<detail::RoutineState> keep = state;
+  keep->running = true;
+  keep->handle.resume();
+  keep->running = false;
+  if (keep->handle.done() || !keep->alive) finish(*keep);
+}
+
+void Scheduler::finish(detail::RoutineState& state) {
+  if (state.waiting) {
+    state.waiting = false;
+    --waiting_count_;
+  }
+  state.alive = false;
+  if (state.handle) {
+    state.handle.destroy();
+    state.handle = {};
+  }
+  if (Component* owner = state.owner) {
+    state.owner = nullptr;
+    auto& list = owner->routines_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::shared_ptr<detail::RoutineState>& s) { return s.get() == &state; }),
+               list.end());
+  }
+}
+
+void Scheduler::stop_routines(Component& owner) {
+  auto routines = std::move(owner.routines_);
+  owner.routines_.clear();
+  for (auto& state : routines) {
+    state->owner = nullptr;
+    if (!state->alive) continue;
+    state->alive = false;
+    if (state->waiting) {
+      state->waiting = false;
+      --waiting_count_;
+    }
+    // A routine that is running right now is destroyed when it next suspends.
+    if (!state->running && state->handle) {
+      state->handle.destroy();
+      state->handle = {};
+    }
+  }
+}
+
+void Scheduler::clear() {
+  auto drop_heap = [](auto& heap) {
+    while (!heap.empty()) {
+      WaitEntry entry = heap.top();
+      heap.pop();
+      if (entry.state->handle && !entry.state->running) {
+        entry.state->handle.destroy();
+        entry.state->handle = {};
+      }
+      entry.state->alive = false;
+    }
+  };
+  drop_heap(game_waits_);
+  drop_heap(real_waits_);
+  for (auto& entry : polled_waits_) {
+    if (entry.state->handle && !entry.state->running) {
+      entry.state->handle.destroy();
+      entry.state->handle = {};
+    }
+    entry.state->alive = false;
+  }
+  polled_waits_.clear();
+  waiting_count_ = 0;
+  while (!timed_calls_.empty()) timed_calls_.pop();
+  timed_slots_.clear();
+  free_slots_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What game code calls
+
+void Component::invoke(std::function<void()> op, float seconds) {
+  ++pending_invokes_;
+  object().world().scheduler().add_timed_call(*this, std::move(op), seconds);
+}
+
+void Component::cancel_invoke() {
+  ++invoke_epoch_;
+  pending_invokes_ = 0;
+}
+
+bool Component::is_invoking() const { return pending_invokes_ > 0; }
+
+void Component::start_routine(Routine routine) {
+  SceneObject& owner = object();
+  if (!owner.active_in_hierarchy()) {
+    log("Routine not started: object '" + owner.name + "' is inactive");
+    return;  // the coroutine is destroyed with `routine`
+  }
+  owner.world().scheduler().start(*this, std::move(routine));
+}
+
+void Component::stop_all_routines() {
+  if (object_ != nullptr) object_->world().scheduler().stop_routines(*this);
+}
+
+void Routine::promise_type::unhandled_exception() noexcept {
+  std::fprintf(stderr, "a waiting routine threw an exception; routines must not throw\n");
+  std::abort();
+}
+
+void Wait::await_suspend(Routine::Handle handle) {
+  detail::RoutineState* state = handle.promise().state;
+  FPS_ASSERT(state != nullptr && state->scheduler != nullptr,
+             "a routine was awaited without start_routine()");
+  state->scheduler->wait(*state, *this);
+}
+
+Wait wait_seconds(float seconds) { return Wait{Wait::Kind::GameSeconds, seconds, {}, {}}; }
+Wait wait_real_seconds(float seconds) { return Wait{Wait::Kind::RealSeconds, seconds, {}, {}}; }
+Wait next_frame() { return Wait{Wait::Kind::NextFrame, 0, {}, {}}; }
+Wait wait_for(std::shared_ptr<WebRequest> request) {
+  return Wait{Wait::Kind::Request, 0, std::move(request), {}};
+}
+Wait wait_until(std::function<bool()> condition) {
+  return Wait{Wait::Kind::Condition, 0, {}, std::move(condition)};
+}
+
+}  // namespace fps

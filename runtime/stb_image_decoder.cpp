@@ -1,0 +1,101 @@
+// The image decoding backend: stb_image, restricted to the two formats the game's
+// downloaded promotion images use (PNG and JPEG). Every result is converted to 8-bit
+// RGBA, rows top to bottom, whatever the file's own channel count or bit depth.
+// Not handled: JPEG EXIF orientation (pixels come out as stored), PNG gamma and
+// colour profiles, animated formats.
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/result.h"
+
+namespace fps {
+namespace {
+// Largest width or height accepted. Anything bigger is a corrupt or hostile header:
+// decoding it would mean allocating gigabytes for a promotion image. stb enforces it
+// (STBI_MAX_DIMENSIONS below) while reading the header, before it allocates anything.
+constexpr int kMaxImageSide = 16384;
+}  // namespace
+}  // namespace fps
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO              // we decode from memory only
+#define STBI_MAX_DIMENSIONS 16384  // a larger side fails with stb's reason "too large"
+#include <stb/stb_image.h>
+static_assert(STBI_MAX_DIMENSIONS == fps::kMaxImageSide,
+              "one size bound, enforced by stb and by us");
+
+namespace fps {
+namespace {
+
+// stb's reason for the last failure, or ours where stb's text would not read well.
+std::string stb_reason() {
+  const char* raw = stbi_failure_reason();
+  const std::string_view reason = raw != nullptr ? raw : "";
+  // stb names an unknown PNG chunk by its four type bytes; when the file just ends those
+  // bytes are zeros, and the text comes out empty or cut short.
+  if (reason.size() < 4) return "PNG data ends early or holds an unknown chunk";
+  // The PNG probe runs before the JPEG decoder, and its complaint stays behind when a
+  // JPEG fails without a reason of its own.
+  if (reason == "bad png sig") return "JPEG data ends early or is corrupt";
+  return std::string(reason);
+}
+
+std::string failure(const char* what) {
+  return std::string("image decode failed: ") + what + " (" + stb_reason() + ")";
+}
+
+struct StbFree {
+  void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return Error{"image decode failed: no bytes"};
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return Error{"image decode failed: " + std::to_string(bytes.size()) +
+                 " bytes is more than an image file may hold"};
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+
+  // Whether the header reads only shapes the message: stb's header probe says little more
+  // than "unknown image type", so the decode below runs either way and names the cause.
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  const bool header_read = stbi_info_from_memory(data, length, &width, &height, &channels) != 0;
+
+  std::unique_ptr<stbi_uc, StbFree> pixels(
+      stbi_load_from_memory(data, length, &width, &height, &channels, STBI_rgb_alpha));
+  if (pixels == nullptr) {
+    if (stb_reason() == "too large") {
+      return Error{"image decode failed: more than " + std::to_string(kMaxImageSide) +
+                   " pixels a side (too large)"};
+    }
+    return Error{failure(header_read ? "corrupt image data" : "not a readable PNG or JPEG")};
+  }
+  FPS_ASSERT(width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide,
+             "stb decoded a size outside its own bound");
+
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  std::vector<std::uint8_t> rgba(pixels.get(), pixels.get() + size);
+  // Only now, with everything decoded, is the caller's texture replaced.
+  texture.width = width;
+  texture.height = height;
+  texture.rgba = std::move(rgba);
+  return ok_status();
+}
+
+}  // namespace fps

@@ -1,0 +1,68 @@
+#pragma once
+// What a test needs to drive a runtime by hand:
+//
+//   TestRuntime rt;                     // temporary persistent folder, simulated device
+//   auto probe = create_object("probe")->add_component<Probe>();
+//   rt.step();                          // one frame of 1/60 s
+//   rt.advance(3.0);                    // 3 s at 60 frames per second
+//   EXPECT_TRUE(rt.log().contains("localcomplete"));
+
+#include <memory>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "sim/sim_device.h"
+
+namespace fps {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct TestRuntimeOptions {
+  std::string persistent_data_path;   // empty: a temporary folder of the test runtime's own
+  std::string streaming_assets_path;  // empty: a temporary folder as well
+  std::uint64_t seed = 1;
+  WebOptions web{5, 5, std::size_t{16} * 1024 * 1024};  // short time-outs: tests fail fast
+  bool echo_log = false;  // the capture holds every line; set true to watch them
+};
+
+class TestRuntime {
+ public:
+  explicit TestRuntime(TestRuntimeOptions options = {});
+  ~TestRuntime();
+
+  Runtime& runtime() { return *runtime_; }
+  Runtime* operator->() { return runtime_.get(); }
+  SimDevice& device() { return *device_; }
+  LogCapture& log() { return runtime_->log_capture(); }
+  const std::string& persistent_path() const { return persistent_path_; }
+  const std::string& streaming_path() const { return streaming_path_; }
+
+  // Steps `frames` frames of `seconds_per_frame` each.
+  void step(int frames = 1, double seconds_per_frame = 1.0 / 60);
+  // Steps frames at `fps` until `seconds` of real time have passed.
+  void advance(double seconds, double fps = 60);
+  // Steps frames of 1/60 s until `done` holds or `max_seconds` of real time have passed;
+  // returns whether it held. Real waiting (a loopback server answering) is slept out.
+  bool run_until(const std::function<bool()>& done, double max_seconds = 10);
+
+ private:
+  std::unique_ptr<TempFolder> temp_persistent_;
+  std::unique_ptr<TempFolder> temp_streaming_;
+  std::string persistent_path_;
+  std::string streaming_path_;
+  std::shared_ptr<SimDevice> device_;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace fps

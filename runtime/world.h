@@ -1,0 +1,132 @@
+#pragma once
+// The world: every scene and its objects, the lifecycle of components, the lists the frame
+// loop walks, and the deferred work (destroys, scene loads) done at the end of a frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/scenes.h"
+
+namespace fps {
+
+class Scheduler;
+
+// A scene builder: creates the scene's objects (through create_object / instantiate).
+using SceneBuilder = std::function<void()>;
+
+class World {
+ public:
+  explicit World(Scheduler& scheduler);
+  ~World();
+
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- build list and scenes
+  // Appends a scene to the build list; its index is its position.
+  void add_scene(std::string name, SceneBuilder builder);
+  int scene_count() const { return static_cast<int>(build_list_.size()); }
+  // Queues a load for the end of the frame; returns false (and logs) for an unknown scene.
+  bool request_load(int build_index, LoadSceneMode mode);
+  bool request_load(const std::string& name, LoadSceneMode mode);
+  void request_unload(const std::string& name);
+  std::string active_scene_name() const;
+  int active_scene_build_index() const;
+  bool is_scene_loaded(const std::string& name) const;
+
+  // --- objects
+  Ref<SceneObject> create_object(const std::string& name, SceneObject* parent);
+  Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation,
+                               SceneObject* parent);
+  void destroy(SceneObject& object);
+  void keep_across_loads(SceneObject& object);
+  Ref<SceneObject> find_object(const std::string& name) const;
+  std::vector<Ref<SceneObject>> find_objects_with_tag(const std::string& tag) const;
+  // Every root object of every loaded scene, the kept ones first.
+  std::vector<Ref<SceneObject>> roots() const;
+
+  // --- lifecycle hooks called by SceneObject and Component
+  void on_component_attached(SceneObject& object, Component& component);
+  void on_active_changed(SceneObject& object);
+  void on_enabled_changed(Component& component);
+  void on_parent_changed(SceneObject& object, SceneObject* old_parent, SceneObject* new_parent);
+  void stop_routines_of(Component& component);
+
+  // --- frame phases, in the order the frame loop calls them
+  void run_starts();           // on_started for components that became live before this frame
+  void run_frame_callbacks();  // on_frame for every live, started component
+  void run_gui_callbacks();    // on_gui, likewise
+  void end_of_frame();         // deferred destroys, then scene loads and unloads
+  // Calls `fn` for every live component of `object` (the physics step's entry point).
+  void for_each_live_component(SceneObject& object, const std::function<void(Component&)>& fn);
+
+  // Destroys everything at once (the runtime is shutting down).
+  void destroy_all();
+
+  // How many components are in the per-frame list (for tests of the bookkeeping).
+  std::size_t frame_list_size() const;
+
+ private:
+  struct Scene {
+    int handle = 0;
+    std::string name;
+    int build_index = -1;
+    std::vector<std::shared_ptr<SceneObject>> roots;
+  };
+  struct SceneRequest {
+    enum class Kind { Load, Unload } kind;
+    int build_index = -1;
+    std::string name;
+    LoadSceneMode mode = LoadSceneMode::Single;
+  };
+  struct BuildEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  // Objects made inside a builder enter the world when the outermost builder returns.
+  class BuildScope;
+
+  Scene* scene_by_handle(int handle);
+  const Scene* scene_by_handle(int handle) const;
+  Scene& target_scene_for_new_objects();
+  void add_root(Scene& scene, std::shared_ptr<SceneObject> object);
+  std::shared_ptr<SceneObject> detach_root(SceneObject& object);
+  void enter_world(SceneObject& object);
+  void refresh(SceneObject& object);
+  void refresh_component(Component& component, bool object_live);
+  void make_live(Component& component);
+  void make_not_live(Component& component);
+  void add_to_frame_list(Component& component);
+  void remove_from_frame_list(Component& component);
+  void compact_frame_list();
+  void mark_destroy(SceneObject& object);
+  void finish_destroy(SceneObject& object);
+  void destroy_scene_objects(int handle);
+  void unload_scene_now(Scene& scene);
+  void load_scene_now(int build_index, LoadSceneMode mode);
+
+  Scheduler& scheduler_;
+  std::vector<BuildEntry> build_list_;
+  std::vector<Scene> scenes_;  // scenes_[0] is the kept-across-loads scene
+  int next_scene_handle_ = 1;
+  int active_scene_ = 0;
+  int build_depth_ = 0;
+  std::vector<std::shared_ptr<SceneObject>> building_;  // roots made inside the current builder
+  int building_scene_ = -1;  // handle of the scene a scene builder is filling, -1 when none
+
+  std::vector<std::weak_ptr<Component>> start_queue_;
+  std::vector<Component*> frame_list_;  // non-owning: entries are removed before a component goes
+  std::vector<Component*> frame_list_pending_;
+  std::size_t frame_list_holes_ = 0;
+  bool walking_frame_list_ = false;
+
+  std::vector<std::shared_ptr<SceneObject>> destroy_queue_;
+  std::vector<SceneRequest> scene_requests_;
+};
+
+// The world of the running runtime.
+World& current_world();
+
+}  // namespace fps

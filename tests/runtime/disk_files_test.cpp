@@ -1,0 +1,397 @@
+#include "runtime/disk_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/log_capture.h"
+
+namespace fps {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "fps-files-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (made != nullptr) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (path_.empty()) return;
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ec)) {
+      if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all,
+                                                  fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Every path under `root`, relative to it, folders included.
+std::set<std::string> tree(const std::string& root) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+    names.insert(fs::relative(entry.path(), root, ec).string());
+  }
+  return names;
+}
+
+class DiskFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    set_log_capture(&log_);
+    set_log_echo(false);
+  }
+  void TearDown() override {
+    set_log_capture(nullptr);
+    set_log_echo(true);
+  }
+
+  TempDir dir_;
+  LogCapture log_;
+  std::string assets_ = dir_.path() + "/assets";
+  std::string data_ = dir_.path() + "/data";
+};
+
+TEST_F(DiskFilesTest, FoldersAreKeptWithoutTrailingSlashes) {
+  struct Case {
+    std::string assets;       // as given
+    std::string kept;         // as kept
+    std::string persistent;   // as given; always kept as data_
+  };
+  const std::vector<Case> cases = {
+      {"/a/StreamingAssets", "/a/StreamingAssets", data_},
+      {"/a/StreamingAssets/", "/a/StreamingAssets", data_ + "/"},
+      {"/a/StreamingAssets///", "/a/StreamingAssets", data_ + "///"},
+      {"relative/assets/", "relative/assets", data_},
+      {"/", "/", data_ + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assets);
+    const DiskFiles files(c.assets, c.persistent);
+    EXPECT_EQ(files.streaming_assets_path(), c.kept);
+    EXPECT_EQ(files.persistent_data_path(), data_);
+  }
+  EXPECT_FALSE(fs::exists("relative"));  // the assets folder is only read, never made
+}
+
+TEST_F(DiskFilesTest, CreatesTheMissingPersistentFolder) {
+  const std::string nested = dir_.path() + "/a/b/persistent";
+  DiskFiles files(assets_, nested + "/");
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_FALSE(fs::exists(assets_));
+  EXPECT_TRUE(files.write_all_bytes(nested + "/x.png", to_bytes("png")).ok());
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(DiskFilesTest, APersistentFolderThatCannotBeMadeIsLoggedAndWritesFail) {
+  write_file(dir_.path() + "/blocker", "a file");
+  const std::string folder = dir_.path() + "/blocker/data";
+  DiskFiles files(assets_, folder);
+  ASSERT_EQ(log_.lines().size(), 1u);
+  EXPECT_NE(log_.lines()[0].find("\"" + folder + "\""), std::string::npos) << log_.lines()[0];
+  const Status written = files.write_all_bytes(folder + "/x.png", to_bytes("png"));
+  EXPECT_FALSE(written.ok());
+  EXPECT_NE(written.error().find(std::strerror(ENOTDIR)), std::string::npos) << written.error();
+}
+
+TEST_F(DiskFilesTest, ExistsIsTrueForFilesOnly) {
+  DiskFiles files(assets_, data_);
+  write_file(data_ + "/file", "x");
+  write_file(data_ + "/empty", "");
+  fs::create_directories(data_ + "/folder");
+  fs::create_symlink(data_ + "/file", data_ + "/link");
+  fs::create_symlink(data_ + "/gone", data_ + "/dangling");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"file", true},   {"empty", true},     {"link", true},
+      {"missing", false}, {"folder", false}, {"dangling", false},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files.exists(data_ + "/" + name), expected);
+  }
+}
+
+TEST_F(DiskFilesTest, ReadsBackEveryByte) {
+  DiskFiles files(assets_, data_);
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  const std::vector<std::string> contents = {"", all, std::string(3 * 65536 + 7, 'z')};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content.size());
+    write_file(data_ + "/f.bin", content);
+    const Result<Bytes> read = files.read_all_bytes(data_ + "/f.bin");
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read.value() == to_bytes(content));
+  }
+}
+
+TEST_F(DiskFilesTest, ReadsTextAsStoredWithoutAByteOrderMark) {
+  DiskFiles files(assets_, data_);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"},
+      {"\xEF\xBB\xBF<Data/>", "<Data/>"},
+      {"\xEF\xBB\xBF", ""},
+      {"", ""},
+      {"a\r\nb\n", "a\r\nb\n"},
+      {"mid\xEF\xBB\xBFmark", "mid\xEF\xBB\xBFmark"},
+      {"\xEF\xBB", "\xEF\xBB"},
+      {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+  };
+  for (const auto& [stored, expected] : cases) {
+    SCOPED_TRACE(stored);
+    write_file(assets_ + ".txt", stored);
+    const Result<std::string> text = files.read_all_text(assets_ + ".txt");
+    ASSERT_TRUE(text.ok()) << text.error();
+    EXPECT_EQ(text.value(), expected);
+  }
+}
+
+TEST_F(DiskFilesTest, ReadErrorsNameThePathAndTheReason) {
+  DiskFiles files(assets_, data_);
+  write_file(data_ + "/file", "x");
+  fs::create_directories(data_ + "/folder");
+  const std::vector<std::pair<std::string, int>> cases = {
+      {data_ + "/missing", ENOENT},
+      {data_ + "/folder", EISDIR},
+      {data_ + "/file/inside", ENOTDIR},
+  };
+  for (const auto& [path, error] : cases) {
+    SCOPED_TRACE(path);
+    const Result<Bytes> bytes = files.read_all_bytes(path);
+    const Result<std::string> text = files.read_all_text(path);
+    ASSERT_FALSE(bytes.ok());
+    ASSERT_FALSE(text.ok());
+    for (const std::string& message : {bytes.error(), text.error()}) {
+      EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
+    }
+  }
+}
+
+// Successive writes to one name: each read gives exactly the last content (a shorter
+// one leaves no tail of the longer one before it), and only the target is in the folder.
+TEST_F(DiskFilesTest, AWriteReplacesTheWholeFile) {
+  DiskFiles files(assets_, data_);
+  const std::string target = data_ + "/com.example.game#icon.png";
+  const std::vector<std::string> versions = {"first version, rather long", "short", "",
+                                             std::string(300000, 'q'), "end"};
+  for (const std::string& version : versions) {
+    SCOPED_TRACE(version.size());
+    const Status written = files.write_all_bytes(target, to_bytes(version));
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_TRUE(read_file(target) == version);
+    EXPECT_EQ(tree(data_), std::set<std::string>{"com.example.game#icon.png"});
+  }
+}
+
+// Whether a file can be created in `folder` (permission bits do not stop the superuser).
+bool can_create_in(const std::string& folder) {
+  const std::string probe = folder + "/probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+TEST_F(DiskFilesTest, AFailedWriteLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& root)> prepare;  // returns the target
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", [](const std::string& root) { return root + "/missing/f.png"; },
+       ENOENT},
+      {"folder is a file",
+       [](const std::string& root) {
+         write_file(root + "/plain", "x");
+         return root + "/plain/f.png";
+       },
+       ENOTDIR},
+      // Fails only at the rename, after the temporary file was written in full.
+      {"target is a folder",
+       [](const std::string& root) {
+         fs::create_directories(root + "/f.png");
+         write_file(root + "/f.png/inside", "x");
+         return root + "/f.png";
+       },
+       EISDIR},
+      {"read-only folder",
+       [](const std::string& root) {
+         fs::create_directories(root + "/locked");
+         fs::permissions(root + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return root + "/locked/f.png";
+       },
+       EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = dir_.path() + "/" + c.name;
+    DiskFiles files(assets_, root);
+    const std::string target = c.prepare(root);
+    if (c.error == EACCES && can_create_in(root + "/locked")) {
+      continue;  // running as the superuser: permissions cannot make a folder read-only
+    }
+    const std::set<std::string> before = tree(root);
+    const Status written = files.write_all_bytes(target, to_bytes(std::string(100000, 'n')));
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().find("\"" + target + "\""), std::string::npos) << written.error();
+    EXPECT_NE(written.error().find(std::strerror(c.error)), std::string::npos) << written.error();
+    EXPECT_EQ(tree(root), before);
+    EXPECT_FALSE(fs::is_regular_file(target));
+  }
+}
+
+// Kills its child with SIGKILL (if still running) and reaps it, whatever the test does.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() { kill_and_wait(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  int kill_and_wait() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+bool read_report(int fd, int& value) {
+  char* out = reinterpret_cast<char*>(&value);
+  std::size_t got = 0;
+  while (got < sizeof value) {
+    const ssize_t n = ::read(fd, out + got, sizeof value - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Version k of a large file: its own length, its number in the first four bytes and a
+// pattern of its own after them, so any mix or cut of two versions is detected.
+Bytes version_bytes(int k) {
+  Bytes bytes(2 * 1024 * 1024 + static_cast<std::size_t>(k % 7) * 65537);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i * 131 + static_cast<std::size_t>(k) * 17);
+  }
+  for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(k >> (8 * i));
+  return bytes;
+}
+
+// The version the bytes are a complete copy of, if any.
+std::optional<int> complete_version(const std::string& bytes) {
+  if (bytes.size() < 4) return std::nullopt;
+  int k = 0;
+  for (std::size_t i = 0; i < 4; ++i) k |= static_cast<int>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+  if (k < 0 || k > 1000000) return std::nullopt;
+  const Bytes expected = version_bytes(k);
+  if (bytes.size() != expected.size() || std::memcmp(bytes.data(), expected.data(), bytes.size()) != 0) {
+    return std::nullopt;
+  }
+  return k;
+}
+
+TEST_F(DiskFilesTest, AKilledWriterNeverLeavesAPartialFile) {
+  const std::string target = data_ + "/com.example.game%fulladd.png";
+  int next_version = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child: overwrites the target with one version after another, reporting each
+      // completed write. It never returns into the test framework.
+      ::close(pipe_fds[0]);
+      // The next version is made before the report, so the kill lands inside a write.
+      DiskFiles files(assets_, data_);
+      Bytes bytes = version_bytes(next_version);
+      for (int k = next_version; k < next_version + 100000; ++k) {
+        if (!files.write_all_bytes(target, bytes).ok()) ::_exit(3);
+        bytes = version_bytes(k + 1);
+        if (::write(pipe_fds[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    Child child(pid);
+    ::close(pipe_fds[1]);
+    std::vector<int> reported;
+    int value = 0;
+    while (reported.size() < 3 && read_report(pipe_fds[0], value)) reported.push_back(value);
+    // Each round kills a little later into the next write (creating, writing, syncing or
+    // renaming); the outcome must be the same whichever step it hits.
+    ::usleep(static_cast<useconds_t>(round * 250));
+    const int status = child.kill_and_wait();
+    while (read_report(pipe_fds[0], value)) reported.push_back(value);
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+    ASSERT_GE(reported.size(), 3u);
+
+    // The last reported version, or the one that was being renamed when the kill came.
+    const std::optional<int> found = complete_version(read_file(target));
+    ASSERT_TRUE(found.has_value()) << "the target is not a complete version";
+    EXPECT_GE(*found, reported.back());
+    EXPECT_LE(*found, reported.back() + 1);
+    next_version = reported.back() + 2;
+    // Apart from the target, at most the killed write's hidden temporary file remains.
+    for (const std::string& name : tree(data_)) {
+      if (name == "com.example.game%fulladd.png") continue;
+      EXPECT_EQ(name.rfind(".com.example.game%fulladd.png.", 0), 0u) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fps

@@ -1,0 +1,464 @@
+#include "runtime/sqlite_settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/log_capture.h"
+
+namespace fps {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "fps-settings-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (made != nullptr) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes that are no SQLite file: a fixed pseudo-random pattern.
+std::string garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  unsigned state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+// A store file of ours holding enough keys to span many pages.
+void make_large_store(const std::string& path) {
+  SqliteSettings store(path);
+  for (int i = 0; i < 400; ++i) store.set_string("key_" + std::to_string(i), std::string(300, 'v'));
+}
+
+// A valid SQLite database of some other program.
+void make_foreign_database(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE scores(player TEXT, points INTEGER);"
+                         "INSERT INTO scores VALUES('ann', 12);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+class SqliteSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    set_log_capture(&log_);
+    set_log_echo(false);
+  }
+  void TearDown() override {
+    set_log_capture(nullptr);
+    set_log_echo(true);
+  }
+
+  TempDir dir_;
+  LogCapture log_;
+  std::string path_ = dir_.path() + "/settings.db";
+};
+
+TEST_F(SqliteSettingsTest, AbsentKeysReadAsTheirFallback) {
+  SqliteSettings store(path_);
+  EXPECT_TRUE(store.persistent());
+  EXPECT_TRUE(fs::is_regular_file(path_));
+  EXPECT_FALSE(store.has_key("LevelIndex"));
+  EXPECT_EQ(store.get_int("LevelIndex"), 0);
+  EXPECT_EQ(store.get_int("LevelIndex", -7), -7);
+  EXPECT_EQ(store.get_string("StartAppID"), "");
+  EXPECT_EQ(store.get_string("StartAppID", "none"), "none");
+  store.delete_key("LevelIndex");  // deleting what is not there is no error
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+struct Write {
+  enum Kind { Int, Text, Delete } kind;
+  int number;
+  std::string text;
+};
+Write put_int(int number) { return Write{Write::Int, number, ""}; }
+Write put_text(std::string text) { return Write{Write::Text, 0, std::move(text)}; }
+Write erase() { return Write{Write::Delete, 0, ""}; }
+
+struct KindCase {
+  const char* name;
+  std::vector<Write> writes;  // applied in order to the key "k"
+  bool has;
+  int as_int;  // read with fallback 99
+  std::string as_text;  // read with fallback "fb"
+};
+
+// Every read is checked on the store that wrote and again on a new store object over the
+// same file, so the kind of a value survives a restart as well as the value.
+TEST_F(SqliteSettingsTest, AKeyHoldsTheLastValueWrittenOfEitherKind) {
+  const std::vector<KindCase> cases = {
+      {"int", {put_int(5)}, true, 5, "fb"},
+      {"text", {put_text("hi")}, true, 99, "hi"},
+      {"int over int", {put_int(5), put_int(7)}, true, 7, "fb"},
+      {"text over text", {put_text("a"), put_text("b")}, true, 99, "b"},
+      {"text over int", {put_int(5), put_text("hi")}, true, 99, "hi"},
+      {"int over text", {put_text("hi"), put_int(5)}, true, 5, "fb"},
+      {"int, text, int", {put_int(5), put_text("hi"), put_int(6)}, true, 6, "fb"},
+      {"zero is a value", {put_int(0)}, true, 0, "fb"},
+      {"empty text is a value", {put_text("")}, true, 99, ""},
+      {"digits stay text", {put_text("42")}, true, 99, "42"},
+      {"smallest int", {put_int(INT_MIN)}, true, INT_MIN, "fb"},
+      {"largest int", {put_int(INT_MAX)}, true, INT_MAX, "fb"},
+      {"deleted", {put_int(5), erase()}, false, 99, "fb"},
+      {"set after delete", {put_text("x"), erase(), put_int(3)}, true, 3, "fb"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.path() + "/" + std::string(c.name) + ".db";
+    {
+      SqliteSettings store(path);
+      for (const Write& w : c.writes) {
+        if (w.kind == Write::Int) store.set_int("k", w.number);
+        if (w.kind == Write::Text) store.set_string("k", w.text);
+        if (w.kind == Write::Delete) store.delete_key("k");
+      }
+      EXPECT_EQ(store.has_key("k"), c.has);
+      EXPECT_EQ(store.get_int("k", 99), c.as_int);
+      EXPECT_EQ(store.get_string("k", "fb"), c.as_text);
+    }
+    SqliteSettings reopened(path);
+    EXPECT_EQ(reopened.has_key("k"), c.has);
+    EXPECT_EQ(reopened.get_int("k", 99), c.as_int);
+    EXPECT_EQ(reopened.get_string("k", "fb"), c.as_text);
+  }
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(SqliteSettingsTest, TextsRoundTripByteForByte) {
+  const std::vector<std::string> texts = {
+      "",
+      "ca-app-pub-3940256099942544~3347511713",
+      "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+      std::string("before\0after", 12),
+      "'); DROP TABLE settings; --",
+      "\"quoted\" ?1 :name @x $y %_",
+      "\xFF\xFE not UTF-8",
+      "line\r\nbreaks\n",
+      std::string(200000, 'x'),
+  };
+  {
+    SqliteSettings store(path_);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      // The text is also its own key's suffix, so odd keys are exercised too.
+      store.set_string("k" + std::to_string(i) + texts[i].substr(0, 40), texts[i]);
+    }
+  }
+  SqliteSettings store(path_);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string key = "k" + std::to_string(i) + texts[i].substr(0, 40);
+    EXPECT_TRUE(store.has_key(key));
+    EXPECT_EQ(store.get_string(key, "fb"), texts[i]);
+  }
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// Keys match exactly: no case folding, no trimming, no prefix or pattern matching.
+TEST_F(SqliteSettingsTest, DeletingAKeyRemovesThatKeyOnly) {
+  const std::vector<std::string> keys = {"key", "Key", "key ", "ke", "keys", "k_y", "ke%",
+                                         "",    "'",   "LevelNo", "CurLevelNo"};
+  for (std::size_t victim = 0; victim < keys.size(); ++victim) {
+    SCOPED_TRACE("deleting \"" + keys[victim] + "\"");
+    const std::string path = dir_.path() + "/keys" + std::to_string(victim) + ".db";
+    SqliteSettings store(path);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.set_int(keys[i], static_cast<int>(i) + 1);
+    store.delete_key(keys[victim]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE("key \"" + keys[i] + "\"");
+      EXPECT_EQ(store.has_key(keys[i]), i != victim);
+      EXPECT_EQ(store.get_int(keys[i], -1), i == victim ? -1 : static_cast<int>(i) + 1);
+    }
+  }
+}
+
+TEST_F(SqliteSettingsTest, DeleteAllEmptiesTheStoreForGood) {
+  {
+    SqliteSettings store(path_);
+    store.set_int("abcd", 1);
+    store.set_int("MaxPlayed", 4);
+    store.set_string("StartAppID", "205489527");
+    store.delete_all();
+    EXPECT_FALSE(store.has_key("abcd"));
+    EXPECT_FALSE(store.has_key("MaxPlayed"));
+    EXPECT_FALSE(store.has_key("StartAppID"));
+    store.set_int("abcd", 1);  // the store stays usable after being emptied
+  }
+  SqliteSettings store(path_);
+  EXPECT_EQ(store.get_int("abcd"), 1);
+  EXPECT_FALSE(store.has_key("MaxPlayed"));
+  EXPECT_FALSE(store.has_key("StartAppID"));
+}
+
+// Two objects over one file at once (a tool next to the game): each sees the other's
+// writes at its next read, so no read keeps an old snapshot of the file.
+TEST_F(SqliteSettingsTest, TwoStoresOnOneFileSeeEachOthersWrites) {
+  SqliteSettings first(path_);
+  SqliteSettings second(path_);
+  EXPECT_FALSE(second.has_key("Total_Cash"));
+  first.set_int("Total_Cash", 500);
+  EXPECT_EQ(second.get_int("Total_Cash"), 500);
+  second.set_int("Total_Cash", 1000);
+  EXPECT_EQ(first.get_int("Total_Cash"), 1000);
+  first.delete_all();
+  EXPECT_FALSE(second.has_key("Total_Cash"));
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(SqliteSettingsTest, CreatesMissingParentFolders) {
+  const std::string nested = dir_.path() + "/a/b/c/settings.db";
+  {
+    SqliteSettings store(nested);
+    EXPECT_TRUE(store.persistent());
+    store.set_int("LevelNo", 3);
+  }
+  SqliteSettings store(nested);
+  EXPECT_EQ(store.get_int("LevelNo"), 3);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// A crash right after the file was created leaves it empty: that is a new store, not
+// a damaged one.
+TEST_F(SqliteSettingsTest, AnEmptyFileIsANewStore) {
+  write_file(path_, "");
+  {
+    SqliteSettings store(path_);
+    store.set_int("abcd", 1);
+  }
+  SqliteSettings store(path_);
+  EXPECT_EQ(store.get_int("abcd"), 1);
+  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+}
+
+struct DamageCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+TEST_F(SqliteSettingsTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
+  const std::vector<DamageCase> cases = {
+      {"garbage bytes", [](const std::string& p) { write_file(p, garbage(10000)); }},
+      {"a text file", [](const std::string& p) { write_file(p, "MaxPlayed=3\n"); }},
+      {"another program's database", [](const std::string& p) { make_foreign_database(p); }},
+      {"overwritten pages",
+       [](const std::string& p) {
+         make_large_store(p);
+         std::string bytes = read_file(p);
+         ASSERT_GT(bytes.size(), 3 * 4096u);
+         bytes.replace(4096, bytes.size() - 4096, garbage(bytes.size() - 4096));
+         write_file(p, bytes);
+       }},
+      {"truncated file",
+       [](const std::string& p) {
+         make_large_store(p);
+         const std::string bytes = read_file(p);
+         ASSERT_GT(bytes.size(), 3 * 4096u);
+         write_file(p, bytes.substr(0, bytes.size() / 2));
+       }},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.path() + "/" + std::string(c.name) + ".db";
+    c.make(path);
+    const std::string damaged = read_file(path);
+    log_.clear();
+    {
+      SqliteSettings store(path);
+      ASSERT_EQ(log_.lines().size(), 1u);
+      const std::string& line = log_.lines()[0];
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+      EXPECT_NE(line.find("\"" + path + "\""), std::string::npos) << line;
+      EXPECT_NE(line.find("moved it to \"" + path + ".damaged\""), std::string::npos) << line;
+      EXPECT_TRUE(read_file(path + ".damaged") == damaged) << "the damaged file was changed";
+      EXPECT_TRUE(store.persistent());
+      EXPECT_FALSE(store.has_key("key_1"));
+      EXPECT_FALSE(store.has_key("MaxPlayed"));
+      store.set_int("MaxPlayed", 2);
+      EXPECT_EQ(store.get_int("MaxPlayed"), 2);
+    }
+    log_.clear();
+    SqliteSettings reopened(path);
+    EXPECT_TRUE(log_.lines().empty());
+    EXPECT_EQ(reopened.get_int("MaxPlayed"), 2);
+    EXPECT_TRUE(read_file(path + ".damaged") == damaged) << "the damaged file was changed";
+  }
+}
+
+TEST_F(SqliteSettingsTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
+  const std::string first = garbage(5000);
+  const std::string second = "second damaged file";
+  write_file(path_, first);
+  { SqliteSettings store(path_); }
+  write_file(path_, second);
+  { SqliteSettings store(path_); }
+  EXPECT_TRUE(read_file(path_ + ".damaged") == first);
+  EXPECT_EQ(read_file(path_ + ".damaged.1"), second);
+  EXPECT_EQ(log_.lines().size(), 2u);
+}
+
+TEST_F(SqliteSettingsTest, AFolderInPlaceOfTheFileIsMovedAside) {
+  fs::create_directories(path_);
+  write_file(path_ + "/inside.txt", "kept");
+  {
+    SqliteSettings store(path_);
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_NE(log_.lines()[0].find("\"" + path_ + "\""), std::string::npos) << log_.lines()[0];
+    EXPECT_TRUE(store.persistent());
+    store.set_string("StartAppID", "id");
+  }
+  EXPECT_EQ(read_file(path_ + ".damaged/inside.txt"), "kept");
+  SqliteSettings store(path_);
+  EXPECT_EQ(store.get_string("StartAppID"), "id");
+}
+
+// When no file can be made at all (its folder would have to be where a file is), the
+// store still works for this run, in memory, and says so.
+TEST_F(SqliteSettingsTest, AnUnusableLocationFallsBackToMemory) {
+  write_file(dir_.path() + "/blocker", "a file, not a folder");
+  const std::string path = dir_.path() + "/blocker/settings.db";
+  {
+    SqliteSettings store(path);
+    ASSERT_EQ(log_.lines().size(), 1u);
+    const std::string& line = log_.lines()[0];
+    EXPECT_NE(line.find("\"" + path + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find("in memory"), std::string::npos) << line;
+    EXPECT_FALSE(store.persistent());
+    store.set_int("MaxPlayed", 1);
+    store.set_string("StartAppID", "x");
+    EXPECT_EQ(store.get_int("MaxPlayed"), 1);
+    EXPECT_EQ(store.get_string("StartAppID"), "x");
+    EXPECT_EQ(store.get_int("StartAppID", 9), 9);
+    store.delete_all();
+    EXPECT_FALSE(store.has_key("MaxPlayed"));
+  }
+  EXPECT_EQ(read_file(dir_.path() + "/blocker"), "a file, not a folder");
+  SqliteSettings again(path);
+  EXPECT_FALSE(again.has_key("MaxPlayed"));
+}
+
+// Kills its child with SIGKILL (if still running) and reaps it, whatever the test does.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() { kill_and_wait(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // The wait status, or -1 when it was already reaped.
+  int kill_and_wait() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Reads one int from the pipe; false at its end.
+bool read_report(int fd, int& value) {
+  char* out = reinterpret_cast<char*>(&value);
+  std::size_t got = 0;
+  while (got < sizeof value) {
+    const ssize_t n = ::read(fd, out + got, sizeof value - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child: a stream of writes, each reported once the call returned. It never
+    // returns into the test framework.
+    ::close(pipe_fds[0]);
+    SqliteSettings store(path_);
+    for (int i = 0; i < 10000000; ++i) {
+      store.set_int("key_" + std::to_string(i), i);
+      if (::write(pipe_fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  Child child(pid);
+  ::close(pipe_fds[1]);
+
+  std::vector<int> reported;
+  int value = 0;
+  while (reported.size() < 300 && read_report(pipe_fds[0], value)) reported.push_back(value);
+  const int status = child.kill_and_wait();
+  while (read_report(pipe_fds[0], value)) reported.push_back(value);  // sent before it died
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+  ASSERT_GE(reported.size(), 300u);
+
+  SqliteSettings store(path_);
+  EXPECT_TRUE(log_.lines().empty());  // what the killed process left is a valid store
+  std::vector<int> lost;
+  for (std::size_t i = 0; i < reported.size(); ++i) {
+    ASSERT_EQ(reported[i], static_cast<int>(i));
+    if (store.get_int("key_" + std::to_string(i), -1) != static_cast<int>(i)) {
+      lost.push_back(static_cast<int>(i));
+    }
+  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " reported writes missing, first key_"
+                            << (lost.empty() ? 0 : lost.front());
+}
+
+}  // namespace
+}  // namespace fps

@@ -1,0 +1,238 @@
+// The object and component lifecycle, as the frame loop runs it.
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/process_static.h"
+#include "runtime/testing.h"
+#include "tests/runtime/probe.h"
+
+namespace fps {
+namespace {
+
+using testing::events_of;
+using testing::Journal;
+using testing::Probe;
+using Events = std::vector<std::string>;
+
+class WorldTest : public ::testing::Test {
+ protected:
+  TestRuntime rt;
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+
+  Ref<Probe> probe_on_new_object(const std::string& label) {
+    return create_object(label)->add_component<Probe>(journal, label);
+  }
+};
+
+TEST_F(WorldTest, CreatedAndEnabledAtOnceThenStartedInTheNextFrameBeforeItsFirstFrame) {
+  auto probe = probe_on_new_object("a");
+  EXPECT_EQ(events_of(*journal, "a"), (Events{"created", "enabled"}));
+
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "a"), (Events{"created", "enabled", "started", "frame", "gui"}));
+  rt.step();
+  EXPECT_EQ(probe->frames, 2);
+}
+
+TEST_F(WorldTest, ComponentsOfOneObjectWakeInComponentOrder) {
+  auto object = create_object("o");
+  object->add_component<Probe>(journal, "first");
+  object->add_component<Probe>(journal, "second");
+  EXPECT_EQ(*journal, (Journal{"first:created", "first:enabled", "second:created", "second:enabled"}));
+  journal->clear();
+  rt.step();
+  EXPECT_EQ(*journal, (Journal{"first:started", "second:started", "first:frame", "second:frame",
+                               "first:gui", "second:gui"}));
+}
+
+TEST_F(WorldTest, ObjectMadeDuringOnFrameStartsInTheNextFrame) {
+  auto maker = probe_on_new_object("maker");
+  Ref<Probe> made;
+  maker->when_frame = [&] {
+    if (!made) made = probe_on_new_object("made");
+  };
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "made"), (Events{"created", "enabled"}));
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "made"), (Events{"created", "enabled", "started", "frame", "gui"}));
+}
+
+TEST_F(WorldTest, ObjectMadeDuringOnStartedDoesNotStartInTheSameFrame) {
+  auto maker = probe_on_new_object("maker");
+  maker->when_started = [&] { probe_on_new_object("made"); };
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "made"), (Events{"created", "enabled"}));
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "made")[2], "started");
+}
+
+TEST_F(WorldTest, BuilderSetsFieldsBeforeCallbacksAndInactiveObjectsWaitForActivation) {
+  Template templ{"enemy", [&](SceneObject& root) {
+                   auto probe = root.add_component<Probe>(journal, "root");
+                   probe->when_created = [probe] { probe->frames = 100; };  // set before on_created
+                   auto hidden = create_object("hidden", root.ref());
+                   hidden->set_active(false);
+                   hidden->add_component<Probe>(journal, "hidden");
+                   EXPECT_TRUE(journal->empty());  // nothing runs while the builder runs
+                 }};
+  auto root = instantiate(templ, {1, 2, 3});
+  EXPECT_EQ(root->get_component<Probe>()->frames, 100);
+  EXPECT_EQ(events_of(*journal, "root"), (Events{"created", "enabled"}));
+  EXPECT_TRUE(events_of(*journal, "hidden").empty());
+  EXPECT_EQ(root->transform.position(), (Vec3{1, 2, 3}));
+
+  rt.step();
+  root->child(0)->set_active(true);
+  EXPECT_EQ(events_of(*journal, "hidden"), (Events{"created", "enabled"}));
+}
+
+TEST_F(WorldTest, DeactivatingRunsOnDisabledForTheWholeSubtreeAndStopsFrames) {
+  auto parent = create_object("parent");
+  auto child = create_object("child", parent);
+  auto probe = child->add_component<Probe>(journal, "child");
+  rt.step();
+  parent->set_active(false);
+  EXPECT_FALSE(child->active_in_hierarchy());
+  EXPECT_TRUE(child->active_self());
+  EXPECT_EQ(events_of(*journal, "child").back(), "disabled");
+  rt.step(3);
+  EXPECT_EQ(probe->frames, 1);
+  parent->set_active(true);
+  rt.step();
+  EXPECT_EQ(probe->frames, 2);
+  EXPECT_EQ(events_of(*journal, "child"),
+            (Events{"created", "enabled", "started", "frame", "gui", "disabled", "enabled", "frame", "gui"}));
+}
+
+TEST_F(WorldTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabledAgain) {
+  auto probe = probe_on_new_object("p");
+  probe->set_enabled(false);
+  rt.step(2);
+  EXPECT_EQ(events_of(*journal, "p"), (Events{"created", "enabled", "disabled"}));
+  probe->set_enabled(true);
+  rt.step();
+  EXPECT_EQ(events_of(*journal, "p"), (Events{"created", "enabled", "disabled", "enabled", "started", "frame", "gui"}));
+}
+
+TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndTheRestOfTheFrameStillRuns) {
+  auto victim = probe_on_new_object("victim");
+  auto killer = probe_on_new_object("killer");
+  Ref<SceneObject> victim_object = victim->object().ref();
+  bool victim_answered = false;
+  killer->when_frame = [&] {
+    if (killer->frames != 2) return;
+    destroy(victim_object);
+    victim_answered = victim_object && victim_object->destroy_pending();
+  };
+  rt.step(2);
+  EXPECT_TRUE(victim_answered);
+  EXPECT_FALSE(victim_object);
+  EXPECT_FALSE(victim);
+  // The victim walked before the killer, and its gui pass came after the destroy call.
+  EXPECT_EQ(events_of(*journal, "victim"),
+            (Events{"created", "enabled", "started", "frame", "gui", "frame", "gui", "disabled", "destroyed"}));
+}
+
+TEST_F(WorldTest, DestroyingAParentTakesItsChildrenAndOnlyRunsDestroyedForCreatedComponents) {
+  auto parent = create_object("parent");
+  parent->add_component<Probe>(journal, "parent");
+  auto child = create_object("child", parent);
+  child->add_component<Probe>(journal, "child");
+  auto never_live = create_object("never", parent);
+  never_live->set_active(false);
+  never_live->add_component<Probe>(journal, "never");
+  destroy(parent);
+  rt.step();
+  EXPECT_FALSE(child);
+  EXPECT_FALSE(never_live);
+  EXPECT_EQ(events_of(*journal, "child").back(), "destroyed");
+  EXPECT_TRUE(events_of(*journal, "never").empty());
+  EXPECT_EQ(rt->world().frame_list_size(), 0u);
+}
+
+TEST_F(WorldTest, DestroyingDuringTheFrameWalkSkipsNothingElse) {
+  std::vector<Ref<Probe>> probes;
+  for (int i = 0; i < 5; ++i) probes.push_back(probe_on_new_object("p" + std::to_string(i)));
+  rt.step();
+  // p1 disables p2 and p3 mid-walk; p4 still gets its frame, p2 and p3 do not.
+  probes[1]->when_frame = [&] {
+    probes[2]->set_enabled(false);
+    probes[3]->object().set_active(false);
+    probes[1]->when_frame = nullptr;
+  };
+  rt.step();
+  EXPECT_EQ(probes[0]->frames, 2);
+  EXPECT_EQ(probes[2]->frames, 1);
+  EXPECT_EQ(probes[3]->frames, 1);
+  EXPECT_EQ(probes[4]->frames, 2);
+  probes[2]->set_enabled(true);
+  rt.step();
+  EXPECT_EQ(probes[2]->frames, 2);
+}
+
+TEST_F(WorldTest, RefsAreEmptyAfterDestroyAndDereferencingOneIsCaught) {
+  auto probe = probe_on_new_object("p");
+  Ref<SceneObject> object = probe->object().ref();
+  Ref<Component> as_base = probe;
+  destroy(object);
+  EXPECT_TRUE(object);  // still answers until the end of the frame
+  rt.step();
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(as_base);
+  EXPECT_EQ(probe.get(), nullptr);
+  EXPECT_DEATH((void)probe->frames, "empty Ref");
+}
+
+TEST_F(WorldTest, ChildIndexOutOfRangeIsAnEmptyRef) {
+  auto parent = create_object("parent");
+  create_object("only", parent);
+  EXPECT_EQ(parent->child_count(), 1);
+  EXPECT_TRUE(parent->child(0));
+  EXPECT_FALSE(parent->child(1));
+  EXPECT_FALSE(parent->child(-1));
+}
+
+TEST_F(WorldTest, FindsActiveObjectsByNameAndTag) {
+  auto a = create_object("enemy");
+  a->tag = "Enemy1";
+  auto b = create_object("enemy");
+  b->tag = "Enemy1";
+  auto hidden = create_object("ghost");
+  hidden->tag = "Enemy1";
+  hidden->set_active(false);
+  EXPECT_EQ(find_object("enemy"), a);
+  EXPECT_FALSE(find_object("ghost"));
+  EXPECT_EQ(find_objects_with_tag("Enemy1").size(), 2u);
+}
+
+// A per-process value: the runtime below is a new process, so it starts fresh.
+ProcessStatic<int> counter{7};
+ProcessStatic<Ref<SceneObject>> remembered;
+
+TEST(ProcessStaticTest, EveryRuntimeStartsFromTheInitialValue) {
+  {
+    TestRuntime first;
+    EXPECT_EQ(counter.get(), 7);
+    counter = 42;
+    remembered = create_object("kept");
+    EXPECT_EQ(counter.get(), 42);
+  }
+  TestRuntime second;
+  EXPECT_EQ(counter.get(), 7);
+  EXPECT_FALSE(remembered.get());
+}
+
+TEST(ProcessStaticTest, TwoLiveRuntimesKeepTheirOwnValues) {
+  TestRuntime one;
+  counter = 1;
+  TestRuntime two;
+  counter = 2;
+  one->make_current();
+  EXPECT_EQ(counter.get(), 1);
+  two->make_current();
+  EXPECT_EQ(counter.get(), 2);
+}
+
+}  // namespace
+}  // namespace fps
