@@ -1,0 +1,193 @@
+// The document walk: what one configuration document changes in the store, by its kind.
+
+#include <array>
+#include <utility>
+
+#include "adconfig/reader_xml_controller.h"
+#include "platform/log.h"
+
+namespace fps {
+namespace {
+
+using Text = std::string ReaderXMLController::*;
+using Switch = bool ReaderXMLController::*;
+
+// Switches a local or global document sets when present (CheckAdmb and CheckAdIcon have
+// rules of their own).
+constexpr std::array<std::pair<const char*, Switch>, 10> kSwitches{{
+    {"CheckNative", &ReaderXMLController::checkNative},
+    {"CheckNative_Load", &ReaderXMLController::checkNative_Loading},
+    {"CheckNative_Comp", &ReaderXMLController::checkNative_Success},
+    {"CheckNative_fail", &ReaderXMLController::checkNative_Fail},
+    {"CheckNative_Pause", &ReaderXMLController::checkNative_Pause},
+    {"CheckNative_Exit", &ReaderXMLController::checkNative_Exit},
+    {"CheckFull_Exit", &ReaderXMLController::checkFull_Exit},
+    {"CheckFull_Pause", &ReaderXMLController::checkFull_Pause},
+    {"CheckFull_LevelMain", &ReaderXMLController::checkFull_LevelMain},
+    {"CheckFull_SFail", &ReaderXMLController::checkFull_SuccessFail},
+}};
+
+// Ids and keys a local or global document sets; an absent attribute empties the property.
+constexpr std::array<std::pair<const char*, Text>, 39> kIds{{
+    {"AdmbBan_ID", &ReaderXMLController::Admobbanner},
+    {"AdmbRec_ID", &ReaderXMLController::AdmobRec},
+    {"AdmbInter_ID", &ReaderXMLController::AdmobInter},
+    {"AdmbVideo_ID", &ReaderXMLController::AdmobVideo},
+    {"Unity_ID", &ReaderXMLController::UnityId},
+    {"AdcolonyApp_ID", &ReaderXMLController::Adcolony_AppId},
+    {"Adcolony_ID", &ReaderXMLController::AdcolonyId},
+    {"Adcolony_VideoID", &ReaderXMLController::AdcolonyIdVideo},
+    {"CBApp_ID", &ReaderXMLController::CBAppId},
+    {"CBSign_ID", &ReaderXMLController::CBSignId},
+    {"ApplovinKey_ID", &ReaderXMLController::ApplovinKey},
+    {"IrnS_ID", &ReaderXMLController::IronSKey},
+    {"FbBaner_ID", &ReaderXMLController::FB_BannerId},
+    {"FbInter_ID", &ReaderXMLController::FB_InterId},
+    {"FbInterN_ID", &ReaderXMLController::FB_2InterId},
+    {"FbInterN2_ID", &ReaderXMLController::FB_3InterId},
+    {"FbNative_ID", &ReaderXMLController::FB_NativeId},
+    {"FbNativeN_ID", &ReaderXMLController::FB_2NativeId},
+    {"FbNativeN2_ID", &ReaderXMLController::FB_3NativeId},
+    {"FbNative_ID_Loading", &ReaderXMLController::FB_NativeId_Loading},
+    {"FbNativeN_ID_Loading", &ReaderXMLController::FB_2NativeId_Loading},
+    {"FbNativeN2_ID_Loading", &ReaderXMLController::FB_3NativeId_Loading},
+    {"FbNative_ID_Comp", &ReaderXMLController::FB_NativeId_Success},
+    {"FbNativeN_ID_Comp", &ReaderXMLController::FB_2NativeId_Success},
+    {"FbNativeN2_ID_Comp", &ReaderXMLController::FB_3NativeId_Success},
+    {"FbNative_ID_Fail", &ReaderXMLController::FB_NativeId_Fail},
+    {"FbNativeN_ID_Fail", &ReaderXMLController::FB_2NativeId_Fail},
+    {"FbNativeN2_ID_Fail", &ReaderXMLController::FB_3NativeId_Fail},
+    {"FbNative_ID_Pause", &ReaderXMLController::FB_NativeId_Pause},
+    {"FbNativeN_ID_Pause", &ReaderXMLController::FB_2NativeId_Pause},
+    {"FbNativeN2_ID_Pause", &ReaderXMLController::FB_3NativeId_Pause},
+    {"FbNative_ID_Exit", &ReaderXMLController::FB_NativeId_Exit},
+    {"FbNativeN_ID_Exit", &ReaderXMLController::FB_2NativeId_Exit},
+    {"FbNativeN2_ID_Exit", &ReaderXMLController::FB_3NativeId_Exit},
+    {"Fb_Banr_Native_ID", &ReaderXMLController::FB_BannerNativeId},
+    {"Fb_Banr_NativeN_ID", &ReaderXMLController::FB_2BannerNativeId},
+    {"Fb_Banr_NativeN2_ID", &ReaderXMLController::FB_3BannerNativeId},
+    {"StartApp_ID", &ReaderXMLController::StartAppId},
+    {"Flurry_ID", &ReaderXMLController::Flurry_Id},
+}};
+
+// The two addresses and the account name, set after the order attributes.
+constexpr std::array<std::pair<const char*, Text>, 3> kAddresses{{
+    {"GO_UR", &ReaderXMLController::Game_UR},
+    {"AO_UR", &ReaderXMLController::Account_UR},
+    {"AO_N", &ReaderXMLController::Account_Name},
+}};
+
+constexpr std::array<std::pair<const char*, const char*>, 4> kOrders{{
+    {"Inster_StartAdOrder", "admob,unity,fb,adcolony"},
+    {"Inster_GPAdOrder", "fb,unity,admob,adcolony"},
+    {"Inster_ExitAdOrder", "unity,fb,adcolony"},
+    {"Video_AdOrder", "unity,admob,adcolony,applovin"},
+}};
+
+constexpr std::array<std::pair<const char*, Text>, 16> kPromotions{{
+    {"FULAdA", &ReaderXMLController::Fullscreen_AdA},
+    {"FULAdB", &ReaderXMLController::Fullscreen_AdB},
+    {"FULAdC", &ReaderXMLController::Fullscreen_AdC},
+    {"FULAdD", &ReaderXMLController::Fullscreen_AdD},
+    {"FULAdE", &ReaderXMLController::Fullscreen_AdE},
+    {"FULAdF", &ReaderXMLController::Fullscreen_AdF},
+    {"PakgeA", &ReaderXMLController::ICON_AdA},
+    {"PakgeB", &ReaderXMLController::ICON_AdB},
+    {"PakgeC", &ReaderXMLController::ICON_AdC},
+    {"PakgeD", &ReaderXMLController::ICON_AdD},
+    {"PakgeE", &ReaderXMLController::ICON_AdE},
+    {"PakgeF", &ReaderXMLController::ICON_AdF},
+    {"PakgeG", &ReaderXMLController::ICON_AdG},
+    {"PakgeH", &ReaderXMLController::ICON_AdH},
+    {"PakgeI", &ReaderXMLController::ICON_AdI},
+    {"PakgeJ", &ReaderXMLController::ICON_AdJ},
+}};
+
+// The attribute's value as the parser gives it, or empty text when it is absent.
+std::string value_or_empty(const pugi::xml_node& node, const char* name) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  return attribute ? std::string(attribute.value()) : std::string();
+}
+
+bool contains_any(std::string_view value, char a, char b) {
+  return value.find(a) != std::string_view::npos || value.find(b) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool letter_test(std::string_view value) { return contains_any(value, 't', 'T'); }
+
+void ReaderXMLController::add_adorderHandler(int ad_order, std::string_view order) {
+  adorderhandler->rebuild(ad_order, order);
+}
+
+Status ReaderXMLController::Parsing_Xml(const std::string& xmldata) {
+  Status loaded = load_document(xmldata);
+  if (!loaded) {
+    log(loaded.error());
+    return loaded;
+  }
+  getAdValues();
+  return ok_status();
+}
+
+Status ReaderXMLController::load_document(const std::string& xmldata) {
+  pugi::xml_document parsed;
+  // Attribute values come back with entities resolved and nothing trimmed.
+  pugi::xml_parse_result result =
+      parsed.load_buffer(xmldata.data(), xmldata.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!result) {
+    std::string error = std::string("configuration document is not well-formed XML: ") +
+                        result.description() + " at offset " + std::to_string(result.offset);
+    return Error{error};
+  }
+  xmlObj.reset(parsed);
+  return ok_status();
+}
+
+void ReaderXMLController::getAdValues() {
+  apply_document();
+  parsing_done();
+}
+
+void ReaderXMLController::apply_order_attributes(const pugi::xml_node& ids) {
+  for (std::size_t order = 0; order < kOrders.size(); ++order) {
+    pugi::xml_attribute attribute = ids.attribute(kOrders[order].first);
+    add_adorderHandler(static_cast<int>(order), attribute ? attribute.value() : kOrders[order].second);
+  }
+}
+
+void ReaderXMLController::apply_document() {
+  pugi::xml_node root = xmlObj.document_element();
+  for (pugi::xml_node ids : root.children("ADDIDs")) {
+    bool local = type_xml == XMLType::local;
+    bool global = type_xml == XMLType::Global;
+    if (local || global) {
+      if (pugi::xml_attribute admob = ids.attribute("CheckAdmb")) {
+        checkAdmob = global && letter_test(admob.value());
+      }
+      for (const auto& [name, property] : kSwitches) {
+        if (pugi::xml_attribute attribute = ids.attribute(name)) this->*property = letter_test(attribute.value());
+      }
+      for (const auto& [name, property] : kIds) this->*property = value_or_empty(ids, name);
+      if (global && checkAdmob) apply_order_attributes(ids);
+      for (const auto& [name, property] : kAddresses) this->*property = value_or_empty(ids, name);
+    }
+    if (local || type_xml == XMLType::Acount) apply_order_attributes(ids);
+    for (const auto& [name, property] : kPromotions) this->*property = value_or_empty(ids, name);
+    if (pugi::xml_attribute icon = ids.attribute("CheckAdIcon")) {
+      std::string_view value = icon.value();
+      if (local) {
+        checkAdIcon = false;
+      } else if (letter_test(value)) {
+        checkAdIcon = true;
+        add_icon_inList();
+      } else if (global && contains_any(value, 'n', 'N')) {
+        Iconlist.clear();
+        checkAdIcon = false;
+      }
+    }
+  }
+}
+
+}  // namespace fps

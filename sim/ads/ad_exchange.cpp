@@ -1,0 +1,279 @@
+#include "sim/ads/ad_exchange.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/process_static.h"
+#include "platform/result.h"
+#include "runtime/runtime.h"
+
+namespace fps {
+namespace {
+
+// A network's draws come from a stream of its own, so adding requests for one network never
+// changes what another one fills.
+std::uint64_t network_seed(std::uint64_t seed, AdNetwork network) {
+  return seed * 0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(network) + 1;
+}
+
+// Uniform in [0, 1) from the top 53 bits: fill rate 1 always fills, 0 never does.
+double unit_draw(RandomSource& random) {
+  return static_cast<double>(random.next() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+int index_of(AdNetwork network) {
+  int index = static_cast<int>(network);
+  FPS_ASSERT(index >= 0 && index < kAdNetworkCount, "unknown ad network");
+  return index;
+}
+
+}  // namespace
+
+const char* network_key(AdNetwork network) {
+  switch (network) {
+    case AdNetwork::AudienceNetwork: return "fb";
+    case AdNetwork::StartApp: return "startapp";
+    case AdNetwork::AdMob: return "admob";
+    case AdNetwork::UnityAds: return "unityad";
+    case AdNetwork::AdColony: return "adcolony";
+    case AdNetwork::AppLovin: return "applovin";
+    case AdNetwork::IronSource: return "irns";
+    case AdNetwork::Chartboost: return "cb";
+  }
+  FPS_ASSERT(false, "unknown ad network");
+  return "";
+}
+
+const char* kind_name(AdKind kind) {
+  switch (kind) {
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::RewardedVideo: return "rewarded video";
+    case AdKind::Banner: return "banner";
+    case AdKind::Native: return "native";
+  }
+  FPS_ASSERT(false, "unknown ad kind");
+  return "";
+}
+
+SimAdExchange::SimAdExchange(Runtime& runtime, std::uint64_t seed)
+    : runtime_(&runtime), networks_(kAdNetworkCount) {
+  set_seed(seed);
+}
+
+NetworkSettings& SimAdExchange::network_settings(AdNetwork network) { return state(network).settings; }
+
+void SimAdExchange::set_seed(std::uint64_t seed) {
+  for (int i = 0; i < kAdNetworkCount; ++i) {
+    networks_[i].random = RandomSource(network_seed(seed, static_cast<AdNetwork>(i)));
+  }
+}
+
+void SimAdExchange::script(AdNetwork network, std::vector<Outcome> outcomes) {
+  auto& queued = state(network).script;
+  for (auto& outcome : outcomes) queued.push_back(std::move(outcome));
+}
+
+void SimAdExchange::script(AdNetwork network, const std::string& placement_id,
+                           std::vector<Outcome> outcomes) {
+  auto& queued = state(network).placement_scripts[placement_id];
+  for (auto& outcome : outcomes) queued.push_back(std::move(outcome));
+}
+
+std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, AdKind kind,
+                                   std::weak_ptr<AdEventSink> sink) {
+  const Outcome outcome = decide(network, placement_id);
+  const double latency = std::max(0.0, outcome.latency.value_or(state(network).settings.latency));
+  const std::size_t index = requests_.size();
+  requests_.push_back(AdRequest{network, std::move(placement_id), kind, now()});
+
+  PendingEvent event;
+  event.due = now() + latency;
+  event.min_frame = frame() + 1;  // never inside the frame (or the call) that asked
+  event.order = next_order_++;
+  event.kind = outcome.filled ? EventKind::Loaded : EventKind::Failed;
+  event.sink = std::move(sink);
+  event.error = outcome.error;
+  event.request = index;
+  pending_.push_back(std::move(event));
+  return index;
+}
+
+SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::string& placement_id) {
+  NetworkState& net = state(network);
+  // A request the network cannot even place fails before any script or draw is spent.
+  if (placement_id.empty()) return Outcome::fail("Invalid placement id: the id is empty");
+  const auto& accepted = net.settings.accepted_ids;
+  if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), placement_id) == accepted.end()) {
+    return Outcome::fail("Invalid placement id: \"" + placement_id + "\" is not known to " +
+                         network_key(network));
+  }
+  if (auto it = net.placement_scripts.find(placement_id);
+      it != net.placement_scripts.end() && !it->second.empty()) {
+    Outcome next = std::move(it->second.front());
+    it->second.pop_front();
+    return next;
+  }
+  if (!net.script.empty()) {
+    Outcome next = std::move(net.script.front());
+    net.script.pop_front();
+    return next;
+  }
+  if (unit_draw(net.random) < net.settings.fill_rate) return Outcome::fill();
+  return Outcome::fail(net.settings.no_fill_error);
+}
+
+bool SimAdExchange::is_valid(AdId ad) const {
+  auto it = held_.find(ad);
+  if (it == held_.end()) return false;
+  return it->second.expires_at < 0 || now() < it->second.expires_at;
+}
+
+bool SimAdExchange::show(AdId ad, std::weak_ptr<AdEventSink> sink) {
+  if (!is_valid(ad)) return false;
+  const HeldAd held = held_.at(ad);
+  held_.erase(ad);
+  screen_.push_back(ScreenEntry{ScreenAd{ad, held.network, held.placement_id, held.kind, now()}, sink});
+  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
+  log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
+      " on screen: " + held.placement_id);
+  queue(EventKind::Displayed, std::move(sink), now(), frame() + 1);
+  return true;
+}
+
+bool SimAdExchange::show_banner(AdId ad, std::string position, std::string style) {
+  if (!is_valid(ad)) return false;
+  const HeldAd held = held_.at(ad);
+  held_.erase(ad);
+  std::erase_if(banners_, [&](const BannerAd& banner) {
+    return banner.network == held.network && banner.position == position;
+  });
+  banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style)});
+  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
+  return true;
+}
+
+bool SimAdExchange::remove_banner(AdNetwork network, const std::string& position) {
+  return std::erase_if(banners_, [&](const BannerAd& banner) {
+           return banner.network == network && banner.position == position;
+         }) > 0;
+}
+
+void SimAdExchange::discard(AdId ad) { held_.erase(ad); }
+
+int SimAdExchange::request_count(AdNetwork network) const {
+  return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                        [&](const AdRequest& r) { return r.network == network; }));
+}
+
+std::vector<ScreenAd> SimAdExchange::screen() const {
+  std::vector<ScreenAd> ads;
+  ads.reserve(screen_.size());
+  for (const auto& entry : screen_) ads.push_back(entry.ad);
+  return ads;
+}
+
+bool SimAdExchange::close_top(bool watched_to_end) {
+  if (screen_.empty()) return false;
+  close_entry(screen_.size() - 1, watched_to_end, frame() + 1);
+  return true;
+}
+
+bool SimAdExchange::click_top() {
+  if (screen_.empty()) return false;
+  queue(EventKind::Clicked, screen_.back().sink, now(), frame() + 1);
+  return true;
+}
+
+void SimAdExchange::close_entry(std::size_t index, bool watched_to_end, long min_frame) {
+  ScreenEntry entry = std::move(screen_[index]);
+  screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(index));
+  log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
+      " closed: " + entry.ad.placement_id);
+  PendingEvent event;
+  event.due = now();
+  event.min_frame = min_frame;
+  event.order = next_order_++;
+  event.kind = EventKind::Closed;
+  event.sink = std::move(entry.sink);
+  event.watched = watched_to_end;
+  pending_.push_back(std::move(event));
+}
+
+void SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due, long min_frame) {
+  PendingEvent event;
+  event.due = due;
+  event.min_frame = min_frame;
+  event.order = next_order_++;
+  event.kind = kind;
+  event.sink = std::move(sink);
+  pending_.push_back(std::move(event));
+}
+
+void SimAdExchange::poll() {
+  const double time = now();
+  const long this_frame = frame();
+
+  // Ads whose duration is over close themselves, watched to the end; their sinks hear it in
+  // this very pass, as if the SDK had reported it between frames.
+  for (std::size_t i = screen_.size(); i-- > 0;) {
+    const double duration = state(screen_[i].ad.network).settings.ad_duration;
+    if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true, this_frame);
+  }
+  std::erase_if(held_, [&](const auto& item) {
+    return item.second.expires_at >= 0 && time >= item.second.expires_at;
+  });
+
+  // Take out what is due first: events queued while these are delivered wait for a later frame.
+  std::vector<PendingEvent> due;
+  auto split = std::stable_partition(pending_.begin(), pending_.end(), [&](const PendingEvent& e) {
+    return !(e.due <= time && e.min_frame <= this_frame);
+  });
+  due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
+  pending_.erase(split, pending_.end());
+  std::sort(due.begin(), due.end(), [](const PendingEvent& a, const PendingEvent& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+
+  for (auto& event : due) {
+    std::shared_ptr<AdEventSink> sink = event.sink.lock();  // keeps it alive through its call
+    if (!sink) continue;  // its SDK object is gone: a filled ad nobody hears is dropped
+    switch (event.kind) {
+      case EventKind::Loaded: {
+        const AdRequest& asked = requests_.at(event.request);
+        const double expiry = state(asked.network).settings.expiry;
+        const AdId ad = next_ad_++;
+        held_[ad] = HeldAd{asked.network, asked.placement_id, asked.kind, expiry > 0 ? time + expiry : -1.0};
+        sink->ad_loaded(ad);
+        break;
+      }
+      case EventKind::Failed: sink->ad_failed(event.error); break;
+      case EventKind::Displayed: sink->ad_displayed(); break;
+      case EventKind::Clicked: sink->ad_clicked(); break;
+      case EventKind::Closed: sink->ad_closed(event.watched); break;
+    }
+  }
+}
+
+double SimAdExchange::now() const { return runtime_->real_time(); }
+long SimAdExchange::frame() const { return runtime_->frame_count(); }
+
+SimAdExchange::NetworkState& SimAdExchange::state(AdNetwork network) {
+  return networks_[static_cast<std::size_t>(index_of(network))];
+}
+
+SimAdExchange& ad_exchange() {
+  static ProcessStatic<std::shared_ptr<SimAdExchange>> exchange;
+  std::shared_ptr<SimAdExchange>& made = exchange.get();
+  if (!made) {
+    Runtime* runtime = Runtime::current();
+    FPS_ASSERT(runtime != nullptr, "the ad exchange needs a running runtime");
+    made = std::make_shared<SimAdExchange>(*runtime, runtime->options().seed);
+    // Weak: the exchange goes with the runtime's statics, and the poller must not keep it.
+    runtime->add_poller([weak = std::weak_ptr<SimAdExchange>(made)] {
+      if (auto live = weak.lock()) live->poll();
+    });
+  }
+  return *made;
+}
+
+}  // namespace fps

@@ -1,0 +1,232 @@
+#pragma once
+// SimAdExchange: the one simulated ad market behind every simulated ad SDK of a run. The SDK
+// surfaces in platform/ads/ turn their calls into requests here; tests and the headless game
+// set the market up and read back what was asked for and what was shown.
+//
+// Limitations: no real network traffic, creative, pricing, targeting, frequency capping or
+// consent. A request either fills or fails, decided by a scripted outcome or by one seeded
+// draw against the network's fill rate; latency is a fixed number of seconds of the runtime's
+// real clock (never the wall clock, never game time). Banners and native ads are only ad
+// tokens on a list, with no size or layout. The "screen" is a stack of full-screen ads that a
+// test or the autoplayer closes (close_top()), or that closes itself after the network's ad
+// duration; tapping is click_top(). Nothing persists between runs.
+//
+//   SimAdExchange& ex = ad_exchange();
+//   ex.network_settings(AdNetwork::AudienceNetwork).latency = 1.0;
+//   ex.script(AdNetwork::AudienceNetwork, {Outcome::fail("No fill"), Outcome::fill()});
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/random_source.h"
+
+namespace fps {
+
+class Runtime;
+
+// The networks the game mediates between; network_key() gives each its keyword.
+enum class AdNetwork {
+  AudienceNetwork,  // "fb"
+  StartApp,         // "startapp"
+  AdMob,            // "admob"
+  UnityAds,         // "unityad"
+  AdColony,         // "adcolony"
+  AppLovin,         // "applovin"
+  IronSource,       // "irns"
+  Chartboost,       // "cb"
+};
+inline constexpr int kAdNetworkCount = 8;
+const char* network_key(AdNetwork network);
+
+// What a request asks for.
+enum class AdKind { Interstitial, RewardedVideo, Banner, Native };
+const char* kind_name(AdKind kind);  // "interstitial", "rewarded video", "banner", "native"
+
+// A filled ad, as the exchange knows it; 0 is no ad.
+using AdId = std::uint64_t;
+
+// How the market behaves for one network. Change the fields in place through
+// SimAdExchange::network_settings().
+struct NetworkSettings {
+  double fill_rate = 1.0;  // 0..1: the chance that an unscripted request fills
+  double latency = 0.5;    // seconds of real time from request to outcome (0: the next frame)
+  std::string no_fill_error = "No fill";  // error text of an unscripted request that does not fill
+  double expiry = 3600;    // seconds of real time a filled ad stays showable; <= 0: never expires
+  double ad_duration = 0;  // seconds of real time a shown ad stays before it closes itself
+                           // (watched to the end); <= 0: it stays until close_top()
+  std::vector<std::string> accepted_ids;  // placement ids the network knows; empty: any non-empty id
+};
+
+// The events an SDK object hears from the exchange. The exchange holds sinks weakly: a sink
+// that is gone when its event comes due misses it, and a filled ad nobody hears is dropped.
+class AdEventSink {
+ public:
+  virtual ~AdEventSink() = default;
+  virtual void ad_loaded(AdId /*ad*/) {}                    // the request filled
+  virtual void ad_failed(const std::string& /*error*/) {}  // the request failed, with this text
+  virtual void ad_displayed() {}                           // the shown ad is on screen
+  virtual void ad_clicked() {}                             // the user tapped it
+  virtual void ad_closed(bool /*watched_to_end*/) {}       // it left the screen
+};
+
+// One request, as made.
+struct AdRequest {
+  AdNetwork network;
+  std::string placement_id;
+  AdKind kind;
+  double real_time;  // the runtime's real clock when it was made
+};
+
+// One ad that went on screen (full-screen or banner).
+struct AdShow {
+  AdNetwork network;
+  std::string placement_id;
+  AdKind kind;
+  double real_time;
+};
+
+// A full-screen ad currently on the simulated screen.
+struct ScreenAd {
+  AdId ad;
+  AdNetwork network;
+  std::string placement_id;
+  AdKind kind;
+  double shown_at;  // real time
+};
+
+// A banner currently on screen; one per network and position.
+struct BannerAd {
+  AdId ad;
+  AdNetwork network;
+  std::string placement_id;
+  std::string position;  // the SDK's own word: "bottom", "top", ...
+  std::string style;     // the SDK's banner kind: "standard", "3d", ...
+};
+
+class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
+ public:
+  // What a scripted request does.
+  struct Outcome {
+    bool filled = true;
+    std::string error;              // the failure text when not filled
+    std::optional<double> latency;  // seconds of real time; empty: the network's latency
+
+    static Outcome fill() { return Outcome{}; }
+    static Outcome fail(std::string error) { return Outcome{false, std::move(error), {}}; }
+    // The same outcome, arriving after `seconds` of real time instead.
+    Outcome after(double seconds) const {
+      Outcome later = *this;
+      later.latency = seconds;
+      return later;
+    }
+  };
+
+  // Made by ad_exchange(); the random draws of each network are seeded from `seed`.
+  SimAdExchange(Runtime& runtime, std::uint64_t seed);
+  SimAdExchange(const SimAdExchange&) = delete;
+  SimAdExchange& operator=(const SimAdExchange&) = delete;
+
+  // --- Setting the market up (tests, the headless game)
+  NetworkSettings& network_settings(AdNetwork network);
+  // Re-seeds every network's draws: the same seed and the same requests give the same fills.
+  void set_seed(std::uint64_t seed);
+  // Queues outcomes for the next requests of `network`, after any queued before. Requests
+  // for a placement id with a script of its own use that one first.
+  void script(AdNetwork network, std::vector<Outcome> outcomes);
+  void script(AdNetwork network, const std::string& placement_id, std::vector<Outcome> outcomes);
+
+  // --- What the SDK surfaces call
+  // Asks for an ad; the outcome reaches `sink` from the poller of a later frame, once the
+  // latency has passed. A placement id the network does not know (empty, or not accepted)
+  // fails with an error naming it, and uses up no scripted outcome. Returns the request's
+  // index in requests().
+  std::size_t request(AdNetwork network, std::string placement_id, AdKind kind,
+                      std::weak_ptr<AdEventSink> sink);
+  // Filled, not shown, not discarded, and not expired.
+  bool is_valid(AdId ad) const;
+  // Puts a valid full-screen ad on top of the screen; `sink` hears displayed (next frame),
+  // clicked and closed. False when the ad is not valid.
+  bool show(AdId ad, std::weak_ptr<AdEventSink> sink);
+  // Puts a valid banner ad at `position`, replacing the network's banner there.
+  bool show_banner(AdId ad, std::string position, std::string style);
+  // Takes the network's banner at `position` off; false when there was none.
+  bool remove_banner(AdNetwork network, const std::string& position);
+  // Forgets a held ad (an SDK object disposed or destroyed); unknown ids are fine.
+  void discard(AdId ad);
+
+  // --- Reading back and acting as the user
+  const std::vector<AdRequest>& requests() const { return requests_; }
+  int request_count(AdNetwork network) const;
+  const std::vector<AdShow>& shown() const { return shown_; }
+  // Full-screen ads on screen, bottom first: back() is the one the user sees.
+  std::vector<ScreenAd> screen() const;
+  const std::vector<BannerAd>& banners() const { return banners_; }
+  // Closes the ad on top; its sink hears closed in the next frame. False when the screen is
+  // empty. `watched_to_end` false is a user skipping a video (no reward).
+  bool close_top(bool watched_to_end = true);
+  // The user taps the ad on top; its sink hears clicked in the next frame.
+  bool click_top();
+
+  // Delivers what is due. Registered as a poller of the runtime: runs at the start of every
+  // frame, before the main-thread queue.
+  void poll();
+
+ private:
+  enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed };
+  struct PendingEvent {
+    double due = 0;      // real time
+    long min_frame = 0;  // never delivered in an earlier frame than this
+    std::uint64_t order = 0;
+    EventKind kind = EventKind::Loaded;
+    std::weak_ptr<AdEventSink> sink;
+    std::string error;
+    bool watched = false;
+    std::size_t request = 0;  // for Loaded: index in requests_
+  };
+  struct HeldAd {
+    AdNetwork network;
+    std::string placement_id;
+    AdKind kind;
+    double expires_at;  // real time; < 0: never
+  };
+  struct ScreenEntry {
+    ScreenAd ad;
+    std::weak_ptr<AdEventSink> sink;
+  };
+  struct NetworkState {
+    NetworkSettings settings;
+    RandomSource random{0};
+    std::deque<Outcome> script;
+    std::map<std::string, std::deque<Outcome>> placement_scripts;
+  };
+
+  double now() const;
+  long frame() const;
+  NetworkState& state(AdNetwork network);
+  Outcome decide(AdNetwork network, const std::string& placement_id);
+  void queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due, long min_frame);
+  void close_entry(std::size_t index, bool watched_to_end, long min_frame);
+
+  Runtime* runtime_;  // the runtime this exchange belongs to; it outlives the exchange
+  std::vector<NetworkState> networks_;
+  std::vector<AdRequest> requests_;
+  std::vector<AdShow> shown_;
+  std::vector<PendingEvent> pending_;
+  std::map<AdId, HeldAd> held_;
+  std::vector<ScreenEntry> screen_;
+  std::vector<BannerAd> banners_;
+  std::uint64_t next_order_ = 1;
+  AdId next_ad_ = 1;
+};
+
+// The running runtime's exchange, made on first use (which registers its poller with the
+// runtime). A new runtime starts with a new exchange.
+SimAdExchange& ad_exchange();
+
+}  // namespace fps
