@@ -136,7 +136,8 @@ void Runtime::step(double real_seconds) {
 }
 
 void Runtime::run_main_thread_queue() {
-  for (auto& poll : pollers_) poll();
+  // By index: a poller may register another (a simulated SDK made on first use).
+  for (std::size_t i = 0; i < pollers_.size(); ++i) pollers_[i]();
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(queue_mutex_);

@@ -86,15 +86,11 @@ std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, 
   const std::size_t index = requests_.size();
   requests_.push_back(AdRequest{network, std::move(placement_id), kind, now()});
 
-  PendingEvent event;
-  event.due = now() + latency;
-  event.min_frame = frame() + 1;  // never inside the frame (or the call) that asked
-  event.order = next_order_++;
-  event.kind = outcome.filled ? EventKind::Loaded : EventKind::Failed;
-  event.sink = std::move(sink);
+  // Even with no latency the outcome waits for the next poll: never inside this call.
+  PendingEvent& event = queue(outcome.filled ? EventKind::Loaded : EventKind::Failed, std::move(sink),
+                              now() + latency);
   event.error = outcome.error;
   event.request = index;
-  pending_.push_back(std::move(event));
   return index;
 }
 
@@ -136,7 +132,7 @@ bool SimAdExchange::show(AdId ad, std::weak_ptr<AdEventSink> sink) {
   shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
   log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
       " on screen: " + held.placement_id);
-  queue(EventKind::Displayed, std::move(sink), now(), frame() + 1);
+  queue(EventKind::Displayed, std::move(sink), now());
   return true;
 }
 
@@ -174,60 +170,53 @@ std::vector<ScreenAd> SimAdExchange::screen() const {
 
 bool SimAdExchange::close_top(bool watched_to_end) {
   if (screen_.empty()) return false;
-  close_entry(screen_.size() - 1, watched_to_end, frame() + 1);
+  close_entry(screen_.size() - 1, watched_to_end);
   return true;
 }
 
 bool SimAdExchange::click_top() {
   if (screen_.empty()) return false;
-  queue(EventKind::Clicked, screen_.back().sink, now(), frame() + 1);
+  queue(EventKind::Clicked, screen_.back().sink, now());
   return true;
 }
 
-void SimAdExchange::close_entry(std::size_t index, bool watched_to_end, long min_frame) {
+void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
   ScreenEntry entry = std::move(screen_[index]);
   screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(index));
   log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
       " closed: " + entry.ad.placement_id);
-  PendingEvent event;
-  event.due = now();
-  event.min_frame = min_frame;
-  event.order = next_order_++;
-  event.kind = EventKind::Closed;
-  event.sink = std::move(entry.sink);
-  event.watched = watched_to_end;
-  pending_.push_back(std::move(event));
+  queue(EventKind::Closed, std::move(entry.sink), now()).watched = watched_to_end;
 }
 
-void SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due, long min_frame) {
+SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink,
+                                                  double due) {
   PendingEvent event;
   event.due = due;
-  event.min_frame = min_frame;
   event.order = next_order_++;
   event.kind = kind;
   event.sink = std::move(sink);
   pending_.push_back(std::move(event));
+  return pending_.back();
 }
 
 void SimAdExchange::poll() {
   const double time = now();
-  const long this_frame = frame();
 
   // Ads whose duration is over close themselves, watched to the end; their sinks hear it in
   // this very pass, as if the SDK had reported it between frames.
   for (std::size_t i = screen_.size(); i-- > 0;) {
     const double duration = state(screen_[i].ad.network).settings.ad_duration;
-    if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true, this_frame);
+    if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true);
   }
   std::erase_if(held_, [&](const auto& item) {
     return item.second.expires_at >= 0 && time >= item.second.expires_at;
   });
 
-  // Take out what is due first: events queued while these are delivered wait for a later frame.
+  // Take out what is due first: events queued while these are delivered (a retry from inside a
+  // failure) wait for the next frame's poll, however short their latency.
   std::vector<PendingEvent> due;
-  auto split = std::stable_partition(pending_.begin(), pending_.end(), [&](const PendingEvent& e) {
-    return !(e.due <= time && e.min_frame <= this_frame);
-  });
+  auto split = std::stable_partition(pending_.begin(), pending_.end(),
+                                     [&](const PendingEvent& e) { return e.due > time; });
   due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
   pending_.erase(split, pending_.end());
   std::sort(due.begin(), due.end(), [](const PendingEvent& a, const PendingEvent& b) {
@@ -255,7 +244,6 @@ void SimAdExchange::poll() {
 }
 
 double SimAdExchange::now() const { return runtime_->real_time(); }
-long SimAdExchange::frame() const { return runtime_->frame_count(); }
 
 SimAdExchange::NetworkState& SimAdExchange::state(AdNetwork network) {
   return networks_[static_cast<std::size_t>(index_of(network))];

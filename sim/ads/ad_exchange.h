@@ -41,7 +41,7 @@ enum class AdNetwork {
   IronSource,       // "irns"
   Chartboost,       // "cb"
 };
-inline constexpr int kAdNetworkCount = 8;
+inline constexpr int kAdNetworkCount = 8;  // every value of AdNetwork, for tables over all of them
 const char* network_key(AdNetwork network);
 
 // What a request asks for.
@@ -109,6 +109,8 @@ struct BannerAd {
   std::string style;     // the SDK's banner kind: "standard", "3d", ...
 };
 
+// One per runtime (see ad_exchange()); SDK objects keep it only as a weak_ptr, so it goes
+// with its runtime while ads made in that run may still be alive.
 class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
  public:
   // What a scripted request does.
@@ -137,7 +139,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Re-seeds every network's draws: the same seed and the same requests give the same fills.
   void set_seed(std::uint64_t seed);
   // Queues outcomes for the next requests of `network`, after any queued before. Requests
-  // for a placement id with a script of its own use that one first.
+  // for a placement id with a script of its own use that one first. An outcome is settled
+  // when its request is made, so a script reaches only requests made after it.
   void script(AdNetwork network, std::vector<Outcome> outcomes);
   void script(AdNetwork network, const std::string& placement_id, std::vector<Outcome> outcomes);
 
@@ -180,9 +183,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
  private:
   enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed };
   struct PendingEvent {
-    double due = 0;      // real time
-    long min_frame = 0;  // never delivered in an earlier frame than this
-    std::uint64_t order = 0;
+    double due = 0;  // real time
+    std::uint64_t order = 0;  // ties in `due` go in the order queued
     EventKind kind = EventKind::Loaded;
     std::weak_ptr<AdEventSink> sink;
     std::string error;
@@ -207,11 +209,10 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   };
 
   double now() const;
-  long frame() const;
   NetworkState& state(AdNetwork network);
   Outcome decide(AdNetwork network, const std::string& placement_id);
-  void queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due, long min_frame);
-  void close_entry(std::size_t index, bool watched_to_end, long min_frame);
+  PendingEvent& queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due);
+  void close_entry(std::size_t index, bool watched_to_end);
 
   Runtime* runtime_;  // the runtime this exchange belongs to; it outlives the exchange
   std::vector<NetworkState> networks_;

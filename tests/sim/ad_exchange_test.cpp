@@ -123,6 +123,14 @@ TEST(AdExchangeTest, OutcomesWithDifferentLatenciesArriveInTheOrderTheyComeDue) 
   EXPECT_EQ(sink->events,
             (std::vector<std::string>{"failed: fast", "failed: slow", "failed: same frame as slow"}));
   EXPECT_EQ(sink->frames, (std::vector<long>{1, 4, 4}));
+
+  // Both due within one long frame: still the earlier one first.
+  ex.script(AdNetwork::AdColony, {Outcome::fail("half").after(0.5), Outcome::fail("quarter").after(0.25)});
+  sink->events.clear();
+  ex.request(AdNetwork::AdColony, "zone", AdKind::Interstitial, sink);
+  ex.request(AdNetwork::AdColony, "zone", AdKind::Interstitial, sink);
+  rt.step(1, 1.0);
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"failed: quarter", "failed: half"}));
 }
 
 // Asks again from inside its own failure, as the adapters' fallbacks do.

@@ -219,6 +219,7 @@ class TieredLoader {
       if (tier + 1 < static_cast<int>(tiers.size())) {
         ++tier;
         load();  // replaces `ad`, destroying the object whose handler this is
+        log.push_back("retried");  // the handler's own captures are still readable
       }
     };
     ad->load_ad();
@@ -231,7 +232,8 @@ TEST_F(AudienceNetworkTest, AHandlerMayReplaceItsOwnAdWhileItRuns) {
   TieredLoader loader;
   loader.load();
   rt.step(5);
-  EXPECT_EQ(loader.log, (std::vector<std::string>{"failed No fill", "failed Timeout", "loaded tier-3"}));
+  EXPECT_EQ(loader.log, (std::vector<std::string>{"failed No fill", "retried", "failed Timeout", "retried",
+                                                 "loaded tier-3"}));
   std::vector<std::string> asked;
   for (const auto& r : ad_exchange().requests()) asked.push_back(r.placement_id);
   EXPECT_EQ(asked, (std::vector<std::string>{"tier-1", "tier-2", "tier-3"}));
