@@ -62,6 +62,7 @@ void Scheduler::start(Component& owner, Routine routine) {
   state->scheduler = this;
   state->owner = &owner;
   state->handle.promise().state = state.get();
+  state->owner_slot = owner.routines_.size();
   owner.routines_.push_back(state);
   resume(state);
 }
@@ -161,10 +162,16 @@ void Scheduler::finish(detail::RoutineState& state) {
   }
   if (Component* owner = state.owner) {
     state.owner = nullptr;
+    // Swap-remove: a component may hold thousands of routines.
     auto& list = owner->routines_;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::shared_ptr<detail::RoutineState>& s) { return s.get() == &state; }),
-               list.end());
+    std::size_t slot = state.owner_slot;
+    if (slot < list.size() && list[slot].get() == &state) {
+      if (slot + 1 != list.size()) {
+        list[slot] = std::move(list.back());
+        list[slot]->owner_slot = slot;
+      }
+      list.pop_back();
+    }
   }
 }
 

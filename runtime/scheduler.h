@@ -31,6 +31,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
   bool running = false;        // inside resume(): it cannot be destroyed right now
   bool alive = true;           // false once finished or stopped
   bool waiting = false;        // has a wait entry that has not come due
+  std::size_t owner_slot = 0;  // index in the owner's list of routines
 };
 }  // namespace detail
 
