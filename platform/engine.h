@@ -28,6 +28,30 @@ namespace detail {
 struct RoutineState;
 }
 
+namespace detail {
+// Memory for components, drawn from pools of like-sized blocks so that components made one
+// after another sit side by side and the per-frame walks read memory in order.
+void* allocate_component_memory(std::size_t bytes);
+void free_component_memory(void* memory, std::size_t bytes) noexcept;
+
+template <class T>
+struct ComponentAllocator {
+  using value_type = T;
+  ComponentAllocator() = default;
+  template <class U>
+  ComponentAllocator(const ComponentAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= 16, "component pools align blocks to 16 bytes");
+    return static_cast<T*>(allocate_component_memory(n * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t n) noexcept { free_component_memory(memory, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ComponentAllocator<U>&) const {
+    return true;
+  }
+};
+}  // namespace detail
+
 // A reference to a scene object or component that reads as empty once its target has been
 // destroyed. Dereferencing an empty Ref is a programming error and aborts with a message.
 template <class T>
@@ -125,7 +149,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // on_created and on_enabled run before this returns.
   template <class T, class... Args>
   Ref<T> add_component(Args&&... args) {
-    auto component = std::make_shared<T>(std::forward<Args>(args)...);
+    auto component = std::allocate_shared<T>(detail::ComponentAllocator<T>{}, std::forward<Args>(args)...);
     attach(component);
     return Ref<T>(component);
   }
@@ -225,8 +249,10 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void on_created() {}    // once, when the object is first live (created active, or activated)
   virtual void on_enabled() {}    // each time the component becomes live (enabled and object active)
   virtual void on_started() {}    // once, before the first on_frame, in the frame after it became live
-  virtual void on_frame() {}      // every frame while live, after on_started
-  virtual void on_gui() {}        // every frame while live, after the frame's routines
+  // The two per-frame callbacks. Their defaults tell the runtime that the component has no
+  // such callback, so after one call it is left out of that walk (overrides need not call them).
+  virtual void on_frame() { no_frame_callback_ = true; }  // every frame while live, after on_started
+  virtual void on_gui() { no_gui_callback_ = true; }      // every frame while live, after the routines
   virtual void on_disabled() {}   // each time it stops being live (disabled, deactivated, destroyed)
   virtual void on_destroyed() {}  // once, at the end of the frame its object was destroyed in
   // Physics events, delivered in the physics step while live:
@@ -242,7 +268,10 @@ class Component : public std::enable_shared_from_this<Component> {
   bool live_ = false;     // on_enabled has run without a matching on_disabled
   bool started_ = false;
   bool start_queued_ = false;
-  int frame_slot_ = -1;  // index in the world's frame list, -1 when not in it
+  int frame_slot_ = -1;  // index in the world's on_frame walk, -1 when not in it
+  int gui_slot_ = -1;    // index in the world's on_gui walk
+  bool no_frame_callback_ = false;  // on_frame is not overridden
+  bool no_gui_callback_ = false;    // on_gui is not overridden
   unsigned invoke_epoch_ = 0;  // bumped by cancel_invoke(): older timed calls are dropped
   int pending_invokes_ = 0;
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;

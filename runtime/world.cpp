@@ -8,8 +8,7 @@
 namespace fps {
 namespace {
 
-constexpr int kKeptScene = 0;      // handle of the scene that holds objects kept across loads
-constexpr int kPendingSlot = -2;   // frame_slot_ of a component waiting to join the frame list
+constexpr int kKeptScene = 0;  // handle of the scene that holds objects kept across loads
 
 }  // namespace
 
@@ -323,7 +322,7 @@ void World::refresh_component(Component& c, bool object_live) {
 void World::make_live(Component& c) {
   c.live_ = true;
   if (c.started_) {
-    add_to_frame_list(c);
+    add_to_walks(c);
   } else if (!c.start_queued_) {
     c.start_queued_ = true;
     start_queue_.push_back(c.weak_from_this());
@@ -333,56 +332,23 @@ void World::make_live(Component& c) {
 
 void World::make_not_live(Component& c) {
   c.live_ = false;
-  remove_from_frame_list(c);
+  remove_from_walks(c);
   c.on_disabled();
 }
 
 void World::stop_routines_of(Component& component) { scheduler_.stop_routines(component); }
 
-void World::add_to_frame_list(Component& c) {
-  if (c.frame_slot_ != -1) return;
-  if (walking_frame_list_) {
-    c.frame_slot_ = kPendingSlot;
-    frame_list_pending_.push_back(&c);
-    return;
-  }
-  c.frame_slot_ = static_cast<int>(frame_list_.size());
-  frame_list_.push_back(&c);
+void World::add_to_walks(Component& c) {
+  if (!c.no_frame_callback_) frame_walk_.add(&c, &c.frame_slot_);
+  if (!c.no_gui_callback_) gui_walk_.add(&c, &c.gui_slot_);
 }
 
-void World::remove_from_frame_list(Component& c) {
-  if (c.frame_slot_ >= 0) {
-    frame_list_[static_cast<std::size_t>(c.frame_slot_)] = nullptr;
-    ++frame_list_holes_;
-  } else if (c.frame_slot_ == kPendingSlot) {
-    auto& p = frame_list_pending_;
-    p.erase(std::remove(p.begin(), p.end(), &c), p.end());
-  }
-  c.frame_slot_ = -1;
-  if (!walking_frame_list_) compact_frame_list();
+void World::remove_from_walks(Component& c) {
+  frame_walk_.remove(&c.frame_slot_);
+  gui_walk_.remove(&c.gui_slot_);
 }
 
-void World::compact_frame_list() {
-  if (frame_list_holes_ > 0) {
-    std::size_t out = 0;
-    for (Component* c : frame_list_) {
-      if (c == nullptr) continue;
-      c->frame_slot_ = static_cast<int>(out);
-      frame_list_[out++] = c;
-    }
-    frame_list_.resize(out);
-    frame_list_holes_ = 0;
-  }
-  auto pending = std::move(frame_list_pending_);
-  frame_list_pending_.clear();
-  for (Component* c : pending) {
-    if (c->frame_slot_ != kPendingSlot) continue;
-    c->frame_slot_ = static_cast<int>(frame_list_.size());
-    frame_list_.push_back(c);
-  }
-}
-
-std::size_t World::frame_list_size() const { return frame_list_.size() - frame_list_holes_; }
+std::size_t World::frame_list_size() const { return frame_walk_.size(); }
 
 // ---------------------------------------------------------------------------------------------
 // Frame phases
@@ -399,27 +365,22 @@ void World::run_starts() {
     if (!c->live_ || c->started_) continue;  // disabled meanwhile: queued again when enabled
     c->started_ = true;
     c->on_started();
-    if (c->live_) add_to_frame_list(*c);
+    if (c->live_) add_to_walks(*c);
   }
 }
 
 void World::run_frame_callbacks() {
-  walking_frame_list_ = true;
-  // Index loop: entries removed during the walk become holes, additions wait in pending.
-  for (std::size_t i = 0; i < frame_list_.size(); ++i) {
-    if (Component* c = frame_list_[i]) c->on_frame();
-  }
-  walking_frame_list_ = false;
-  compact_frame_list();
+  frame_walk_.walk([this](Component& c) {
+    c.on_frame();
+    if (c.no_frame_callback_) frame_walk_.remove(&c.frame_slot_);
+  });
 }
 
 void World::run_gui_callbacks() {
-  walking_frame_list_ = true;
-  for (std::size_t i = 0; i < frame_list_.size(); ++i) {
-    if (Component* c = frame_list_[i]) c->on_gui();
-  }
-  walking_frame_list_ = false;
-  compact_frame_list();
+  gui_walk_.walk([this](Component& c) {
+    c.on_gui();
+    if (c.no_gui_callback_) gui_walk_.remove(&c.gui_slot_);
+  });
 }
 
 void World::for_each_live_component(SceneObject& object, const std::function<void(Component&)>& fn) {
@@ -559,9 +520,8 @@ void World::destroy_all() {
   for (auto& scene : scenes_) scene.roots.clear();
   destroy_queue_.clear();
   start_queue_.clear();
-  frame_list_.clear();
-  frame_list_pending_.clear();
-  frame_list_holes_ = 0;
+  frame_walk_.clear();
+  gui_walk_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/scenes.h"
+#include "runtime/walk_list.h"
 
 namespace fps {
 
@@ -65,7 +66,7 @@ class World {
   // Destroys everything at once (the runtime is shutting down).
   void destroy_all();
 
-  // How many components are in the per-frame list (for tests of the bookkeeping).
+  // How many components the on_frame walk holds (for tests of the bookkeeping).
   std::size_t frame_list_size() const;
 
  private:
@@ -98,9 +99,8 @@ class World {
   void refresh_component(Component& component, bool object_live);
   void make_live(Component& component);
   void make_not_live(Component& component);
-  void add_to_frame_list(Component& component);
-  void remove_from_frame_list(Component& component);
-  void compact_frame_list();
+  void add_to_walks(Component& component);
+  void remove_from_walks(Component& component);
   void mark_destroy(SceneObject& object);
   void finish_destroy(SceneObject& object);
   void destroy_scene_objects(int handle);
@@ -117,10 +117,8 @@ class World {
   int building_scene_ = -1;  // handle of the scene a scene builder is filling, -1 when none
 
   std::vector<std::weak_ptr<Component>> start_queue_;
-  std::vector<Component*> frame_list_;  // non-owning: entries are removed before a component goes
-  std::vector<Component*> frame_list_pending_;
-  std::size_t frame_list_holes_ = 0;
-  bool walking_frame_list_ = false;
+  WalkList frame_walk_;  // live, started components with an on_frame
+  WalkList gui_walk_;    // live, started components with an on_gui
 
   std::vector<std::shared_ptr<SceneObject>> destroy_queue_;
   std::vector<SceneRequest> scene_requests_;

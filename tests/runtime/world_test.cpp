@@ -171,6 +171,21 @@ TEST_F(WorldTest, DestroyingDuringTheFrameWalkSkipsNothingElse) {
   EXPECT_EQ(probes[2]->frames, 2);
 }
 
+TEST_F(WorldTest, ComponentsWithoutAPerFrameCallbackLeaveThatWalk) {
+  struct Bare : Component {};
+  for (int i = 0; i < 3; ++i) create_object("bare")->add_component<Bare>();
+  auto probe = probe_on_new_object("p");
+  rt.step(2);
+  EXPECT_EQ(rt->world().frame_list_size(), 1u);
+  // Re-enabled, it does not come back; the probe keeps its frames.
+  auto bare = find_object("bare")->get_component<Bare>();
+  bare->set_enabled(false);
+  bare->set_enabled(true);
+  rt.step();
+  EXPECT_EQ(rt->world().frame_list_size(), 1u);
+  EXPECT_EQ(probe->frames, 3);
+}
+
 TEST_F(WorldTest, RefsAreEmptyAfterDestroyAndDereferencingOneIsCaught) {
   auto probe = probe_on_new_object("p");
   Ref<SceneObject> object = probe->object().ref();
