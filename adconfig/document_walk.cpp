@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "adconfig/document_attributes.h"
 #include "adconfig/reader_xml_controller.h"
 #include "platform/log.h"
 
@@ -116,6 +117,20 @@ bool contains_any(std::string_view value, char a, char b) {
 }  // namespace
 
 bool letter_test(std::string_view value) { return contains_any(value, 't', 'T'); }
+
+const std::vector<DocumentAttribute>& document_attributes() {
+  static const std::vector<DocumentAttribute> all = [] {
+    std::vector<DocumentAttribute> list{{"CheckAdmb", AttributeGroup::AdmobSwitch}};
+    for (const auto& [name, property] : kSwitches) list.push_back({name, AttributeGroup::Switch});
+    for (const auto& [name, property] : kIds) list.push_back({name, AttributeGroup::Id});
+    for (const auto& [name, fallback] : kOrders) list.push_back({name, AttributeGroup::Order});
+    for (const auto& [name, property] : kAddresses) list.push_back({name, AttributeGroup::Id});
+    for (const auto& [name, property] : kPromotions) list.push_back({name, AttributeGroup::Promotion});
+    list.push_back({"CheckAdIcon", AttributeGroup::IconSwitch});
+    return list;
+  }();
+  return all;
+}
 
 void ReaderXMLController::add_adorderHandler(int ad_order, std::string_view order) {
   adorderhandler->rebuild(ad_order, order);

@@ -1,0 +1,58 @@
+#include "tools/adconfig/arguments.h"
+
+namespace fps::tool {
+
+const std::string& Arguments::peek() const {
+  FPS_ASSERT(!done(), "peek() past the last argument");
+  return args_[next_];
+}
+
+std::string Arguments::take() {
+  FPS_ASSERT(!done(), "take() past the last argument");
+  inline_value_.reset();
+  return args_[next_++];
+}
+
+bool Arguments::at_option() const {
+  if (done()) return false;
+  const std::string& arg = args_[next_];
+  return arg.size() > 1 && arg[0] == '-';
+}
+
+bool Arguments::take_option(const std::string& name) {
+  if (done()) return false;
+  const std::string& arg = args_[next_];
+  if (arg == name) {
+    take();
+    return true;
+  }
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+    std::string value = arg.substr(name.size() + 1);
+    take();
+    inline_value_ = std::move(value);
+    return true;
+  }
+  return false;
+}
+
+Result<std::string> Arguments::take_value(const std::string& name) {
+  if (inline_value_) {
+    std::string value = std::move(*inline_value_);
+    inline_value_.reset();
+    return value;
+  }
+  if (done()) return Error{"option " + name + " needs a value"};
+  return take();
+}
+
+std::string shown_option(const std::string& arg) {
+  std::size_t equals = arg.find('=');
+  return equals == std::string::npos ? arg : arg.substr(0, equals);
+}
+
+Error unknown_option(const std::string& arg, const std::string& command) {
+  return Error{"unknown option " + shown_option(arg) + " for " + command + " (see: adconfig " + command +
+               " --help)"};
+}
+
+}  // namespace fps::tool

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of adconfig, read front to back. Options take "--name VALUE" or
+// "--name=VALUE"; errors name the option but never repeat its value, so nothing secret a user
+// mistyped ends up in a terminal log.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace fps::tool {
+
+class Arguments {
+ public:
+  explicit Arguments(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  bool done() const { return next_ >= args_.size(); }
+  // The next argument without taking it; only valid while !done().
+  const std::string& peek() const;
+  std::string take();
+
+  // Whether the next argument is an option (starts with "-" and is not "-" alone).
+  bool at_option() const;
+  // Takes the next argument when it is `name` or "name=..."; an "=value" part is kept for
+  // take_value(). False (nothing taken) for any other argument.
+  bool take_option(const std::string& name);
+  // The value of the option just taken: its "=value" part, or else the next argument.
+  // Fails when there is none.
+  Result<std::string> take_value(const std::string& name);
+
+ private:
+  std::vector<std::string> args_;
+  std::size_t next_ = 0;
+  std::optional<std::string> inline_value_;  // "=value" of the option last taken
+};
+
+// The option as it may be shown in an error: "--name" of "--name=value".
+std::string shown_option(const std::string& arg);
+
+// "unknown option --x for <command> (see: adconfig <command> --help)".
+Error unknown_option(const std::string& arg, const std::string& command);
+
+}  // namespace fps::tool

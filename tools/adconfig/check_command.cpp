@@ -1,0 +1,300 @@
+// check: applies a chain of documents to a configuration store, through the same document
+// walk the game runs, and reports what each document changed and what the store holds after.
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "adconfig/reader_xml_controller.h"
+#include "adconfig/store_properties.h"
+#include "adconfig/string_cipher.h"
+#include "platform/engine.h"
+#include "runtime/runtime.h"
+#include "runtime/testing.h"
+#include "sim/sim_device.h"
+#include "tools/adconfig/commands.h"
+#include "tools/adconfig/document_notes.h"
+#include "tools/adconfig/pass_phrase.h"
+#include "tools/adconfig/tool_files.h"
+
+namespace fps::tool {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ChainEntry {
+  std::string path;
+  XMLType kind;
+};
+
+struct CheckOptions {
+  std::optional<std::string> pass_phrase_file;
+  bool json = false;
+  bool plain = false;
+  bool help = false;
+  std::vector<std::string> installed;  // packages installed on the simulated phone
+  std::vector<ChainEntry> documents;
+};
+
+// The kind a document gets from its place in the chain: local, account, global.
+constexpr XMLType kChainKinds[] = {XMLType::local, XMLType::Acount, XMLType::Global};
+
+const char* kind_word(XMLType kind) {
+  switch (kind) {
+    case XMLType::local: return "local";
+    case XMLType::Acount: return "account";
+    case XMLType::Global: return "global";
+  }
+  return "local";
+}
+
+Result<XMLType> parse_kind(const std::string& word) {
+  for (XMLType kind : kChainKinds) {
+    if (word == kind_word(kind)) return kind;
+  }
+  return Error{"--kind takes local, account or global, not " + word};
+}
+
+std::vector<std::string> split_packages(const std::string& list) {
+  std::vector<std::string> packages;
+  std::stringstream stream(list);
+  std::string package;
+  while (std::getline(stream, package, ',')) {
+    if (!package.empty()) packages.push_back(package);
+  }
+  return packages;
+}
+
+Result<CheckOptions> parse(Arguments& args, const CommonOptions& common) {
+  CheckOptions options;
+  options.pass_phrase_file = common.pass_phrase_file;
+  // A --kind waiting for its file (a flag and a value: GCC 12 misreads an optional enum here).
+  bool kind_given = false;
+  XMLType next_kind = XMLType::local;
+  while (!args.done()) {
+    if (args.take_option("--help") || args.take_option("-h")) {
+      options.help = true;
+    } else if (args.take_option("--json")) {
+      options.json = true;
+    } else if (args.take_option("--plain")) {
+      options.plain = true;
+    } else if (args.take_option("--installed")) {
+      Result<std::string> list = args.take_value("--installed");
+      if (!list) return Error{list.error()};
+      for (std::string& package : split_packages(list.value()))
+        options.installed.push_back(std::move(package));
+    } else if (args.take_option("--kind")) {
+      Result<std::string> word = args.take_value("--kind");
+      if (!word) return Error{word.error()};
+      Result<XMLType> kind = parse_kind(word.value());
+      if (!kind) return Error{kind.error()};
+      next_kind = kind.value();
+      kind_given = true;
+    } else if (args.take_option("--pass-phrase-file")) {
+      Result<std::string> file = args.take_value("--pass-phrase-file");
+      if (!file) return Error{file.error()};
+      options.pass_phrase_file = file.value();
+    } else if (args.at_option()) {
+      return unknown_option(args.peek(), "check");
+    } else {
+      std::string path = args.take();
+      std::size_t place = options.documents.size();
+      if (!kind_given && place >= std::size(kChainKinds)) {
+        return Error{path + " is document number " + std::to_string(place + 1) +
+                     " of the chain: give its kind with --kind before it"};
+      }
+      options.documents.push_back({path, kind_given ? next_kind : kChainKinds[place]});
+      kind_given = false;
+    }
+  }
+  if (options.help) return options;
+  if (kind_given) return Error{"--kind must stand before the file it applies to"};
+  if (options.documents.empty())
+    return Error{"check needs at least one document (see: adconfig check --help)"};
+  return options;
+}
+
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The order table as four order strings, for showing one document's change.
+std::vector<std::string> order_strings() {
+  std::vector<std::string> lists(4);
+  std::vector<bool> present(4, false);
+  for (const AdOrderData& row : ReaderXMLController::adorderhandler->instance.ad_list) {
+    if (row.AdOrder < 0 || row.AdOrder > 3) continue;
+    std::size_t order = static_cast<std::size_t>(row.AdOrder);
+    lists[order] += (present[order] ? "," : "") + row.AdOrderName;
+    present[order] = true;
+  }
+  for (std::size_t order = 0; order < lists.size(); ++order) {
+    lists[order] = present[order] ? dumped(Json(lists[order])) : std::string("(none)");
+  }
+  return lists;
+}
+
+Json json_value(const StoreProperty& property) {
+  return std::visit([](const auto& value) { return Json(value); }, property.value);
+}
+
+// A value as the text report shows it: JSON notation, so empty and spaced texts stand out.
+std::string shown(const StoreProperty& property) {
+  if (const auto* list = std::get_if<std::vector<std::string>>(&property.value)) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < list->size(); ++i) out += (i ? ", " : "") + dumped(Json((*list)[i]));
+    return out + "]";
+  }
+  return dumped(json_value(property));
+}
+
+struct AppliedDocument {
+  ChainEntry entry;
+  std::vector<std::string> notes;
+  std::vector<std::string> changes;  // "name: old → new"
+};
+
+// For hints only: text that starts like XML, and text made of Base64 alone.
+bool looks_like_xml(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && text[first] == '<';
+}
+bool looks_like_envelope(const std::string& text) {
+  return !text.empty() &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= \t\r\n") ==
+             std::string::npos;
+}
+
+// Loads one document into the store and applies it; the error names the file.
+Result<AppliedDocument> apply(ReaderXMLController& store, const ChainEntry& entry,
+                              const std::optional<std::string>& pass_phrase) {
+  Result<std::string> text = read_file(entry.path);
+  if (!text) return Error{text.error()};
+  std::string xml = text.value();
+  if (pass_phrase) {
+    Result<std::string> decrypted = StringCipher::Decrypt(xml, *pass_phrase);
+    if (!decrypted) {
+      std::string hint = looks_like_xml(xml) ? " (it looks like plain XML: use --plain)" : "";
+      return Error{entry.path + ": " + decrypted.error() + hint};
+    }
+    xml = std::move(decrypted.value());
+  }
+  Status loaded = store.load_document(xml);
+  if (!loaded) {
+    std::string hint =
+        !pass_phrase && looks_like_envelope(xml) ? " (it looks encrypted: leave out --plain)" : "";
+    return Error{entry.path + ": " + loaded.error() + hint};
+  }
+
+  AppliedDocument applied{entry, document_notes(store.xmlObj, entry.kind, store.checkAdmob), {}};
+  std::vector<StoreProperty> before = store_properties(store);
+  std::vector<std::string> orders_before = order_strings();
+  store.type_xml = entry.kind;
+  store.apply_document();
+  std::vector<StoreProperty> after = store_properties(store);
+  std::vector<std::string> orders_after = order_strings();
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i].value != after[i].value) {
+      applied.changes.push_back(after[i].name + ": " + shown(before[i]) + " \u2192 " + shown(after[i]));
+    }
+  }
+  for (std::size_t order = 0; order < orders_after.size(); ++order) {
+    if (orders_before[order] != orders_after[order]) {
+      applied.changes.push_back("order list " + std::to_string(order) + ": " + orders_before[order] +
+                                " \u2192 " + orders_after[order]);
+    }
+  }
+  return applied;
+}
+
+std::string text_report(const std::vector<AppliedDocument>& documents, const ReaderXMLController& store) {
+  std::string out;
+  for (const AppliedDocument& document : documents) {
+    out += document.entry.path + " (" + kind_word(document.entry.kind) + " document, type_xml " +
+           xml_type_name(document.entry.kind) + "):\n";
+    for (const std::string& note : document.notes) out += "  note: " + note + "\n";
+    if (document.changes.empty()) out += "  no changes\n";
+    for (const std::string& change : document.changes) out += "  " + change + "\n";
+    out += "\n";
+  }
+  out += "Configuration store after " + std::to_string(documents.size()) +
+         (documents.size() == 1 ? " document:\n" : " documents:\n");
+  for (const StoreProperty& property : store_properties(store)) {
+    out += "  " + property.name + " = " + shown(property) + "\n";
+  }
+  out += "\nAd order table (AdOrder, AdOrderName, AdNumber), in list order:\n";
+  const auto& rows = ReaderXMLController::adorderhandler->instance.ad_list;
+  if (rows.empty()) out += "  (empty)\n";
+  std::size_t width = 0;
+  for (const AdOrderData& row : rows) width = std::max(width, dumped(Json(row.AdOrderName)).size());
+  for (const AdOrderData& row : rows) {
+    std::string name = dumped(Json(row.AdOrderName));
+    std::string line = "  " + std::to_string(row.AdOrder) + "  " + name +
+                       std::string(width - name.size(), ' ') + "  " + std::to_string(row.AdNumber);
+    std::string problem = keyword_problem(row.AdOrder, row.AdOrderName);
+    if (!problem.empty()) line += "   <- " + problem;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// One JSON object: the properties in declaration order, then the order table with one row
+// per line.
+std::string json_report(const ReaderXMLController& store) {
+  std::string out = "{\n";
+  for (const StoreProperty& property : store_properties(store)) {
+    out += "  " + dumped(Json(property.name)) + ": " + dumped(json_value(property)) + ",\n";
+  }
+  out += "  \"adorder\": [";
+  const auto& rows = ReaderXMLController::adorderhandler->instance.ad_list;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out += (i ? ",\n    " : "\n    ") +
+           dumped(Json::array({rows[i].AdOrder, rows[i].AdOrderName, rows[i].AdNumber}));
+  }
+  out += rows.empty() ? "]\n" : "\n  ]\n";
+  return out + "}\n";
+}
+
+}  // namespace
+
+Status run_check(Arguments& args, CommonOptions common) {
+  Result<CheckOptions> parsed = parse(args, common);
+  if (!parsed) return Error{parsed.error()};
+  const CheckOptions& options = parsed.value();
+  if (options.help) {
+    std::fputs(kCheckHelp, stdout);
+    return ok_status();
+  }
+  std::optional<std::string> pass_phrase;
+  if (!options.plain) {
+    Result<std::string> read = read_pass_phrase(options.pass_phrase_file);
+    if (!read) return Error{read.error()};
+    pass_phrase = read.value();
+  }
+
+  // A process of the game of its own: a throw-away persistent folder, an Android phone with
+  // the given apps installed, and the configuration store on its object. The runtime is
+  // never stepped, so the store's start (and with it the loader chain) never runs: only the
+  // documents given here are applied.
+  TempFolder persistent;
+  TempFolder streaming;
+  auto phone = std::make_shared<SimDevice>();
+  for (const std::string& package : options.installed) phone->install_package(package);
+  RuntimeOptions runtime_options;
+  runtime_options.persistent_data_path = persistent.path();
+  runtime_options.streaming_assets_path = streaming.path();
+  runtime_options.device = phone;
+  runtime_options.echo_log = false;
+  Runtime runtime(std::move(runtime_options));
+  Ref<ReaderXMLController> store = create_object("ConfigurationStore")->add_component<ReaderXMLController>();
+
+  std::vector<AppliedDocument> applied;
+  for (const ChainEntry& entry : options.documents) {
+    Result<AppliedDocument> document = apply(*store, entry, pass_phrase);
+    if (!document) return Error{document.error()};
+    applied.push_back(std::move(document.value()));
+  }
+  return write_stdout(options.json ? json_report(*store) : text_report(applied, *store));
+}
+
+}  // namespace fps::tool

@@ -1,0 +1,35 @@
+#pragma once
+// The commands of adconfig. Each reads its own options from `args` (the words after the
+// command's name), prints its help and succeeds when it meets --help, and reports anything
+// that went wrong as one line of error text for main() to print.
+
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+#include "tools/adconfig/arguments.h"
+
+namespace fps::tool {
+
+// Options given before the command's name.
+struct CommonOptions {
+  std::optional<std::string> pass_phrase_file;
+};
+
+// encrypt [--pass-phrase-file FILE] [--output FILE] [FILE]: document text in, envelope out.
+Status run_encrypt(Arguments& args, CommonOptions common);
+// decrypt [--pass-phrase-file FILE] [--output FILE] [FILE]: envelope in, exact text out.
+Status run_decrypt(Arguments& args, CommonOptions common);
+// check [options] FILE...: what a chain of documents does to the configuration store.
+Status run_check(Arguments& args, CommonOptions common);
+// serve DIR [--port N]: the files of DIR over HTTP on the loopback address, until a signal.
+Status run_serve(Arguments& args, CommonOptions common);
+
+// The help texts, as --help prints them.
+extern const char* const kMainHelp;
+extern const char* const kEncryptHelp;
+extern const char* const kDecryptHelp;
+extern const char* const kCheckHelp;
+extern const char* const kServeHelp;
+
+}  // namespace fps::tool
