@@ -52,6 +52,7 @@ TEST_F(CatalogueTest, ListsLeaveOutInstalledAppsAndEntriesWithoutAPackage) {
   store->ICON_AdA = icon("com.one");
   store->ICON_AdB = icon("com.installed");
   store->ICON_AdC = "not an address";
+  store->ICON_AdD = "http://host.example/";  // a "." but none in the last segment
   store->ICON_AdJ = icon("com.ten");
   store->Fullscreen_AdA = icon("com.card.a");  // joins the icon list
   store->Fullscreen_AdB = icon("com.card.b");
