@@ -21,7 +21,10 @@ void SimDevice::open_url(const std::string& url) {
 
 Result<PackageInfo> SimDevice::get_package_info(const std::string& package_name,
                                                 int /*flags*/) const {
-  if (installed_.count(package_name) == 0) return Error{"package not found: " + package_name};
+  // The running app is installed, as on a phone.
+  if (package_name != app_identifier_ && installed_.count(package_name) == 0) {
+    return Error{"package not found: " + package_name};
+  }
   return PackageInfo{package_name};
 }
 

@@ -2,7 +2,7 @@
 // SimDevice: the simulated phone of headless runs and tests, set up and read back by them.
 //
 // Limitations: no real package manager (a package is installed only if install_package
-// named it, the running app's own id included; a lookup returns only the name and ignores
+// named it or it is the running app's own id; a lookup returns only the name and ignores
 // its flags, and answers the same on every platform); open_url only records and logs the
 // URL, nothing is launched; quit only raises a flag for the host loop; connectivity changes
 // only when set.

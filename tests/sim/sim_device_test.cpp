@@ -77,7 +77,7 @@ TEST_F(SimDeviceTest, PackageLookupFindsOnlyInstalledPackages) {
       {"com.publisher.race", false},    // no prefix matching
       {"com.publisher.racer ", false},  // nor trimming
       {"", false},
-      {"com.fps.shooter", false},  // the running app is not listed unless installed
+      {"com.fps.shooter", true},  // the running app itself is installed
   };
   const Device& seen = device;
   for (const auto& c : cases) {
