@@ -1,7 +1,10 @@
 // The document walk: what one configuration document changes in the store, by its kind.
 
 #include <array>
+#include <climits>
 #include <utility>
+
+#include <libxml/parser.h>
 
 #include "adconfig/document_attributes.h"
 #include "adconfig/reader_xml_controller.h"
@@ -110,6 +113,29 @@ std::string value_or_empty(const pugi::xml_node& node, const char* name) {
   return attribute ? std::string(attribute.value()) : std::string();
 }
 
+// pugixml is forgiving (a bare "&", a repeated attribute, two root elements all pass), so a
+// strict parser decides first whether the text is well-formed XML at all. Document type
+// declarations are refused: the documents have no use for them, and their entities could
+// only cause trouble.
+Status check_well_formed(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return Error{"configuration document is too large"};
+  xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (parsed == nullptr) {
+    std::string reason = "unknown error";
+    if (const xmlError* error = xmlGetLastError(); error != nullptr && error->message != nullptr) {
+      reason = error->message;
+      while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+      reason += " (line " + std::to_string(error->line) + ")";
+    }
+    return Error{"configuration document is not well-formed XML: " + reason};
+  }
+  bool has_doctype = parsed->intSubset != nullptr;
+  xmlFreeDoc(parsed);
+  if (has_doctype) return Error{"configuration document is not accepted: it has a document type declaration"};
+  return ok_status();
+}
+
 bool contains_any(std::string_view value, char a, char b) {
   return value.find(a) != std::string_view::npos || value.find(b) != std::string_view::npos;
 }
@@ -147,6 +173,7 @@ Status ReaderXMLController::Parsing_Xml(const std::string& xmldata) {
 }
 
 Status ReaderXMLController::load_document(const std::string& xmldata) {
+  if (Status strict = check_well_formed(xmldata); !strict) return strict;
   pugi::xml_document parsed;
   // Attribute values come back with entities resolved and nothing trimmed.
   pugi::xml_parse_result result =

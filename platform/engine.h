@@ -181,8 +181,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // The first direct child with this name, or an empty Ref.
   Ref<SceneObject> find_child(const std::string& child_name) const;
 
-  // Marked by destroy(); the object answers until the end of the frame.
-  bool destroy_pending() const { return destroy_pending_; }
+  // Marked by destroy() (on it or a parent); the object answers until the end of the frame.
+  bool destroy_pending() const;
   Ref<SceneObject> ref() { return Ref<SceneObject>(shared_from_this()); }
   World& world() const { return *world_; }
 
@@ -195,7 +195,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   int scene_ = 0;  // handle of the scene the root belongs to
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when the object enters the world
-  bool destroy_pending_ = false;
+  bool destroy_pending_ = false;  // destroy() was called on this very object
+  bool dying_ = false;            // being torn down now: nothing may bring it back to life
   bool in_world_ = false;  // false while a builder is still putting it together
   SceneObject* parent_ = nullptr;  // non-owning: the parent owns this object
   std::vector<std::shared_ptr<SceneObject>> children_;
@@ -297,7 +298,7 @@ void destroy(const Ref<SceneObject>& object);
 void dont_destroy_on_load(const Ref<SceneObject>& object);
 // The first object with this name in any loaded scene (active ones first), or an empty Ref.
 Ref<SceneObject> find_object(const std::string& name);
-// Every active object with this tag, in creation order.
+// Every active object with this tag: scenes in load order, each depth first.
 std::vector<Ref<SceneObject>> find_objects_with_tag(const std::string& tag);
 
 }  // namespace fps

@@ -87,10 +87,12 @@ Vec3 Quat::euler_angles() const {
   Vec3 f = *this * Vec3::forward();
   Vec3 u = *this * Vec3::up();
   Vec3 r = *this * Vec3::right();
-  float pitch = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+  // atan2 keeps the pitch exact near the poles, where asin loses precision.
+  float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
+  float pitch = std::atan2(-f.y, horizontal);
   float yaw;
   float roll;
-  if (std::abs(f.y) < 0.9999f) {
+  if (horizontal > 1e-5f) {
     yaw = std::atan2(f.x, f.z);
     roll = std::atan2(r.y, u.y);
   } else {

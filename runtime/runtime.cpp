@@ -20,6 +20,9 @@ namespace fps {
 namespace {
 
 thread_local Runtime* current_runtime = nullptr;
+// Every runtime alive on this thread, oldest first: when the current one goes, the newest
+// survivor takes over, whatever order they are destroyed in.
+thread_local std::vector<Runtime*> live_runtimes;
 std::atomic<std::uint64_t> next_runtime_id{1};
 
 Runtime& running() {
@@ -46,8 +49,8 @@ class CurrentScope {
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
       id_(next_runtime_id++),
-      previous_(current_runtime),
       random_(options_.seed) {
+  live_runtimes.push_back(this);
   FPS_ASSERT(!options_.persistent_data_path.empty(), "RuntimeOptions.persistent_data_path is required");
   make_current();
   files_ = std::make_unique<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
@@ -68,10 +71,14 @@ Runtime::~Runtime() {
     scheduler_.reset();
     statics_.clear();
   }
+  live_runtimes.erase(std::remove(live_runtimes.begin(), live_runtimes.end(), this), live_runtimes.end());
   if (current_runtime == this) {
-    current_runtime = previous_;
-    set_log_capture(previous_ != nullptr ? &previous_->log_ : nullptr);
-    if (previous_ != nullptr) set_log_echo(previous_->options_.echo_log);
+    if (live_runtimes.empty()) {
+      current_runtime = nullptr;
+      set_log_capture(nullptr);
+    } else {
+      live_runtimes.back()->make_current();
+    }
   }
 }
 
@@ -115,6 +122,7 @@ void Runtime::step(double real_seconds) {
   delta_time_ = unscaled_delta_time_ * time_scale_;
   clock_.game_time += delta_time_;
   clock_.real_time += real_seconds;
+  clock_.game_time_runs = delta_time_ > 0;
   ++clock_.frame;
   input_.begin_frame();
   // (b) What finished elsewhere: web transfers, SDK events.

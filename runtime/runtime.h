@@ -97,7 +97,6 @@ class Runtime {
 
   RuntimeOptions options_;
   std::uint64_t id_;
-  Runtime* previous_ = nullptr;  // the runtime that was current before this one was made
   LogCapture log_;
   Clock clock_;
   float time_scale_ = 1;

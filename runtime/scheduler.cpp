@@ -30,7 +30,34 @@ void Scheduler::add_timed_call(Component& owner, std::function<void()> op, float
   timed_calls_.push(TimedEntry{due, seq, slot});
 }
 
+void Scheduler::cancel_timed_calls(Component& owner) {
+  cancelled_calls_ += static_cast<std::size_t>(std::max(0, owner.pending_invokes_));
+  ++owner.invoke_epoch_;
+  owner.pending_invokes_ = 0;
+  sweep_cancelled_calls();
+}
+
+void Scheduler::sweep_cancelled_calls() {
+  if (cancelled_calls_ < 64 || cancelled_calls_ * 2 < timed_calls_.size()) return;
+  std::vector<TimedEntry> kept;
+  while (!timed_calls_.empty()) {
+    TimedEntry entry = timed_calls_.top();
+    timed_calls_.pop();
+    TimedCall& call = timed_slots_[entry.slot];
+    std::shared_ptr<Component> owner = call.owner.lock();
+    if (owner && owner->invoke_epoch_ == call.epoch) {
+      kept.push_back(entry);
+    } else {
+      call = TimedCall{};  // releases what the operation captured
+      free_slots_.push_back(entry.slot);
+    }
+  }
+  for (const TimedEntry& entry : kept) timed_calls_.push(entry);
+  cancelled_calls_ = 0;
+}
+
 void Scheduler::run_due_timed_calls() {
+  if (!clock_.game_time_runs) return;  // never while the time scale is 0
   // Calls scheduled while this phase runs wait for a later frame, even with a zero delay.
   const std::uint64_t limit = next_seq_;
   std::vector<TimedEntry> later;
@@ -45,7 +72,10 @@ void Scheduler::run_due_timed_calls() {
     timed_slots_[entry.slot] = TimedCall{};
     free_slots_.push_back(entry.slot);
     std::shared_ptr<Component> owner = call.owner.lock();
-    if (!owner || owner->invoke_epoch_ != call.epoch) continue;  // destroyed or cancelled
+    if (!owner || owner->invoke_epoch_ != call.epoch) {  // destroyed or cancelled
+      if (cancelled_calls_ > 0) --cancelled_calls_;
+      continue;
+    }
     --owner->pending_invokes_;
     call.op();
   }
@@ -109,11 +139,14 @@ void Scheduler::resume_due_routines() {
     }
     for (auto& entry : too_new) heap.push(std::move(entry));
   };
-  take_timed(game_waits_, clock_.game_time);
+  if (clock_.game_time_runs) take_timed(game_waits_, clock_.game_time);
   take_timed(real_waits_, clock_.real_time);
 
+  // Taken out first: a condition may start a routine, which adds to polled_waits_.
+  std::vector<WaitEntry> polled = std::move(polled_waits_);
+  polled_waits_.clear();
   std::vector<WaitEntry> still_waiting;
-  for (auto& entry : polled_waits_) {
+  for (auto& entry : polled) {
     if (!entry.state->alive) continue;
     bool over = false;
     if (entry.frame < clock_.frame) {
@@ -130,6 +163,7 @@ void Scheduler::resume_due_routines() {
       still_waiting.push_back(std::move(entry));
     }
   }
+  for (auto& entry : polled_waits_) still_waiting.push_back(std::move(entry));
   polled_waits_ = std::move(still_waiting);
 
   std::sort(due.begin(), due.end(), [](const WaitEntry& a, const WaitEntry& b) { return a.seq < b.seq; });
@@ -231,8 +265,12 @@ void Component::invoke(std::function<void()> op, float seconds) {
 }
 
 void Component::cancel_invoke() {
-  ++invoke_epoch_;
-  pending_invokes_ = 0;
+  if (object_ != nullptr) {
+    object_->world().scheduler().cancel_timed_calls(*this);
+  } else {
+    ++invoke_epoch_;
+    pending_invokes_ = 0;
+  }
 }
 
 bool Component::is_invoking() const { return pending_invokes_ > 0; }

@@ -18,6 +18,7 @@ struct Clock {
   double game_time = 0;  // seconds; stands still while the time scale is 0
   double real_time = 0;  // seconds; always advances
   long frame = 0;        // number of the current frame, 1 for the first
+  bool game_time_runs = true;  // false in a frame whose time scale is 0
 };
 
 class Scheduler;
@@ -42,8 +43,12 @@ class Scheduler {
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
+  const Clock& clock() const { return clock_; }
+
   // Timed calls.
   void add_timed_call(Component& owner, std::function<void()> op, float seconds);
+  // Drops every pending call of `owner` (cancel_invoke, or the owner is going).
+  void cancel_timed_calls(Component& owner);
   // Runs every call due by now that was scheduled before this phase began.
   void run_due_timed_calls();
   std::size_t pending_timed_calls() const { return timed_calls_.size(); }
@@ -88,6 +93,8 @@ class Scheduler {
   };
 
   void resume(const std::shared_ptr<detail::RoutineState>& state);
+  // Rebuilds the timed-call heap without the calls that were cancelled, once they are many.
+  void sweep_cancelled_calls();
   void finish(detail::RoutineState& state);
 
   const Clock& clock_;
@@ -96,6 +103,7 @@ class Scheduler {
   std::priority_queue<TimedEntry, std::vector<TimedEntry>, Later> timed_calls_;
   std::vector<TimedCall> timed_slots_;
   std::vector<std::size_t> free_slots_;
+  std::size_t cancelled_calls_ = 0;  // entries of the heap that will never run
 
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> game_waits_;
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> real_waits_;

@@ -170,14 +170,9 @@ void World::enter_world(SceneObject& object) {
 }
 
 void World::destroy(SceneObject& object) {
-  if (object.destroy_pending_) return;
-  std::vector<SceneObject*> stack{&object};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    o->destroy_pending_ = true;
-    for (auto& child : o->children_) stack.push_back(child.get());
-  }
+  // Only the object itself is marked: a child moved away before the end of the frame lives on.
+  if (object.destroy_pending_ || object.dying_) return;
+  object.destroy_pending_ = true;
   destroy_queue_.push_back(object.shared_from_this());
 }
 
@@ -282,12 +277,21 @@ void World::on_parent_changed(SceneObject& object, SceneObject* old_parent, Scen
     o->scene_ = scene_handle;
     for (auto& child : o->children_) stack.push_back(child.get());
   }
-  if (object.in_world_) refresh(object);
+  if (object.in_world_) {
+    refresh(object);
+  } else if (new_parent == nullptr || new_parent->in_world_) {
+    // Built as part of another tree and moved out of it: it enters the world on its own.
+    if (build_depth_ > 0) {
+      building_.push_back(keep);
+    } else {
+      enter_world(object);
+    }
+  }
 }
 
 void World::refresh(SceneObject& object) {
   bool parent_live = object.parent_ == nullptr || object.parent_->active_in_hierarchy_;
-  bool live = object.in_world_ && object.active_self_ && parent_live;
+  bool live = object.in_world_ && !object.dying_ && object.active_self_ && parent_live;
   bool was_live = object.active_in_hierarchy_;
   object.active_in_hierarchy_ = live;
   // Snapshots: callbacks may add components or children, or move things around.
@@ -306,12 +310,13 @@ void World::refresh(SceneObject& object) {
 }
 
 void World::refresh_component(Component& c, bool object_live) {
-  if (object_live && !c.created_) {
+  if (object_live && !c.created_ && !c.object().dying_) {
     c.created_ = true;
     c.on_created();
   }
   // on_created may have changed the object or the switch: decide on the state as it is now.
-  bool should_be_live = c.enabled_ && c.object().active_in_hierarchy_ && c.object().in_world_;
+  const SceneObject& o = c.object();
+  bool should_be_live = c.enabled_ && o.active_in_hierarchy_ && o.in_world_ && !o.dying_;
   if (should_be_live && !c.live_) {
     make_live(c);
   } else if (!should_be_live && c.live_) {
@@ -325,7 +330,7 @@ void World::make_live(Component& c) {
     add_to_walks(c);
   } else if (!c.start_queued_) {
     c.start_queued_ = true;
-    start_queue_.push_back(c.weak_from_this());
+    start_queue_.push_back(StartEntry{c.weak_from_this(), scheduler_.clock().frame});
   }
   c.on_enabled();
 }
@@ -354,12 +359,17 @@ std::size_t World::frame_list_size() const { return frame_walk_.size(); }
 // Frame phases
 
 void World::run_starts() {
-  // Only what became live before this phase starts now; anything made by an on_started
-  // waits for the next frame.
+  // Only what became live in an earlier frame starts now: something made in this frame's
+  // queue phase, or by an on_started, waits for the next frame.
   auto queue = std::move(start_queue_);
   start_queue_.clear();
-  for (auto& weak : queue) {
-    std::shared_ptr<Component> c = weak.lock();
+  const long frame = scheduler_.clock().frame;
+  for (auto& entry : queue) {
+    if (entry.frame >= frame) {
+      start_queue_.push_back(std::move(entry));
+      continue;
+    }
+    std::shared_ptr<Component> c = entry.component.lock();
     if (!c) continue;
     c->start_queued_ = false;
     if (!c->live_ || c->started_) continue;  // disabled meanwhile: queued again when enabled
@@ -397,8 +407,9 @@ void World::end_of_frame() {
       auto batch = std::move(destroy_queue_);
       destroy_queue_.clear();
       for (auto& object : batch) {
-        if (object->in_world_) finish_destroy(*object);
+        if (object->in_world_ && !object->dying_) finish_destroy(*object, /*detach_from_scene=*/false);
       }
+      drop_dead_roots();  // once per batch: a scene may hold many roots
     }
   };
   run_destroys();
@@ -420,8 +431,9 @@ void World::end_of_frame() {
   }
 }
 
-void World::finish_destroy(SceneObject& object) {
-  // Collect the subtree first: callbacks below may re-parent or create objects.
+void World::finish_destroy(SceneObject& object, bool detach_from_scene) {
+  // Collect the subtree first and mark it dying: nothing the callbacks below do (activate,
+  // re-parent, start routines) can bring any of it back to life.
   std::vector<std::shared_ptr<SceneObject>> subtree;
   std::vector<SceneObject*> stack{&object};
   while (!stack.empty()) {
@@ -433,33 +445,41 @@ void World::finish_destroy(SceneObject& object) {
     }
   }
   for (auto& o : subtree) {
+    o->dying_ = true;
     o->destroy_pending_ = true;
     o->active_in_hierarchy_ = false;
+  }
+  auto shut_down = [this](Component& c) {
+    scheduler_.stop_routines(c);
+    scheduler_.cancel_timed_calls(c);
+    if (c.live_) make_not_live(c);
+  };
+  for (auto& o : subtree) {
     std::vector<std::shared_ptr<Component>> components = o->components_;
-    for (auto& c : components) {
-      scheduler_.stop_routines(*c);
-      ++c->invoke_epoch_;
-      c->pending_invokes_ = 0;
-      if (c->live_) make_not_live(*c);
-    }
+    for (auto& c : components) shut_down(*c);
   }
   for (auto& o : subtree) {
     std::vector<std::shared_ptr<Component>> components = o->components_;
     for (auto& c : components) {
       if (c->created_) c->on_destroyed();
-      // Anything the callbacks started dies with the object too.
-      scheduler_.stop_routines(*c);
-      ++c->invoke_epoch_;
-      c->pending_invokes_ = 0;
-      if (c->live_) make_not_live(*c);
+      shut_down(*c);  // anything the callback started dies with the object too
     }
   }
   for (auto& o : subtree) o->in_world_ = false;
-  detach_root(object);
+  if (object.parent_ != nullptr || detach_from_scene) detach_root(object);
   // The last owners are the locals here: every Ref to the subtree is empty from now on.
+  // Objects a callback made under a dying parent never entered the world and go with it.
   for (auto& o : subtree) {
     o->children_.clear();
     o->components_.clear();
+  }
+}
+
+void World::drop_dead_roots() {
+  for (auto& scene : scenes_) {
+    scene.roots.erase(std::remove_if(scene.roots.begin(), scene.roots.end(),
+                                     [](const std::shared_ptr<SceneObject>& o) { return o->dying_; }),
+                      scene.roots.end());
   }
 }
 
@@ -467,13 +487,22 @@ void World::destroy_scene_objects(int handle) {
   // Callbacks may add objects to the scene while it goes; they go with it.
   while (Scene* scene = scene_by_handle(handle)) {
     if (scene->roots.empty()) break;
-    std::shared_ptr<SceneObject> root = scene->roots.front();
-    if (root->in_world_) {
-      finish_destroy(*root);
-    } else {
-      scene->roots.erase(scene->roots.begin());
+    auto roots = std::move(scene->roots);
+    scene->roots.clear();
+    for (auto& root : roots) {
+      if (root->in_world_ && !root->dying_) finish_destroy(*root, /*detach_from_scene=*/false);
     }
   }
+}
+
+bool World::destroy_all_but_kept_objects() {
+  bool any = false;
+  for (std::size_t i = 1; i < scenes_.size(); ++i) {
+    if (scenes_[i].roots.empty()) continue;
+    any = true;
+    destroy_scene_objects(scenes_[i].handle);
+  }
+  return any;
 }
 
 void World::unload_scene_now(Scene& scene) {
@@ -495,9 +524,9 @@ void World::unload_scene_now(Scene& scene) {
 
 void World::load_scene_now(int build_index, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
-    std::vector<int> handles;
-    for (std::size_t i = 1; i < scenes_.size(); ++i) handles.push_back(scenes_[i].handle);
-    for (int handle : handles) destroy_scene_objects(handle);
+    // Until every scene is empty: a callback may make objects in a scene already emptied.
+    while (destroy_all_but_kept_objects()) {
+    }
     scenes_.resize(1);
   }
   const BuildEntry& entry = build_list_[static_cast<std::size_t>(build_index)];
@@ -511,13 +540,14 @@ void World::load_scene_now(int build_index, LoadSceneMode mode) {
 void World::destroy_all() {
   destroy_queue_.clear();
   scene_requests_.clear();
-  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
-    std::vector<std::shared_ptr<SceneObject>> roots = it->roots;
-    for (auto& root : roots) {
-      if (root->in_world_) finish_destroy(*root);
+  bool any = true;
+  while (any) {
+    any = destroy_all_but_kept_objects();
+    if (!scenes_[0].roots.empty()) {
+      any = true;
+      destroy_scene_objects(scenes_[0].handle);
     }
   }
-  for (auto& scene : scenes_) scene.roots.clear();
   destroy_queue_.clear();
   start_queue_.clear();
   frame_walk_.clear();
@@ -531,6 +561,13 @@ SceneObject::SceneObject(World& world, std::string object_name)
     : name(std::move(object_name)), world_(&world) {}
 
 SceneObject::~SceneObject() = default;
+
+bool SceneObject::destroy_pending() const {
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+    if (o->destroy_pending_ || o->dying_) return true;
+  }
+  return false;
+}
 
 void SceneObject::set_active(bool active) {
   if (active_self_ == active) return;
@@ -558,6 +595,11 @@ Ref<SceneObject> SceneObject::parent() const {
 void SceneObject::set_parent(const Ref<SceneObject>& new_parent) {
   SceneObject* target = new_parent.get();
   if (target == parent_) return;
+  if (dying_ || (target != nullptr && target->dying_)) {
+    // A tree being torn down keeps its shape: it goes as a whole.
+    log("Object '" + name + "' cannot move: " + (dying_ ? name : target->name) + " is being destroyed");
+    return;
+  }
   for (SceneObject* p = target; p != nullptr; p = p->parent_) {
     FPS_ASSERT(p != this, "an object cannot become a child of itself or its descendants");
   }

@@ -102,8 +102,10 @@ class World {
   void add_to_walks(Component& component);
   void remove_from_walks(Component& component);
   void mark_destroy(SceneObject& object);
-  void finish_destroy(SceneObject& object);
+  void finish_destroy(SceneObject& object, bool detach_from_scene);
+  void drop_dead_roots();
   void destroy_scene_objects(int handle);
+  bool destroy_all_but_kept_objects();  // false when there was nothing to destroy
   void unload_scene_now(Scene& scene);
   void load_scene_now(int build_index, LoadSceneMode mode);
 
@@ -116,7 +118,11 @@ class World {
   std::vector<std::shared_ptr<SceneObject>> building_;  // roots made inside the current builder
   int building_scene_ = -1;  // handle of the scene a scene builder is filling, -1 when none
 
-  std::vector<std::weak_ptr<Component>> start_queue_;
+  struct StartEntry {
+    std::weak_ptr<Component> component;
+    long frame;  // the frame it became live in; it starts in a later one
+  };
+  std::vector<StartEntry> start_queue_;
   WalkList frame_walk_;  // live, started components with an on_frame
   WalkList gui_walk_;    // live, started components with an on_gui
 

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev
-  libpugixml-dev libstb-dev libcpp-httplib-dev nlohmann-json3-dev
+  libpugixml-dev libxml2-dev libstb-dev libcpp-httplib-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
 )
 

@@ -45,7 +45,7 @@ class DocumentWalkTest : public ::testing::Test {
 
   // Applies a document of `kind` through the walk alone.
   void apply(XMLType kind, const std::vector<Attributes>& elements) {
-    ASSERT_TRUE(store->xmlObj.load_string(document(elements).c_str()));
+    ASSERT_TRUE(store->load_document(document(elements)));
     store->type_xml = kind;
     store->apply_document();
   }
@@ -251,9 +251,10 @@ TEST_F(DocumentWalkTest, AnAccountDocumentCannotMoveTheChainOrChangeIds) {
 }
 
 TEST_F(DocumentWalkTest, ALaterADDIDsElementWinsAndBothRebuildTheOrders) {
-  apply(XMLType::local, {{{"Unity_ID", "first"}, {"Inster_GPAdOrder", "cb"}},
+  apply(XMLType::local, {{{"Unity_ID", "first"}, {"Inster_GPAdOrder", "cb"}, {"CheckNative", "true"}},
                          {{"Unity_ID", "second"}, {"Inster_StartAdOrder", "irns"}}});
   EXPECT_EQ(store->UnityId, "second");
+  EXPECT_TRUE(store->checkNative);  // set by the first element; the second has no opinion
   EXPECT_EQ(order(1), "fb,unity,admob,adcolony");  // the second element defaulted it again
   EXPECT_EQ(order(0), "irns");
   // Rebuilt lists move to the end of the table, in the order they were rebuilt.
@@ -266,7 +267,7 @@ TEST_F(DocumentWalkTest, ValuesAreTakenAsTheParserGivesThemAndOnlyDirectChildren
   std::string xml =
       "<anything><ADDIDs Unity_ID=\" id &amp; more \" AdmbInter_ID=\"caf\xc3\xa9\"/>"
       "<group><ADDIDs Unity_ID=\"nested\"/></group><addids Unity_ID=\"lower\"/></anything>";
-  ASSERT_TRUE(store->xmlObj.load_string(xml.c_str()));
+  ASSERT_TRUE(store->load_document(xml));
   store->type_xml = XMLType::local;
   store->apply_document();
   EXPECT_EQ(store->UnityId, " id & more ");
@@ -275,11 +276,24 @@ TEST_F(DocumentWalkTest, ValuesAreTakenAsTheParserGivesThemAndOnlyDirectChildren
 
 TEST_F(DocumentWalkTest, TextThatIsNotXmlChangesNothingAndEndsTheChain) {
   store->UnityId = "kept";
-  const char* broken[] = {"", "not xml", "<a><ADDIDs Unity_ID=\"x\"></a>", "<a Unity_ID='1'"};
+  const char* broken[] = {
+      "",
+      "not xml",
+      "<a><ADDIDs Unity_ID=\"x\"></a>",
+      "<a Unity_ID='1'",
+      "<a><ADDIDs Unity_ID=\"x\"/></a><b/>",                    // two root elements
+      "<a><ADDIDs Unity_ID=\"x\" Unity_ID=\"y\"/></a>",        // a repeated attribute
+      "<a><ADDIDs Unity_ID=\"x & y\"/></a>",                     // a bare ampersand
+      "<a><ADDIDs Unity_ID=\"&nope;\"/></a>",                    // an undefined entity
+      "<a><ADDIDs Unity_ID=\"x<y\"/></a>",                       // "<" in a value
+      "<a><ADDIDs Unity_ID=\"x\"/></a>trailing text",
+      "leading text<a><ADDIDs Unity_ID=\"x\"/></a>",
+      "<!DOCTYPE a [<!ENTITY e \"boom\">]><a><ADDIDs Unity_ID=\"&e;\"/></a>",  // entities refused
+  };
   for (const char* text : broken) {
     Status parsed = store->Parsing_Xml(text);
     EXPECT_FALSE(parsed) << text;
-    EXPECT_NE(parsed.error().find("not well-formed XML"), std::string::npos);
+    EXPECT_NE(parsed.error().find("configuration document is not"), std::string::npos) << parsed.error();
   }
   EXPECT_EQ(store->UnityId, "kept");
   EXPECT_FALSE(store->is_Available_adscallerobj);  // the end-of-document step never ran

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/engine.h"
+#include "platform/routines.h"
 #include "platform/scenes.h"
 #include "runtime/testing.h"
 #include "tests/runtime/probe.h"
@@ -133,6 +134,49 @@ TEST_F(ScenesTest, LoadsRequestedInOneFrameRunInOrder) {
   EXPECT_EQ(active_scene_name(), "gameplay");
   EXPECT_TRUE(find_object("card"));
   EXPECT_EQ(scene_count_in_build(), 3);
+}
+
+}  // namespace
+}  // namespace fps
+
+namespace fps {
+namespace {
+
+TEST(SceneTeardownTest, ObjectsMadeWhileScenesAreTornDownGoWithThem) {
+  TestRuntime rt;
+  struct Waiter : Component {
+    int hits = 0;
+    void on_enabled() override { start_routine(run()); }
+    Routine run() {
+      co_await wait_seconds(0.1f);
+      ++hits;
+    }
+  };
+  struct Spawner : Component {
+    void on_destroyed() override { create_object("spawned")->add_component<Waiter>(); }
+  };
+  rt->add_scene("main", [] { create_object("m"); });
+  rt->add_scene("extra", [] { create_object("s")->add_component<Spawner>(); });
+  load_scene(0);
+  rt.step();
+  load_scene(1, LoadSceneMode::Additive);
+  rt.step();
+  load_scene(0);
+  rt.step(30);
+  EXPECT_FALSE(find_object("spawned"));
+  EXPECT_EQ(rt->scheduler().waiting_routines(), 0u);
+}
+
+TEST(SceneTeardownTest, UnloadingManyObjectsTakesOnePass) {
+  TestRuntime rt;
+  rt->add_scene("big", [] {
+    for (int i = 0; i < 20000; ++i) create_object("o");
+  });
+  load_scene(0);
+  rt.step();
+  load_scene(0);
+  rt.step();  // would take seconds if every root were removed one by one
+  EXPECT_EQ(rt->world().roots().size(), 20000u);
 }
 
 }  // namespace

@@ -224,3 +224,45 @@ TEST(MainThreadQueueTest, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
 
 }  // namespace
 }  // namespace fps
+
+namespace fps {
+namespace {
+
+TEST_F(Scheduling, NothingInGameTimeRunsWhileFrozenNotEvenWithoutDelay) {
+  set_time_scale(0);
+  rt.step();
+  host->invoke([&] { trace.push_back("call"); }, 0);
+  host->start_routine(recorder("wait", wait_seconds(0)));
+  rt.step(5);
+  EXPECT_EQ(trace, (std::vector<std::string>{"wait:begin"}));
+  set_time_scale(1);
+  rt.step(2);
+  EXPECT_EQ(trace.size(), 3u);
+}
+
+TEST_F(Scheduling, AConditionMayStartARoutine) {
+  auto idle = []() -> Routine { co_await next_frame(); };
+  int checks = 0;
+  host->start_routine(recorder("r", wait_until([&] {
+    host->start_routine(idle());
+    return ++checks == 3;
+  })));
+  rt.step(5);
+  EXPECT_EQ(trace.back(), "r:0");
+}
+
+TEST_F(Scheduling, CancelledCallsLetGoOfWhatTheyCaptured) {
+  auto payload = std::make_shared<int>(1);
+  set_time_scale(0);
+  for (int i = 0; i < 1000; ++i) {
+    host->cancel_invoke();
+    host->invoke([p = payload] {}, 5);
+    rt.step();
+  }
+  host->cancel_invoke();
+  EXPECT_LT(payload.use_count(), 100);  // swept in batches, not kept until due
+  EXPECT_LT(rt->scheduler().pending_timed_calls(), 100u);
+}
+
+}  // namespace
+}  // namespace fps

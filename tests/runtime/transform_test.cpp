@@ -99,3 +99,20 @@ TEST(TransformTest, ScaledParentScalesChildOffsetsAndTheInverseUndoesIt) {
 
 }  // namespace
 }  // namespace fps
+
+namespace fps {
+namespace {
+
+TEST(MathTest, EulerAnglesStayExactNearStraightUpAndDown) {
+  float worst = 0;
+  for (float pitch = 85; pitch <= 90.01f; pitch += 0.2f) {
+    for (float roll = 0; roll < 360; roll += 15) {
+      Quat q = Quat::euler(pitch, 30, roll);
+      worst = std::max(worst, angle_between(q, Quat::euler(q.euler_angles())));
+    }
+  }
+  EXPECT_LT(worst, 0.1f);
+}
+
+}  // namespace
+}  // namespace fps

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/process_static.h"
+#include "platform/time.h"
 #include "runtime/testing.h"
 #include "tests/runtime/probe.h"
 
@@ -247,6 +248,114 @@ TEST(ProcessStaticTest, TwoLiveRuntimesKeepTheirOwnValues) {
   EXPECT_EQ(counter.get(), 1);
   two->make_current();
   EXPECT_EQ(counter.get(), 2);
+}
+
+}  // namespace
+}  // namespace fps
+
+namespace fps {
+namespace {
+
+// Edge cases where callbacks change the tree while the world is tearing it down or
+// building it.
+class TreeChangesTest : public ::testing::Test {
+ protected:
+  TestRuntime rt;
+};
+
+TEST_F(TreeChangesTest, ReactivatingAnObjectFromItsOwnOnDestroyedDoesNotBringItBack) {
+  struct Ticker : Component {
+    void on_frame() override {}
+  };
+  struct Toggle : Component {
+    void on_destroyed() override {
+      object().set_active(false);
+      object().set_active(true);
+    }
+  };
+  auto o = create_object("o");
+  o->add_component<Ticker>();
+  o->add_component<Toggle>();
+  rt.step(2);
+  destroy(o);
+  rt.step(3);
+  EXPECT_FALSE(o);
+  EXPECT_EQ(rt->world().frame_list_size(), 0u);
+}
+
+TEST_F(TreeChangesTest, AChildMovedOutOfADestroyedParentLivesOnAndCanBeDestroyedLater) {
+  auto parent = create_object("parent");
+  auto child = create_object("child", parent);
+  destroy(parent);
+  EXPECT_TRUE(child->destroy_pending());  // with its parent, for now
+  child->set_parent(nullptr);
+  EXPECT_FALSE(child->destroy_pending());
+  rt.step();
+  EXPECT_FALSE(parent);
+  ASSERT_TRUE(child);
+  destroy(child);
+  rt.step();
+  EXPECT_FALSE(child);
+}
+
+TEST_F(TreeChangesTest, ADyingTreeCannotBeReshaped) {
+  struct Mover : Component {
+    Ref<SceneObject> elsewhere;
+    void on_destroyed() override { object().set_parent(elsewhere); }
+  };
+  auto keep = create_object("keep");
+  auto doomed = create_object("doomed");
+  doomed->add_component<Mover>()->elsewhere = keep;
+  destroy(doomed);
+  rt.step();
+  EXPECT_FALSE(doomed);
+  EXPECT_EQ(keep->child_count(), 0);
+  EXPECT_TRUE(rt.log().contains("Object 'doomed' cannot move: doomed is being destroyed"));
+}
+
+TEST_F(TreeChangesTest, AChildMovedToTheTopInsideABuilderEntersTheWorld) {
+  bool created = false;
+  struct Created : Component {
+    bool* flag = nullptr;
+    void on_created() override { *flag = true; }
+  };
+  Template t{"t", [&](SceneObject& root) {
+               auto c = create_object("c", root.ref());
+               c->add_component<Created>()->flag = &created;
+               c->set_parent(nullptr);
+             }};
+  instantiate(t);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(find_object("c"));
+}
+
+TEST_F(TreeChangesTest, WorkPostedFromElsewhereMakesObjectsThatStartInTheNextFrame) {
+  rt.step();
+  long created = 0;
+  long started = 0;
+  struct Recorder : Component {
+    long* created = nullptr;
+    long* started = nullptr;
+    void on_started() override { *started = frame_count(); }
+  };
+  rt->post([&] {
+    auto r = create_object("r")->add_component<Recorder>();
+    r->created = &created;
+    r->started = &started;
+    created = frame_count();
+  });
+  rt.step(2);
+  EXPECT_EQ(created, 2);
+  EXPECT_EQ(started, 3);
+}
+
+TEST_F(TreeChangesTest, RuntimesMayGoInAnyOrder) {
+  auto a = std::make_unique<TestRuntime>();
+  auto b = std::make_unique<TestRuntime>();
+  a.reset();
+  create_object("still fine");  // b is current
+  b.reset();
+  EXPECT_EQ(Runtime::current(), &rt.runtime());
 }
 
 }  // namespace
