@@ -20,9 +20,10 @@ namespace fps {
 namespace {
 
 thread_local Runtime* current_runtime = nullptr;
-// Every runtime alive on this thread, oldest first: when the current one goes, the newest
-// survivor takes over, whatever order they are destroyed in.
-thread_local std::vector<Runtime*> live_runtimes;
+// The newest runtime alive on this thread; each links to the one made before it. When the
+// current one goes, the newest survivor takes over, whatever order they are destroyed in.
+// A plain pointer, so it outlives static objects that hold runtimes.
+thread_local Runtime* newest_runtime = nullptr;
 std::atomic<std::uint64_t> next_runtime_id{1};
 
 Runtime& running() {
@@ -50,7 +51,9 @@ Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
       id_(next_runtime_id++),
       random_(options_.seed) {
-  live_runtimes.push_back(this);
+  older_ = newest_runtime;
+  if (older_ != nullptr) older_->newer_ = this;
+  newest_runtime = this;
   FPS_ASSERT(!options_.persistent_data_path.empty(), "RuntimeOptions.persistent_data_path is required");
   make_current();
   files_ = std::make_unique<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
@@ -71,13 +74,15 @@ Runtime::~Runtime() {
     scheduler_.reset();
     statics_.clear();
   }
-  live_runtimes.erase(std::remove(live_runtimes.begin(), live_runtimes.end(), this), live_runtimes.end());
+  if (older_ != nullptr) older_->newer_ = newer_;
+  if (newer_ != nullptr) newer_->older_ = older_;
+  if (newest_runtime == this) newest_runtime = older_;
   if (current_runtime == this) {
-    if (live_runtimes.empty()) {
+    if (newest_runtime == nullptr) {
       current_runtime = nullptr;
       set_log_capture(nullptr);
     } else {
-      live_runtimes.back()->make_current();
+      newest_runtime->make_current();
     }
   }
 }

@@ -97,6 +97,8 @@ class Runtime {
 
   RuntimeOptions options_;
   std::uint64_t id_;
+  Runtime* older_ = nullptr;  // the runtimes alive on this thread, in the order they were made
+  Runtime* newer_ = nullptr;
   LogCapture log_;
   Clock clock_;
   float time_scale_ = 1;
