@@ -21,7 +21,7 @@ struct DocumentAttribute {
   AttributeGroup group;
 };
 
-// Every attribute the walk reads, in the order it reads them.
+// Every attribute the walk reads, by group (switches, ids, orders, addresses, promotions).
 const std::vector<DocumentAttribute>& document_attributes();
 
 }  // namespace fps

@@ -405,7 +405,20 @@ void CurlWeb::poll() {
   }
 
   int running = 0;
-  curl_multi_perform(multi_, &running);
+  const CURLMcode status = curl_multi_perform(multi_, &running);
+  if (status != CURLM_OK) {
+    // The multi handle cannot go on: end every transfer with the reason instead of leaving
+    // its waiters waiting for ever.
+    std::vector<void*> all;
+    for (const auto& [easy, transfer] : transfers_) all.push_back(easy);
+    for (void* easy : all) {
+      if (auto request = transfers_[easy]->owner.lock()) {
+        request->complete(0, std::string("web requests failed: ") + curl_multi_strerror(status), {});
+      }
+      remove(easy);
+    }
+    return;
+  }
 
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
