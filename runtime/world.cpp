@@ -191,39 +191,40 @@ void World::keep_across_loads(SceneObject& object) {
   }
 }
 
-Ref<SceneObject> World::find_object(const std::string& name) const {
+template <class Visit>
+void World::visit_active_objects(Visit&& visit) const {
   std::vector<SceneObject*> stack;
   for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
     for (auto root = it->roots.rbegin(); root != it->roots.rend(); ++root) stack.push_back(root->get());
   }
-  // Depth first, scenes and roots in order (the stack holds them reversed).
+  // Depth first, scenes and roots in order (the stack holds them reversed). An inactive
+  // object hides its children too.
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
     if (!o->active_in_hierarchy_) continue;
-    if (o->name == name) return o->ref();
+    if (!visit(*o)) return;
     for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) {
       stack.push_back(child->get());
     }
   }
-  return {};
+}
+
+Ref<SceneObject> World::find_object(const std::string& name) const {
+  Ref<SceneObject> found;
+  visit_active_objects([&](SceneObject& o) {
+    if (o.name == name) found = o.ref();
+    return !found;
+  });
+  return found;
 }
 
 std::vector<Ref<SceneObject>> World::find_objects_with_tag(const std::string& tag) const {
   std::vector<Ref<SceneObject>> found;
-  std::vector<SceneObject*> stack;
-  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
-    for (auto root = it->roots.rbegin(); root != it->roots.rend(); ++root) stack.push_back(root->get());
-  }
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!o->active_in_hierarchy_) continue;
-    if (o->tag == tag) found.push_back(o->ref());
-    for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) {
-      stack.push_back(child->get());
-    }
-  }
+  visit_active_objects([&](SceneObject& o) {
+    if (o.tag == tag) found.push_back(o.ref());
+    return true;
+  });
   return found;
 }
 

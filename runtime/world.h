@@ -89,6 +89,9 @@ class World {
   // Objects made inside a builder enter the world when the outermost builder returns.
   class BuildScope;
 
+  // Calls visit(object) for every active object until it returns false.
+  template <class Visit>
+  void visit_active_objects(Visit&& visit) const;
   Scene* scene_by_handle(int handle);
   const Scene* scene_by_handle(int handle) const;
   Scene& target_scene_for_new_objects();

@@ -24,45 +24,19 @@
 
 #include "runtime/log_capture.h"
 
+#include "runtime/testing.h"
+#include "tests/runtime/test_files.h"
+
 namespace fps {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "fps-files-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_.empty()) return;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec)) {
-      if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all,
-                                                  fs::perm_options::add, ec);
-    }
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using TempDir = TempFolder;
+using testing::Child;
+using testing::read_file;
+using testing::read_report;
+using testing::write_file;
 
 Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -283,39 +257,6 @@ TEST_F(DiskFilesTest, AFailedWriteLeavesNothingBehind) {
     EXPECT_EQ(tree(root), before);
     EXPECT_FALSE(fs::is_regular_file(target));
   }
-}
-
-// Kills its child with SIGKILL (if still running) and reaps it, whatever the test does.
-class Child {
- public:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  ~Child() { kill_and_wait(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  int kill_and_wait() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_;
-};
-
-bool read_report(int fd, int& value) {
-  char* out = reinterpret_cast<char*>(&value);
-  std::size_t got = 0;
-  while (got < sizeof value) {
-    const ssize_t n = ::read(fd, out + got, sizeof value - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Version k of a large file: its own length, its number in the first four bytes and a

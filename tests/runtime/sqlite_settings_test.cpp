@@ -20,40 +20,19 @@
 
 #include "runtime/log_capture.h"
 
+#include "runtime/testing.h"
+#include "tests/runtime/test_files.h"
+
 namespace fps {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "fps-settings-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using TempDir = TempFolder;
+using testing::Child;
+using testing::read_file;
+using testing::read_report;
+using testing::write_file;
 
 // Bytes that are no SQLite file: a fixed pseudo-random pattern.
 std::string garbage(std::size_t size) {
@@ -382,41 +361,6 @@ TEST_F(SqliteSettingsTest, AnUnusableLocationFallsBackToMemory) {
   EXPECT_EQ(read_file(dir_.path() + "/blocker"), "a file, not a folder");
   SqliteSettings again(path);
   EXPECT_FALSE(again.has_key("MaxPlayed"));
-}
-
-// Kills its child with SIGKILL (if still running) and reaps it, whatever the test does.
-class Child {
- public:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  ~Child() { kill_and_wait(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  // The wait status, or -1 when it was already reaped.
-  int kill_and_wait() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_;
-};
-
-// Reads one int from the pipe; false at its end.
-bool read_report(int fd, int& value) {
-  char* out = reinterpret_cast<char*>(&value);
-  std::size_t got = 0;
-  while (got < sizeof value) {
-    const ssize_t n = ::read(fd, out + got, sizeof value - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
