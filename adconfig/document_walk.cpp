@@ -119,6 +119,9 @@ std::string value_or_empty(const pugi::xml_node& node, const char* name) {
 // only cause trouble.
 Status check_well_formed(const std::string& text) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return Error{"configuration document is too large"};
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    return Error{"configuration document is not well-formed XML: it is empty"};
+  }
   xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (parsed == nullptr) {

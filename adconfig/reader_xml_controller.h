@@ -107,6 +107,9 @@ class ReaderXMLController : public Component {
   static void add_adorderHandler(int ad_order, std::string_view order);
 
   // --- the loader chain (loader_chain.cpp)
+  // The state the start sequence sets before it loads the local document (listener, flags,
+  // link keys, kind, local document path); for tools that apply documents without the chain.
+  void reset_start_state();
   Routine get_onlineXmlPath(std::string xml_path);
   void get_localXmlPath(const std::string& xml_path);
   void parsing_done();
