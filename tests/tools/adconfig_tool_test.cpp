@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "adconfig/reader_xml_controller.h"
-#include "adconfig/store_properties.h"
 #include "adconfig/string_cipher.h"
 #include "runtime/testing.h"
 
@@ -51,7 +51,8 @@ struct ToolRun {
 // the tool's scratch folders land where this test's do.
 std::vector<std::string> environment(const Env& env) {
   std::vector<std::string> entries;
-  if (const char* tmp = std::getenv("TMPDIR")) entries.push_back(std::string("TMPDIR=") + tmp);
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && env.count("TMPDIR") == 0) entries.push_back(std::string("TMPDIR=") + tmp);
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   return entries;
 }
@@ -425,30 +426,62 @@ TEST_F(AdconfigCheck, TheSampleChainEndsWithTheGlobalDocumentsValues) {
                                                  sample_attribute("global.xml", "FULAdC")}));
 }
 
-TEST_F(AdconfigCheck, JsonHoldsEveryStorePropertyAsTheWalkLeftIt) {
-  // The same chain applied in this process through the store's own walk.
-  TestRuntime rt;
-  Ref<ReaderXMLController> store = create_object("config")->add_component<ReaderXMLController>();
-  const std::pair<const char*, XMLType> chain[] = {
-      {"local.xml", XMLType::local}, {"account.xml", XMLType::Acount}, {"global.xml", XMLType::Global}};
-  for (const auto& [name, kind] : chain) {
-    ASSERT_TRUE(store->load_document(read_bytes(sample(name))).ok());
-    store->type_xml = kind;
-    store->apply_document();
-  }
-  Json expected = Json::object();
-  for (const StoreProperty& property : store_properties(*store)) {
-    std::visit([&](const auto& value) { expected[property.name] = value; }, property.value);
-  }
-  Json rows = Json::array();
-  for (const AdOrderData& row : ReaderXMLController::adorderhandler->instance.ad_list) {
-    rows.push_back(Json::array({row.AdOrder, row.AdOrderName, row.AdNumber}));
-  }
-  expected["adorder"] = rows;
-
+TEST_F(AdconfigCheck, JsonStartsFromTheStateTheGameStartsFrom) {
+  // Values the game holds after its start sequence and the sample chain, written out here
+  // rather than taken from the tool's own property list.
   Json got = check_json({sample("local.xml"), sample("account.xml"), sample("global.xml")});
-  EXPECT_EQ(got, expected);
-  EXPECT_EQ(got.size(), store_properties(*store).size() + 1);
+  struct Expected {
+    const char* name;
+    Json value;
+  } expected[] = {
+      {"icon_linkKey", "#icon"},
+      {"fullinters_linkKey", "%fulladd"},
+      {"type_xml", "Global"},
+      {"icon_iterate", false},
+      {"fullinters_firstload", false},
+      {"is_Available_adscallerobj", false},
+      {"UnityId", sample_attribute("global.xml", "Unity_ID")},
+      {"AdmobInter", sample_attribute("global.xml", "AdmbInter_ID")},
+      {"checkAdmob", true},
+  };
+  for (const Expected& e : expected) {
+    EXPECT_EQ(got[e.name], e.value) << e.name;
+  }
+  // The local document's path is the one the start sequence reads.
+  const std::string xmlpath = got["xmlpath"].get<std::string>();
+  EXPECT_GT(xmlpath.size(), std::string("/Data.xml").size());
+  EXPECT_EQ(xmlpath.substr(xmlpath.size() - 9), "/Data.xml");
+  EXPECT_TRUE(got["adorder"].is_array());
+}
+
+TEST_F(AdconfigCheck, AnOrderEndsAtItsFirstNull) {
+  std::string doc = plain("doc.xml", {{"Inster_GPAdOrder", "admob,null,fb"}, {"Video_AdOrder", "null"}});
+  ToolRun run = run_tool({"check", "--plain", doc});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(order_row(run.out, "1  \"admob\""), "0") << run.out;
+  EXPECT_EQ(order_row(run.out, "1  \"null\""), "1   <- ends the list: later keywords are never tried") << run.out;
+  EXPECT_EQ(order_row(run.out, "3  \"null\""), "0   <- ends the list: later keywords are never tried") << run.out;
+}
+
+TEST_F(AdconfigCheck, ItsScratchFolderComesFromTmpdirAndIsRemoved) {
+  // A temporary folder that cannot be made is an error to report, not a crash.
+  ToolRun broken = run_tool({"check", "--plain", sample("local.xml")}, {{"TMPDIR", folder.path() + "/none"}});
+  expect_one_line_failure(broken, "no temporary folder");
+  EXPECT_NE(broken.err.find("cannot create a temporary folder: "), std::string::npos) << broken.err;
+
+  const std::string scratch = folder.path() + "/tmp";
+  fs::create_directory(scratch);
+  ToolRun run = run_tool({"check", "--plain", sample("local.xml")}, {{"TMPDIR", scratch}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::is_empty(scratch));
+}
+
+TEST(AdconfigBuild, TheToolCarriesNoTestHelpers) {
+  const std::string binary = read_bytes(kTool);
+  ASSERT_FALSE(binary.empty());
+  for (const char* name : {"TempFolder", "testing::Test", "gtest"}) {
+    EXPECT_EQ(binary.find(name), std::string::npos) << name;
+  }
 }
 
 TEST_F(AdconfigCheck, InstalledAppsAreLeftOutOfThePromotionLists) {
@@ -553,8 +586,12 @@ TEST_F(AdconfigCheck, DecryptsEachDocumentUnlessPlain) {
   args.insert(args.end(), envelopes.begin(), envelopes.end());
   ToolRun encrypted = run_tool(args, env);
   ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
-  EXPECT_EQ(parse_json(encrypted.out),
-            check_json({sample("local.xml"), sample("account.xml"), sample("global.xml")}));
+  // Each run has a scratch folder of its own, and the local document's path lies in it.
+  Json from_envelopes = parse_json(encrypted.out);
+  Json from_plain = check_json({sample("local.xml"), sample("account.xml"), sample("global.xml")});
+  EXPECT_EQ(from_envelopes.erase("xmlpath"), 1u);
+  EXPECT_EQ(from_plain.erase("xmlpath"), 1u);
+  EXPECT_EQ(from_envelopes, from_plain);
 }
 
 TEST_F(AdconfigCheck, TheReportShowsEachChangeAndTheWholeStore) {
@@ -661,6 +698,12 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
   const std::string missing = folder.path() + "/missing.xml";
   const std::string empty_pass = folder.path() + "/empty-pass";
   write_bytes(empty_pass, "\nsecond line\n");
+  const std::string long_pass = folder.path() + "/long-pass";
+  write_bytes(long_pass, std::string(1025, 'p') + "\n");
+  const std::string big = folder.path() + "/big.xml";
+  write_bytes(big, "<C>" + std::string((8 << 20) - 6, ' ') + "</C>");  // one byte over
+  const std::string fifo = folder.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Env right{{"FPS_CONFIG_PASSPHRASE", kPass}};
   Env wrong{{"FPS_CONFIG_PASSPHRASE", "Wrong-pass-phr!"}};
 
@@ -675,7 +718,28 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
       {"no pass phrase: decrypt", {"decrypt", envelope}, {}, "", "no pass phrase"},
       {"no pass phrase: check", {"check", envelope}, {}, "", "no pass phrase"},
       {"empty pass phrase", {"encrypt"}, {{"FPS_CONFIG_PASSPHRASE", ""}}, "<C/>", "no pass phrase"},
-      {"pass phrase file missing", {"encrypt", "--pass-phrase-file", missing}, right, "", "missing.xml"},
+      {"pass phrase file missing",
+       {"encrypt", "--pass-phrase-file", missing},
+       right,
+       "",
+       "cannot read the pass phrase file: No such file"},
+      {"pass phrase file is a folder",
+       {"encrypt", "--pass-phrase-file", folder.path()},
+       right,
+       "",
+       "cannot read the pass phrase file: it is a folder"},
+      {"pass phrase line too long", {"encrypt", "--pass-phrase-file", long_pass}, right, "", "longer than 1 KiB"},
+      {"flag with a value: check", {"check", "--plain=no", good}, {}, "", "--plain takes no value"},
+      {"flag with a value: json", {"check", "--plain", "--json=1", good}, {}, "", "--json takes no value"},
+      {"flag with a value: help", {"check", "--help=yes"}, {}, "", "--help takes no value"},
+      {"flag with a value: encrypt help", {"encrypt", "-h=1"}, right, "", "--help takes no value"},
+      {"flag with a value: serve help", {"serve", "--help=1"}, {}, "", "--help takes no value"},
+      {"flag with a value: main help", {"--help=all"}, {}, "", "--help takes no value"},
+      {"document too large", {"check", "--plain", big}, {}, "", big + ": larger than 8 MiB"},
+      {"standard input too large", {"encrypt"}, right, std::string((8 << 20) + 1, 'x'), "standard input: larger than 8 MiB"},
+      {"a device as a document", {"check", "--plain", "/dev/null"}, {}, "", "/dev/null: not a regular file"},
+      {"a device as input", {"encrypt", "/dev/null"}, right, "", "/dev/null: not a regular file"},
+      {"a FIFO as a document", {"check", "--plain", fifo}, {}, "", "fifo: not a regular file"},
       {"pass phrase file starts empty",
        {"encrypt", "--pass-phrase-file", empty_pass},
        right,
@@ -715,9 +779,19 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
 }
 
 TEST(AdconfigErrors, AMistypedOptionValueIsNotRepeated) {
-  ToolRun run = run_tool({"encrypt", "--pass-phrase=" + std::string(kPass)}, {}, "<C/>");
-  expect_one_line_failure(run, "unknown option with a value");
-  EXPECT_EQ(run.err.find(kPass), std::string::npos) << run.err;
+  // The pass phrase typed where an option's name or the pass phrase file's name belongs.
+  const std::vector<std::vector<std::string>> runs = {
+      {"encrypt", "--pass-phrase=" + std::string(kPass)},
+      {"encrypt", "--pass-phrase-file", kPass},
+      {"--pass-phrase-file=" + std::string(kPass), "decrypt"},
+      {"check", "--pass-phrase-file", kPass, sample("local.xml")},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front() + " " + args.at(1));
+    ToolRun run = run_tool(args, {}, "<C/>");
+    expect_one_line_failure(run, "a mistyped value");
+    EXPECT_EQ(run.err.find(kPass), std::string::npos) << run.err;
+  }
 }
 
 TEST(AdconfigHelp, EveryCommandExplainsItself) {
@@ -781,8 +855,9 @@ struct Fetched {
   std::string body;
 };
 
-// GETs `url` with the path sent exactly as written ("/../x" is not tidied up first).
-Fetched fetch(const std::string& url) {
+// GETs `url` with the path sent exactly as written ("/../x" is not tidied up first), and with
+// `host` as the Host header when given.
+Fetched fetch(const std::string& url, const std::string& host = "") {
   Fetched fetched;
   CURL* curl = curl_easy_init();
   EXPECT_NE(curl, nullptr);
@@ -793,11 +868,31 @@ Fetched fetch(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched.body);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_slist* headers = nullptr;
+  if (!host.empty()) {
+    headers = curl_slist_append(headers, ("Host: " + host).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   CURLcode done = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
   EXPECT_EQ(done, CURLE_OK) << url << ": " << curl_easy_strerror(done);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &fetched.status);
   curl_easy_cleanup(curl);
   return fetched;
+}
+
+// Starts `serve DIR --port 0` and returns the base address it announces ("" on failure).
+std::string started(Child& server, const std::string& site) {
+  std::string line = server.read_line();
+  const std::string head = "Serving " + site + " on http://127.0.0.1:";
+  EXPECT_EQ(line.rfind(head, 0), 0u) << "'" << line << "'";
+  if (line.rfind(head, 0) != 0 || line.back() != '/') return "";
+  return line.substr(std::string("Serving " + site + " on ").size(), line.size() - 1 - (site.size() + 12));
+}
+
+// Makes `path` readable by everyone or by its owner only, whatever the umask.
+void set_readable_by_others(const std::string& path, bool others) {
+  fs::permissions(path, others ? fs::perms(0644) : fs::perms(0600));
 }
 
 TEST(AdconfigServe, ServesTheFolderOnlyAndStopsCleanly) {
@@ -809,6 +904,9 @@ TEST(AdconfigServe, ServesTheFolderOnlyAndStopsCleanly) {
   write_bytes(site + "/account.txt", document_bytes);
   write_bytes(site + "/images/com.example.app.png", image_bytes);
   write_bytes(site + "/.hidden", "hidden");
+  set_readable_by_others(site + "/account.txt", true);
+  set_readable_by_others(site + "/images/com.example.app.png", true);
+  set_readable_by_others(site + "/.hidden", true);
   write_bytes(folder.path() + "/secret.txt", "top secret");
   fs::create_symlink(folder.path() + "/secret.txt", site + "/link.txt");
 
@@ -854,6 +952,96 @@ TEST(AdconfigServe, ServesTheFolderOnlyAndStopsCleanly) {
 
   ToolRun stopped = server.stop(SIGTERM);
   EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+}
+
+TEST(AdconfigServe, ServesOnlyWhatOthersMayReadAndNoHiddenFileThroughALink) {
+  TempFolder folder;
+  const std::string site = folder.path() + "/site";
+  fs::create_directories(site + "/.keys");
+  write_bytes(site + "/open.txt", "open\n");
+  write_bytes(site + "/owner-only.txt", "owner only\n");
+  write_bytes(site + "/.hidden", "hidden\n");
+  write_bytes(site + "/.keys/key.txt", "key\n");
+  for (const char* name : {"/open.txt", "/.hidden", "/.keys/key.txt"}) set_readable_by_others(site + name, true);
+  set_readable_by_others(site + "/owner-only.txt", false);
+  fs::create_symlink(site + "/.hidden", site + "/alias.txt");
+  fs::create_symlink(".keys", site + "/keys");
+  fs::create_symlink("open.txt", site + "/open-link.txt");
+
+  Child server({"serve", site, "--port", "0"}, {});
+  const std::string base = started(server, site);
+  ASSERT_FALSE(base.empty());
+  struct Case {
+    std::string path;
+    long status;
+    std::string body;  // for 200 only
+  } cases[] = {
+      {"/open.txt", 200, "open\n"},
+      {"/open-link.txt", 200, "open\n"},  // a link to a visible file inside is fine
+      {"/owner-only.txt", 403, ""},
+      {"/alias.txt", 404, ""},
+      {"/keys/key.txt", 404, ""},
+  };
+  for (const Case& c : cases) {
+    Fetched got = fetch(base + c.path);
+    EXPECT_EQ(got.status, c.status) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(got.body, c.body) << c.path;
+    } else {
+      for (const char* secret : {"owner only", "hidden", "key\n"})
+        EXPECT_EQ(got.body.find(secret), std::string::npos) << c.path;
+    }
+  }
+  EXPECT_EQ(server.stop(SIGTERM).exit_code, 0);
+}
+
+TEST(AdconfigServe, AnswersOnlyItsOwnHostAndLogsControlBytesEscaped) {
+  TempFolder folder;
+  write_bytes(folder.path() + "/a.txt", "a\n");
+  set_readable_by_others(folder.path() + "/a.txt", true);
+  Child server({"serve", folder.path(), "--port", "0"}, {});
+  const std::string base = started(server, folder.path());
+  ASSERT_FALSE(base.empty());
+  const std::string port = base.substr(std::string("http://127.0.0.1:").size());
+  struct Case {
+    std::string host;
+    long status;
+  } cases[] = {
+      {"127.0.0.1:" + port, 200},  {"localhost:" + port, 200},    {"attacker.example:" + port, 421},
+      {"127.0.0.1", 421},          {"127.0.0.1:" + port + "0", 421}, {"localhost.attacker.example:" + port, 421},
+  };
+  for (const Case& c : cases) {
+    Fetched got = fetch(base + "/a.txt", c.host);
+    EXPECT_EQ(got.status, c.status) << c.host;
+    EXPECT_EQ(got.body == "a\n", c.status == 200) << c.host;
+  }
+  // A request path cannot add lines of its own to the log.
+  EXPECT_EQ(fetch(base + "/x%0d%0aGET%20/forged%20200%1b%7f").status, 404);
+  ToolRun stopped = server.stop(SIGTERM);
+  EXPECT_EQ(stopped.exit_code, 0);
+  EXPECT_EQ(stopped.err.find("\nGET /forged"), std::string::npos) << stopped.err;
+  EXPECT_EQ(stopped.err.find('\r'), std::string::npos) << stopped.err;
+  EXPECT_EQ(stopped.err.find('\x1b'), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.err.find("GET /x\\x0d\\x0aGET /forged 200\\x1b\\x7f 404\n"), std::string::npos)
+      << stopped.err;
+}
+
+TEST(AdconfigServe, RefusesAFolderThatHoldsThePassPhrase) {
+  TempFolder folder;
+  fs::create_directories(folder.path() + "/with-private/private");
+  fs::create_directories(folder.path() + "/build");
+  write_bytes(folder.path() + "/build/CMakeCache.txt", "# cache\n");
+  for (const std::string& dir : {folder.path() + "/with-private", folder.path() + "/build", kBuildDir}) {
+    SCOPED_TRACE(dir);
+    Child server({"serve", dir, "--port", "0"}, {});
+    // A server that starts anyway is stopped, so the test fails instead of hanging.
+    std::string line = server.read_line();
+    EXPECT_EQ(line, "");
+    ToolRun run = line.empty() ? server.finish("") : server.stop(SIGTERM);
+    if (!line.empty()) continue;
+    expect_one_line_failure(run, dir);
+    EXPECT_NE(run.err.find("adconfig serve build/publisher"), std::string::npos) << run.err;
+  }
 }
 
 TEST(AdconfigServe, StopsCleanlyOnInterruptToo) {

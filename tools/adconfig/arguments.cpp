@@ -45,6 +45,12 @@ Result<std::string> Arguments::take_value(const std::string& name) {
   return take();
 }
 
+Status Arguments::refuse_value(const std::string& name) {
+  if (!inline_value_) return ok_status();
+  inline_value_.reset();
+  return Error{name + " takes no value"};
+}
+
 std::string shown_option(const std::string& arg) {
   std::size_t equals = arg.find('=');
   return equals == std::string::npos ? arg : arg.substr(0, equals);

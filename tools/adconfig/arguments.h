@@ -1,6 +1,6 @@
 #pragma once
 // The command line of adconfig, read front to back. Options take "--name VALUE" or
-// "--name=VALUE"; errors name the option but never repeat its value, so nothing secret a user
+// "--name=VALUE", flags neither; errors name the option but never repeat its value, so nothing secret a user
 // mistyped ends up in a terminal log.
 
 #include <optional>
@@ -28,6 +28,9 @@ class Arguments {
   // The value of the option just taken: its "=value" part, or else the next argument.
   // Fails when there is none.
   Result<std::string> take_value(const std::string& name);
+  // For a flag (an option without a value) just taken: fails with "--name takes no value"
+  // when it came as "--name=value", so "--plain=no" is not read as --plain.
+  Status refuse_value(const std::string& name);
 
  private:
   std::vector<std::string> args_;

@@ -1,8 +1,13 @@
 // check: applies a chain of documents to a configuration store, through the same document
 // walk the game runs, and reports what each document changed and what the store holds after.
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,7 +17,6 @@
 #include "adconfig/string_cipher.h"
 #include "platform/engine.h"
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "sim/sim_device.h"
 #include "tools/adconfig/commands.h"
 #include "tools/adconfig/document_notes.h"
@@ -75,10 +79,13 @@ Result<CheckOptions> parse(Arguments& args, const CommonOptions& common) {
   XMLType next_kind = XMLType::local;
   while (!args.done()) {
     if (args.take_option("--help") || args.take_option("-h")) {
+      if (Status flag = args.refuse_value("--help"); !flag) return Error{flag.error()};
       options.help = true;
     } else if (args.take_option("--json")) {
+      if (Status flag = args.refuse_value("--json"); !flag) return Error{flag.error()};
       options.json = true;
     } else if (args.take_option("--plain")) {
+      if (Status flag = args.refuse_value("--plain"); !flag) return Error{flag.error()};
       options.plain = true;
     } else if (args.take_option("--installed")) {
       Result<std::string> list = args.take_value("--installed");
@@ -255,6 +262,39 @@ std::string json_report(const ReaderXMLController& store) {
   return out + "}\n";
 }
 
+// A folder of its own under the temporary folder (TMPDIR), removed with everything in it when
+// the check ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() = default;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+  // Makes the folder with the subfolders `names`; the error says why it could not.
+  Status create(const std::vector<std::string>& names) {
+    auto failed = [](const std::string& why) { return Error{"cannot create a temporary folder: " + why}; };
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return failed(error.message());
+    std::string pattern = (base / "adconfig-check-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return failed(std::strerror(errno));
+    path_ = pattern;
+    for (const std::string& name : names) {
+      std::filesystem::create_directory(path_ / name, error);
+      if (error) return failed(error.message());
+    }
+    return ok_status();
+  }
+  std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;  // empty until created
+};
+
 }  // namespace
 
 Status run_check(Arguments& args, CommonOptions common) {
@@ -275,18 +315,19 @@ Status run_check(Arguments& args, CommonOptions common) {
   // A process of the game of its own: a throw-away persistent folder, an Android phone with
   // the given apps installed, and the configuration store on its object. The runtime is
   // never stepped, so the store's start (and with it the loader chain) never runs: only the
-  // documents given here are applied.
-  TempFolder persistent;
-  TempFolder streaming;
+  // documents given here are applied, onto the state the start sets before it loads.
+  ScratchFolder scratch;
+  if (Status made = scratch.create({"persistent", "streaming"}); !made) return Error{made.error()};
   auto phone = std::make_shared<SimDevice>();
   for (const std::string& package : options.installed) phone->install_package(package);
   RuntimeOptions runtime_options;
-  runtime_options.persistent_data_path = persistent.path();
-  runtime_options.streaming_assets_path = streaming.path();
+  runtime_options.persistent_data_path = scratch.path("persistent");
+  runtime_options.streaming_assets_path = scratch.path("streaming");
   runtime_options.device = phone;
   runtime_options.echo_log = false;
   Runtime runtime(std::move(runtime_options));
   Ref<ReaderXMLController> store = create_object("ConfigurationStore")->add_component<ReaderXMLController>();
+  store->reset_start_state();
 
   std::vector<AppliedDocument> applied;
   for (const ChainEntry& entry : options.documents) {

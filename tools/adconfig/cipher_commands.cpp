@@ -22,6 +22,7 @@ Result<CipherOptions> parse(Arguments& args, const CommonOptions& common, const 
   options.pass_phrase_file = common.pass_phrase_file;
   while (!args.done()) {
     if (args.take_option("--help") || args.take_option("-h")) {
+      if (Status flag = args.refuse_value("--help"); !flag) return Error{flag.error()};
       options.help = true;
     } else if (args.take_option("--pass-phrase-file")) {
       Result<std::string> file = args.take_value("--pass-phrase-file");

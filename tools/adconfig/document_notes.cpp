@@ -45,6 +45,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 }  // namespace
 
 std::string keyword_problem(int ad_order, std::string_view keyword) {
+  // The mediation stops at the first "null" it looks up: nothing after it in the list runs.
+  if (keyword == "null") return "ends the list: later keywords are never tried";
   for (const Keyword& known : kKeywords) {
     if (keyword != known.name) continue;
     if (ad_order == 3 && !known.rewarded_video) return "has no rewarded video: passed over";

@@ -18,8 +18,8 @@ namespace fps::tool {
 // checkAdmob before the document (a global document's orders depend on it).
 std::vector<std::string> document_notes(const pugi::xml_document& document, XMLType kind, bool check_admob);
 
-// Why the keyword at a position of order list `ad_order` selects no network, or empty text
-// when it selects one.
+// Why the keyword at a position of order list `ad_order` selects no network (for "null": that
+// it ends the list), or empty text when it selects one.
 std::string keyword_problem(int ad_order, std::string_view keyword);
 
 }  // namespace fps::tool

@@ -28,6 +28,7 @@ Status run(Arguments& args) {
   CommonOptions common;
   while (args.at_option()) {
     if (args.take_option("--help") || args.take_option("-h")) {
+      if (Status flag = args.refuse_value("--help"); !flag) return fps::Error{flag.error()};
       std::fputs(fps::tool::kMainHelp, stdout);
       return fps::ok_status();
     }

@@ -12,8 +12,9 @@ namespace fps::tool {
 // The environment variable that carries the pass phrase.
 inline constexpr const char* kPassPhraseVariable = "FPS_CONFIG_PASSPHRASE";
 
-// The first line of `file` (its line break, "\n" or "\r\n", stripped) when a file is given;
-// otherwise the environment variable. Fails when neither gives a non-empty pass phrase.
+// The first line of `file` (its line break, "\n" or "\r\n", stripped; at most 1 KiB, and
+// nothing after it is read) when a file is given; otherwise the environment variable. Fails
+// when neither gives a non-empty pass phrase; the error never repeats the file's name.
 Result<std::string> read_pass_phrase(const std::optional<std::string>& file);
 
 }  // namespace fps::tool

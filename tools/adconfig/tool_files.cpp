@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,21 +14,6 @@ namespace fps::tool {
 namespace {
 
 std::string reason() { return std::strerror(errno); }
-
-// Reads the open descriptor `fd` to its end.
-Result<std::string> read_all(int fd, const std::string& name) {
-  std::string bytes;
-  char buffer[1 << 16];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Error{"cannot read " + name + ": " + reason()};
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 Status write_all(int fd, const std::string& bytes, const std::string& name) {
   std::size_t written = 0;
@@ -44,17 +30,48 @@ Status write_all(int fd, const std::string& bytes, const std::string& name) {
 
 }  // namespace
 
+Result<std::string> read_bounded(int fd, const std::string& name, std::size_t limit,
+                                 const std::string& limit_text) {
+  std::string bytes;
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return bytes;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Error{"cannot read " + name + ": " + reason()};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) return Error{name + ": larger than " + limit_text};
+  }
+}
+
 Result<std::string> read_file(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return Error{"cannot read " + path + ": it is a folder"};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Error{"cannot read " + path + ": " + reason()};
-  Result<std::string> bytes = read_all(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    Error error{"cannot read " + path + ": " + reason()};
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error{"cannot read " + path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": not a regular file")};
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes) {
+    ::close(fd);
+    return Error{path + ": larger than " + kMaxInputText};
+  }
+  Result<std::string> bytes = read_bounded(fd, path, kMaxInputBytes, kMaxInputText);
   ::close(fd);
   return bytes;
 }
 
-Result<std::string> read_stdin() { return read_all(STDIN_FILENO, "standard input"); }
+Result<std::string> read_stdin() {
+  return read_bounded(STDIN_FILENO, "standard input", kMaxInputBytes, kMaxInputText);
+}
 
 Status write_file_atomically(const std::string& path, const std::string& bytes) {
   std::filesystem::path target(path);
