@@ -29,6 +29,21 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedLogCapture::ScopedLogCapture() {
+  set_log_capture(&capture_);
+  set_log_echo(false);
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+  // Back to the running runtime's capture, or none.
+  if (Runtime* runtime = Runtime::current()) {
+    runtime->make_current();
+  } else {
+    set_log_capture(nullptr);
+    set_log_echo(true);
+  }
+}
+
 TestRuntime::TestRuntime(TestRuntimeOptions options) {
   persistent_path_ = options.persistent_data_path;
   if (persistent_path_.empty()) {

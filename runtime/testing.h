@@ -28,6 +28,20 @@ class TempFolder {
   std::string path_;
 };
 
+// Captures, quietly, what fps::log writes on this thread while it lives: for tests of parts
+// that log without a runtime. Puts the previous capture back when it goes.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+  LogCapture& log() { return capture_; }
+
+ private:
+  LogCapture capture_;
+};
+
 struct TestRuntimeOptions {
   std::string persistent_data_path;   // empty: a temporary folder of the test runtime's own
   std::string streaming_assets_path;  // empty: a temporary folder as well

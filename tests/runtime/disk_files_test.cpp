@@ -52,18 +52,9 @@ std::set<std::string> tree(const std::string& root) {
 
 class DiskFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    set_log_capture(&log_);
-    set_log_echo(false);
-  }
-  void TearDown() override {
-    set_log_capture(nullptr);
-    set_log_echo(true);
-  }
-
   TempDir dir_;
-  LogCapture log_;
+  ScopedLogCapture capture_;
+  LogCapture& log_ = capture_.log();
   std::string assets_ = dir_.path() + "/assets";
   std::string data_ = dir_.path() + "/data";
 };

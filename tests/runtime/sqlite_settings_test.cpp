@@ -65,18 +65,9 @@ void make_foreign_database(const std::string& path) {
 
 class SqliteSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    set_log_capture(&log_);
-    set_log_echo(false);
-  }
-  void TearDown() override {
-    set_log_capture(nullptr);
-    set_log_echo(true);
-  }
-
   TempDir dir_;
-  LogCapture log_;
+  ScopedLogCapture capture_;
+  LogCapture& log_ = capture_.log();
   std::string path_ = dir_.path() + "/settings.db";
 };
 

@@ -7,21 +7,16 @@
 
 #include "runtime/log_capture.h"
 
+#include "runtime/testing.h"
+
 namespace fps {
 namespace {
 
 // Captures fps::log lines for one test and keeps stderr quiet.
 class SimDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_log_capture(&log_);
-    set_log_echo(false);
-  }
-  void TearDown() override {
-    set_log_capture(nullptr);
-    set_log_echo(true);
-  }
-  LogCapture log_;
+  ScopedLogCapture capture_;
+  LogCapture& log_ = capture_.log();
 };
 
 TEST_F(SimDeviceTest, DefaultsToAnAndroidPhoneOnALocalNetwork) {
