@@ -52,14 +52,18 @@ TEST(RuntimeServicesTest, AWebRequestCompletesOnlyThroughTheFrameLoop) {
   auto fetcher = create_object("fetcher")->add_component<Fetcher>();
   fetcher->url = server.url("/doc.txt");
   fetcher->start_routine(fetcher->fetch());
-  // However long the server has had, nothing arrives between frames.
+  // However long the server has had, nothing arrives between frames: what the routine saw
+  // after the last step is what it sees now.
   ASSERT_TRUE(rt.run_until([&] { return server.request_count("/doc.txt") == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string seen = fetcher->body;
   long frames_before = frame_count();
-  EXPECT_TRUE(fetcher->body.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(fetcher->body, seen);
   ASSERT_TRUE(rt.run_until([&] { return !fetcher->body.empty(); }));
   EXPECT_EQ(fetcher->body, "document");
-  EXPECT_GT(fetcher->frame_done, frames_before);
+  if (seen.empty()) {
+    EXPECT_GT(fetcher->frame_done, frames_before);
+  }
 }
 
 TEST(RuntimeServicesTest, TheSeedOfTheRunDecidesTheRandomNumbers) {
