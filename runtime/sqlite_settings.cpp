@@ -400,12 +400,15 @@ std::string SqliteSettings::get_string(std::string_view key, std::string_view fa
   return std::string(fallback);
 }
 
-void SqliteSettings::set_int(std::string_view key, int value) {
+// One write: the key and a value bound by `bind_value` into the put statement, committed at
+// once; a failure is logged (the caller has nothing better to do with it).
+template <class BindValue>
+void SqliteSettings::put(std::string_view key, BindValue&& bind_value) {
   if (db_ == nullptr) return;
   sqlite3_stmt* statement = db_->put.get();
   const StatementUse use(statement);
   bind_text(statement, 1, key);
-  sqlite3_bind_int64(statement, 2, value);
+  bind_value(statement);
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
     log("settings store " + in_quotes(path_) + ": cannot write " + in_quotes(std::string(key)) +
@@ -413,17 +416,12 @@ void SqliteSettings::set_int(std::string_view key, int value) {
   }
 }
 
+void SqliteSettings::set_int(std::string_view key, int value) {
+  put(key, [value](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 2, value); });
+}
+
 void SqliteSettings::set_string(std::string_view key, std::string_view value) {
-  if (db_ == nullptr) return;
-  sqlite3_stmt* statement = db_->put.get();
-  const StatementUse use(statement);
-  bind_text(statement, 1, key);
-  bind_text(statement, 2, value);
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot write " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
-  }
+  put(key, [value](sqlite3_stmt* statement) { bind_text(statement, 2, value); });
 }
 
 bool SqliteSettings::has_key(std::string_view key) {

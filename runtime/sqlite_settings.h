@@ -41,6 +41,9 @@ class SqliteSettings final : public SettingsStore {
 
  private:
   struct Db;  // the open connection and its prepared statements
+  // Writes `key` with a value bound by `bind_value`, committed at once.
+  template <class BindValue>
+  void put(std::string_view key, BindValue&& bind_value);
 
   std::string path_;
   std::unique_ptr<Db> db_;

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "runtime/log_capture.h"
-
 #include "runtime/testing.h"
 #include "tests/runtime/test_files.h"
 
