@@ -7,6 +7,7 @@
 // sound resumes where it stood.
 
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -29,12 +30,21 @@ class AudioSource : public Component {
   // Plays `one_shot` once beside whatever plays; several may overlap.
   void play_one_shot(const AudioClip& one_shot, float volume_scale = 1);
   void stop();
-  // Whether `clip` is playing (a looping clip until stopped).
+  // Whether `clip` is playing (a looping clip until stopped). One-shots do not count. A
+  // paused sound still counts as playing: it goes on when the pause ends.
   bool is_playing() const;
+  // How many one-shots of this source are still sounding.
+  int one_shots_playing() const;
+
+  // A source plays only while enabled on a shown object; hiding or disabling it stops it.
+
+ protected:
+  void on_disabled() override;
 
  private:
   bool playing_ = false;
-  double started_at_ = 0;  // audio clock at play()
+  double started_at_ = 0;            // audio clock at play()
+  std::vector<double> one_shot_ends_;  // audio clock at which each one-shot ends
 };
 
 // The global audio pause: while on, every source is silent and the audio clock stands.

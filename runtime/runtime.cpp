@@ -13,8 +13,10 @@
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "platform/web.h"
+#include "runtime/audio_system.h"
 #include "runtime/disk_files.h"
 #include "runtime/sqlite_settings.h"
+#include "runtime/ui_system.h"
 
 namespace fps {
 namespace {
@@ -62,6 +64,15 @@ Runtime::Runtime(RuntimeOptions options)
   scheduler_ = std::make_unique<Scheduler>(clock_);
   world_ = std::make_unique<World>(*scheduler_);
   add_poller([this] { web_->poll(); });
+  // UI and audio: a fresh frame of taps and immediate-mode records, the audio clock moved
+  // on, and taps routed to buttons first in the physics step (time scale 0 included).
+  ui_ = std::make_unique<UiSystem>(options_.screen_width, options_.screen_height);
+  audio_ = std::make_unique<AudioSystem>();
+  add_poller([this] {
+    ui_->begin_frame();
+    audio_->advance(clock_.real_time);
+  });
+  add_physics_step([this](bool) { ui_->route_taps(input_.taps()); });
 }
 
 Runtime::~Runtime() {

@@ -24,8 +24,10 @@
 
 namespace fps {
 
+class AudioSystem;
 class DiskFiles;
 class SqliteSettings;
+class UiSystem;
 
 struct RuntimeOptions {
   std::string persistent_data_path;   // required: settings and caches live here
@@ -36,6 +38,8 @@ struct RuntimeOptions {
   std::shared_ptr<Device> device;  // required before device() is used
   float max_step = 1.0f / 3;       // seconds: a longer real frame counts as this much
   bool echo_log = true;            // log lines also go to stderr
+  int screen_width = 1280;         // pixels; taps and immediate-mode rectangles use them
+  int screen_height = 720;
 };
 
 class Runtime {
@@ -86,6 +90,8 @@ class Runtime {
   RandomSource& random() { return random_; }
   LogCapture& log_capture() { return log_; }
   const RuntimeOptions& options() const { return options_; }
+  UiSystem& ui() { return *ui_; }
+  AudioSystem& audio() { return *audio_; }
 
   // Identity for per-runtime statics; never 0 and never reused within a process.
   std::uint64_t id() const { return id_; }
@@ -113,6 +119,8 @@ class Runtime {
   RandomSource random_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<AudioSystem> audio_;
 
   std::vector<std::function<void()>> pollers_;
   std::vector<std::function<void(bool)>> physics_steps_;

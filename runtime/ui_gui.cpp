@@ -1,12 +1,27 @@
-// Immediate-mode buttons and labels of on_gui.
+// The free functions of platform/ui.h: they reach the running runtime's UI system.
 
+#include "platform/input.h"
 #include "platform/ui.h"
+#include "runtime/runtime.h"
+#include "runtime/ui_system.h"
 
 namespace fps {
 
-bool gui_button(UiRect, const std::string&) { return false; }
-void gui_label(UiRect, const std::string&) {}
-int screen_width() { return 1280; }
-int screen_height() { return 720; }
+UiSystem& current_ui() {
+  Runtime* runtime = Runtime::current();
+  FPS_ASSERT(runtime != nullptr, "no runtime is running");
+  return runtime->ui();
+}
+
+bool gui_button(UiRect pixels_from_top_left, const std::string& label) {
+  return current_ui().gui_button(pixels_from_top_left, label, input().taps());
+}
+
+void gui_label(UiRect pixels_from_top_left, const std::string& text) {
+  current_ui().gui_label(pixels_from_top_left, text);
+}
+
+int screen_width() { return current_ui().screen_width(); }
+int screen_height() { return current_ui().screen_height(); }
 
 }  // namespace fps

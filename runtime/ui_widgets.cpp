@@ -1,28 +1,47 @@
 // The retained widgets of platform/ui.h: layout, fill and button presses.
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "runtime/ui_tree.h"
 
 namespace fps {
 
-UiRect RectTransform::screen_rect() const { return UiRect{0, 0, kReferenceWidth, kReferenceHeight}; }
+UiRect RectTransform::screen_rect() const {
+  const SceneObject& self = object();
+  if (self.get_component<Canvas>()) return UiRect{0, 0, kReferenceWidth, kReferenceHeight};
+  SceneObject* parent_object = self.parent().get();
+  UiRect parent = parent_object != nullptr ? ui_rect_of(*parent_object)
+                                           : UiRect{0, 0, kReferenceWidth, kReferenceHeight};
+  const Transform& t = self.transform;
+  float centre_x = parent.x + anchor.x * parent.width + t.local_position.x;
+  float centre_y = parent.y + anchor.y * parent.height + t.local_position.y;
+  // A negative scale mirrors the widget; its rectangle stays the same place on screen.
+  float width = std::abs(size.x * t.local_scale.x);
+  float height = std::abs(size.y * t.local_scale.y);
+  return UiRect{centre_x - width / 2, centre_y - height / 2, width, height};
+}
 
-void Image::set_fill_amount(float fill) { fill_amount_ = std::clamp(fill, 0.0f, 1.0f); }
+void Image::set_fill_amount(float fill) {
+  // NaN would compare false both ways and slip through a clamp: it counts as empty.
+  fill_amount_ = std::isnan(fill) ? 0.0f : std::clamp(fill, 0.0f, 1.0f);
+}
 
-void Button::add_listener(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+void Button::add_listener(std::function<void()> handler) {
+  if (handler) handlers_.push_back(std::move(handler));
+}
 
 void Button::remove_all_listeners() { handlers_.clear(); }
 
 bool Button::press() {
   if (!interactable || !is_active_and_enabled()) return false;
   log("ui: pressed " + object().name);
+  // A handler may add or remove listeners, or destroy the button: run the ones there were.
   auto handlers = handlers_;
-  for (auto& handler : handlers) {
-    if (handler) handler();
-  }
+  for (auto& handler : handlers) handler();
   return true;
 }
 

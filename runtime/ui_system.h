@@ -1,0 +1,67 @@
+#pragma once
+// UiSystem: the runtime's side of the UI. It knows the screen, routes every tap of a frame
+// to the topmost live button under it (in the physics step, so taps work while the time
+// scale is 0), hands the taps no button took on to the colliders of the scene, and keeps
+// what the immediate-mode pass drew, so headless tools can list it.
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace fps {
+
+class Runtime;
+
+// One thing the immediate-mode pass drew.
+struct GuiRecord {
+  enum class Kind { Button, Label };
+  Kind kind = Kind::Label;
+  UiRect pixels_from_top_left;
+  std::string text;
+  bool pressed = false;  // buttons: a tap of this frame landed inside it
+};
+
+class UiSystem {
+ public:
+  // The screen in pixels; values below 1 count as 1.
+  UiSystem(int screen_width, int screen_height);
+
+  int screen_width() const { return width_; }
+  int screen_height() const { return height_; }
+  // Screen pixels (from the bottom left) to reference units and back. The reference canvas
+  // is stretched over the whole screen, so a screen of another shape scales x and y apart.
+  Vec2 to_reference(ScreenPoint pixels) const;
+  ScreenPoint to_pixels(Vec2 reference) const;
+
+  // Called by the runtime at the start of every frame: forgets the previous frame's taps
+  // and the previous frame's immediate-mode records.
+  void begin_frame();
+
+  // The UI part of the physics step: each tap, in order, presses the topmost live button
+  // under it; a blocked button takes the tap and does nothing. A press may change the UI,
+  // so every tap looks at the UI as the taps before it left it.
+  void route_taps(const std::vector<ScreenPoint>& taps);
+  // This frame's taps that landed on no button, in order (pixels from the bottom left):
+  // what a later physics step hands to the colliders of the scene.
+  const std::vector<ScreenPoint>& taps_past_ui() const { return taps_past_ui_; }
+
+  // The immediate-mode pass (see platform/ui.h). A gui button sees every tap of the frame,
+  // whether or not a retained button took it: the immediate-mode pass draws above the rest.
+  bool gui_button(UiRect pixels_from_top_left, const std::string& label, const std::vector<ScreenPoint>& taps);
+  void gui_label(UiRect pixels_from_top_left, const std::string& text);
+  // What the immediate-mode pass drew in the frame that ran last, in drawing order.
+  const std::vector<GuiRecord>& gui_drawn() const { return gui_drawn_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<ScreenPoint> taps_past_ui_;
+  std::vector<GuiRecord> gui_drawn_;
+};
+
+// The UI system of the running runtime.
+UiSystem& current_ui();
+
+}  // namespace fps
