@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fps {
 
@@ -22,6 +23,8 @@ class SettingsStore {
   virtual bool has_key(std::string_view key) = 0;
   virtual void delete_key(std::string_view key) = 0;
   virtual void delete_all() = 0;
+  // Every key the store holds, in byte order of the keys (session reports, tools).
+  virtual std::vector<std::string> keys() = 0;
 };
 
 // The running runtime's store.

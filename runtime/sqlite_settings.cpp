@@ -460,4 +460,26 @@ void SqliteSettings::delete_all() {
   }
 }
 
+std::vector<std::string> SqliteSettings::keys() {
+  std::vector<std::string> found;
+  if (db_ == nullptr) return found;
+  sqlite3_stmt* raw = nullptr;
+  // Keys are TEXT with the default BINARY collation: ORDER BY sorts them bytewise.
+  int rc = sqlite3_prepare_v2(db_->connection.get(), "SELECT key FROM settings ORDER BY key", -1,
+                              &raw, nullptr);
+  const Statement statement(raw);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(raw, 0);
+      const int size = sqlite3_column_bytes(raw, 0);
+      if (text != nullptr) found.emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    log("settings store " + in_quotes(path_) + ": cannot list the keys (" +
+        message_of(db_->connection.get(), rc) + ")");
+  }
+  return found;
+}
+
 }  // namespace fps

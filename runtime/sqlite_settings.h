@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/settings.h"
 
@@ -33,6 +34,7 @@ class SqliteSettings final : public SettingsStore {
   bool has_key(std::string_view key) override;
   void delete_key(std::string_view key) override;
   void delete_all() override;
+  std::vector<std::string> keys() override;
 
   // The path given at construction.
   const std::string& path() const { return path_; }

@@ -1,0 +1,112 @@
+#include "app/game_main.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/data_folders.h"
+#include "app/game_options.h"
+#include "app/scene_list.h"
+#include "app/script_commands.h"
+#include "app/session.h"
+#include "app/session_report.h"
+
+namespace fps::app {
+namespace {
+
+int fail(std::ostream& err, const std::string& what) {
+  err << "fps-game: " << what << '\n';
+  return 1;
+}
+
+Result<std::string> read_file(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Error{"cannot read the script " + path + ": it is a folder"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot read the script " + path};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return Error{"cannot read the script " + path};
+  return text.str();
+}
+
+}  // namespace
+
+int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Result<GameOptions> parsed = parse_options(args);
+  if (!parsed) return fail(err, parsed.error());
+  const GameOptions& options = parsed.value();
+  if (options.help) {
+    out << usage_text();
+    return 0;
+  }
+
+  // Everything that can be wrong with the command line is found before the first frame.
+  const CommandTable commands = standard_commands();
+  Script script;
+  if (!options.script_file.empty()) {
+    Result<std::string> text = read_file(options.script_file);
+    if (!text) return fail(err, text.error());
+    Result<Script> read = parse_script(text.value(), commands);
+    if (!read) return fail(err, read.error());
+    script = std::move(read).value();
+  }
+
+  std::vector<SceneEntry> scenes = game_scenes();
+  if (!options.scene.empty()) {
+    bool known = false;
+    for (const auto& scene : scenes) known = known || scene.name == options.scene;
+    if (!known) return fail(err, "no scene named \"" + options.scene + "\"");
+  }
+
+  SessionSetup setup;
+  setup.seed = options.seed;
+  setup.platform = options.platform;
+  setup.max_seconds = options.max_seconds;
+  setup.first_scene = options.scene;
+  setup.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(setup.assets_dir, ec)) {
+    return fail(err, "no streaming assets folder at " + setup.assets_dir);
+  }
+
+  std::unique_ptr<FreshFolder> fresh;
+  if (options.fresh) {
+    auto made = FreshFolder::make();
+    if (!made) return fail(err, made.error());
+    fresh = std::move(made).value();
+    setup.data_dir = fresh->path();
+  } else if (!options.data_dir.empty()) {
+    setup.data_dir = options.data_dir;
+  } else {
+    Result<std::string> dir = default_data_dir();
+    if (!dir) return fail(err, dir.error());
+    setup.data_dir = dir.value();
+  }
+  std::filesystem::create_directories(setup.data_dir, ec);
+  if (!std::filesystem::is_directory(setup.data_dir, ec)) {
+    return fail(err, "cannot make the data folder " + setup.data_dir);
+  }
+
+  std::ofstream log_file;
+  if (!options.log_file.empty()) {
+    log_file.open(options.log_file, std::ios::binary | std::ios::trunc);
+    if (!log_file) return fail(err, "cannot write the log " + options.log_file);
+  }
+  std::ostream& log = options.log_file.empty() ? err : log_file;
+
+  Session session(setup, std::move(scenes), log);
+  if (options.script_file.empty()) {
+    session.run_until_end();
+  } else {
+    session.run_script(script, commands);
+  }
+  if (!options.report_file.empty()) {
+    Status written = write_report(standard_report(options.seed).build(session), options.report_file);
+    if (!written) return fail(err, written.error());
+  }
+  return 0;
+}
+
+}  // namespace fps::app

@@ -1,0 +1,143 @@
+#include "app/game_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace fps::app {
+namespace {
+
+// Numbers are read whole: "12x" or "" is an error, not 12 or 0.
+template <class T>
+std::optional<T> parse_number(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+using Setter = std::function<Status(GameOptions&, const std::string&)>;
+
+Status set_text(std::string GameOptions::*field, GameOptions& options, const std::string& value,
+                const std::string& name) {
+  if (value.empty()) return Error{"--" + name + " needs a non-empty value"};
+  options.*field = value;
+  return ok_status();
+}
+
+// Options with a value, by name (without the leading "--").
+const std::map<std::string, Setter>& valued_options() {
+  static const std::map<std::string, Setter> table = {
+      {"script", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::script_file, o, v, "script"); }},
+      {"data", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::data_dir, o, v, "data"); }},
+      {"log", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::log_file, o, v, "log"); }},
+      {"report", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::report_file, o, v, "report"); }},
+      {"scene", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::scene, o, v, "scene"); }},
+      {"assets", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::assets_dir, o, v, "assets"); }},
+      {"seed",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto seed = parse_number<std::uint64_t>(v);
+         if (!seed) return Error{"--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\""};
+         o.seed = *seed;
+         return ok_status();
+       }},
+      {"max-seconds",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto seconds = parse_number<double>(v);
+         if (!seconds || !std::isfinite(*seconds) || *seconds <= 0) {
+           return Error{"--max-seconds needs a positive number of seconds, not \"" + v + "\""};
+         }
+         o.max_seconds = *seconds;
+         return ok_status();
+       }},
+      {"platform",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto platform = platform_from_name(v);
+         if (!platform) return Error{"--platform needs one of android, ios, windows, linux, osx, not \"" + v + "\""};
+         o.platform = *platform;
+         return ok_status();
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<RuntimePlatform> platform_from_name(const std::string& name) {
+  static const std::map<std::string, RuntimePlatform> names = {
+      {"android", RuntimePlatform::Android},      {"ios", RuntimePlatform::IPhonePlayer},
+      {"windows", RuntimePlatform::WindowsPlayer}, {"linux", RuntimePlatform::LinuxPlayer},
+      {"osx", RuntimePlatform::OSXPlayer},
+  };
+  auto it = names.find(name);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<GameOptions> parse_options(const std::vector<std::string>& args) {
+  GameOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--") || arg.size() == 2) {
+      return Error{"unexpected argument \"" + arg + "\" (see: fps-game --help)"};
+    }
+    std::string name = arg.substr(2);
+    std::optional<std::string> inline_value;
+    if (auto eq = name.find('='); eq != std::string::npos) {
+      inline_value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "help" || name == "fresh") {
+      if (inline_value) return Error{"--" + name + " takes no value"};
+      (name == "help" ? options.help : options.fresh) = true;
+      continue;
+    }
+    auto option = valued_options().find(name);
+    if (option == valued_options().end()) {
+      return Error{"unknown option --" + name + " (see: fps-game --help)"};
+    }
+    std::string value;
+    if (inline_value) {
+      value = *inline_value;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return Error{"--" + name + " needs a value"};
+    }
+    if (Status set = option->second(options, value); !set) return Error{set.error()};
+  }
+  if (options.fresh && !options.data_dir.empty()) {
+    return Error{"--fresh and --data name two different data folders: give one of them"};
+  }
+  return options;
+}
+
+std::string usage_text() {
+  return R"(Usage: fps-game [options]
+
+Runs the game headless on a simulated phone, one frame of 1/60 s after the other, and writes
+the session log (every diagnostic line, stamped with the game's real clock).
+
+Options:
+  --script FILE        run the commands of FILE (one a line, see README.md); without one the
+                       session runs until the game quits or the time limit
+  --seed N             seed of the random numbers and the simulated ad market (default 1)
+  --data DIR           persistent data folder: settings and caches survive between runs
+                       (default $XDG_DATA_HOME/fps-game, or ~/.local/share/fps-game)
+  --fresh              a new temporary data folder, deleted at exit
+  --platform NAME      android (default), ios, windows, linux or osx
+  --log FILE           write the session log to FILE (default: stderr)
+  --report FILE.json   write the session report (JSON) to FILE at the end
+  --max-seconds S      end the session after S seconds of the game's real clock (default 600)
+  --scene NAME         start in the scene NAME instead of the first of the build list
+  --assets DIR         streaming assets folder (default: the build's StreamingAssets)
+  --help               show this text
+
+Exit status: 0 when the session ends (quit, end of script, time limit); 1 on bad options, an
+unreadable script or a script error.
+)";
+}
+
+}  // namespace fps::app

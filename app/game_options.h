@@ -1,0 +1,39 @@
+#pragma once
+// The command line of fps-game. Every option takes "--name VALUE" or "--name=VALUE"; flags
+// (--fresh, --help) take none. A bad command line is one error text, shown as
+// "fps-game: <text>".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/result.h"
+
+namespace fps::app {
+
+struct GameOptions {
+  std::string script_file;      // empty: no script, the session runs until quit or the limit
+  std::uint64_t seed = 1;       // of the runtime's random numbers and the simulated ad market
+  std::string data_dir;         // empty: the user's own data folder (see default_data_dir())
+  bool fresh = false;           // a new temporary data folder, deleted at exit
+  RuntimePlatform platform = RuntimePlatform::Android;
+  std::string log_file;         // empty: stderr
+  std::string report_file;      // empty: no report
+  double max_seconds = 600;     // of the runtime's real clock; then the run ends as if quit
+  std::string scene;            // empty: the scene at build index 0
+  std::string assets_dir;       // empty: the build's StreamingAssets folder
+  bool help = false;
+};
+
+// Reads the arguments after the program name.
+Result<GameOptions> parse_options(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string usage_text();
+
+// "android", "ios", "windows", "linux", "osx" to the platform; nothing for any other word.
+std::optional<RuntimePlatform> platform_from_name(const std::string& name);
+
+}  // namespace fps::app

@@ -1,0 +1,11 @@
+#pragma once
+// The commands every session script knows (wait, frames, tap, back, connectivity, dump-ui,
+// quit). Features that bring their own commands add them to this table.
+
+#include "app/script.h"
+
+namespace fps::app {
+
+CommandTable standard_commands();
+
+}  // namespace fps::app

@@ -1,0 +1,106 @@
+#pragma once
+// One headless session of the game: a runtime on the simulated phone, stepped a fixed
+// 1/60 s at a time as fast as the machine allows, driven by a script, writing the session
+// log and, at the end, the session report.
+//
+// Determinism: every log line is stamped with the runtime's clock, never the wall clock,
+// and web requests are finished in lockstep with the frames (each one started in a frame
+// is complete before the next frame begins), so the same seed, script and data folder give
+// the same log whatever the machine's speed.
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_options.h"
+#include "app/scene_list.h"
+#include "app/script.h"
+#include "app/session_control.h"
+#include "app/session_log.h"
+#include "runtime/runtime.h"
+#include "sim/sim_device.h"
+
+namespace fps::app {
+
+// Why the session ended.
+enum class SessionEnd {
+  Running,     // not yet
+  DeviceQuit,  // the game asked the phone to quit
+  ScriptQuit,  // the script's quit command
+  ScriptEnd,   // the last command ran
+  TimeLimit,   // the real-clock limit was reached
+};
+const char* session_end_name(SessionEnd end);
+
+// One load of a scene, as the report lists it.
+struct SceneLoad {
+  std::string name;
+  int index = -1;
+  std::string mode;  // "single" or "additive"
+  double real_time = 0;
+};
+
+struct SessionSetup {
+  std::uint64_t seed = 1;
+  RuntimePlatform platform = RuntimePlatform::Android;
+  std::string data_dir;     // must be given
+  std::string assets_dir;   // streaming assets
+  double max_seconds = 600; // real clock
+  std::string first_scene;  // empty: build index 0
+};
+
+class Session final : public SessionControl {
+ public:
+  // Builds the runtime and the build list; the first scene loads in the first frame.
+  // `log` receives the stamped lines and must outlive the session.
+  Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std::ostream& log);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs the script's commands in order, then ends (ScriptEnd) unless something ended the
+  // session on the way.
+  void run_script(const Script& script, const CommandTable& commands);
+  // Runs frames until the game quits or the time limit (a session without a script).
+  void run_until_end();
+
+  SessionEnd end() const { return end_; }
+  bool ended() const { return end_ != SessionEnd::Running; }
+  Runtime& runtime() { return *runtime_; }
+  SimDevice& device() { return *device_; }
+  const std::vector<SceneLoad>& scene_loads() const { return scene_loads_; }
+  long log_lines() const { return log_.lines_written(); }
+  // Wall-clock seconds spent running frames (for the report and the benchmark only).
+  double wall_seconds() const { return wall_seconds_; }
+
+  // --- SessionControl
+  void run_frames(long frames) override;
+  void run_seconds(double seconds) override;
+  void tap_button(const std::string& name) override;
+  void press_back() override;
+  void set_connectivity(NetworkReachability reachability) override;
+  void dump_ui() override;
+  void quit() override;
+
+  static constexpr double kFrameSeconds = 1.0 / 60;
+
+ private:
+  void step();                  // one frame, then the end checks
+  void finish_web_requests();   // lockstep web: see the header comment
+  void drain_log();
+  void record_load(const std::string& name, int index);
+
+  SessionSetup setup_;
+  std::shared_ptr<SimDevice> device_;
+  std::unique_ptr<Runtime> runtime_;
+  SessionLog log_;
+  std::vector<SceneLoad> scene_loads_;
+  SessionEnd end_ = SessionEnd::Running;
+  double wall_seconds_ = 0;
+};
+
+}  // namespace fps::app
