@@ -1,0 +1,71 @@
+// Bad command lines and bad scripts: exit status 1, one line on stderr, no session run.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/game_process.h"
+
+namespace fps::e2e {
+namespace {
+
+struct BadOptions {
+  std::vector<std::string> args;
+  std::string message;  // what follows "fps-game: "
+};
+
+TEST(CommandLineTest, BadOptionsExitWithOneLine) {
+  const std::vector<BadOptions> cases = {
+      {{"--jump"}, "unknown option --jump (see: fps-game --help)"},
+      {{"level1"}, "unexpected argument \"level1\" (see: fps-game --help)"},
+      {{"--seed", "x"}, "--seed needs a whole number from 0 to 18446744073709551615, not \"x\""},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--platform", "amiga"}, "--platform needs one of android, ios, windows, linux, osx, not \"amiga\""},
+      {{"--max-seconds", "-1"}, "--max-seconds needs a positive number of seconds, not \"-1\""},
+      {{"--fresh=yes"}, "--fresh takes no value"},
+      {{"--fresh", "--data", "/tmp/x"}, "--fresh and --data name two different data folders: give one of them"},
+      {{"--script", "/no/such/script.txt"}, "cannot read the script /no/such/script.txt"},
+      {{"--fresh", "--assets", "/no/such/folder"}, "no streaming assets folder at /no/such/folder"},
+  };
+  GameRunner runner;
+  for (const auto& c : cases) {
+    GameRun run = runner.run_raw(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.message;
+    EXPECT_EQ(run.stderr_text, "fps-game: " + c.message + "\n");
+  }
+}
+
+TEST(CommandLineTest, HelpPrintsUsageAndSucceeds) {
+  GameRunner runner;
+  GameRun run = runner.run_raw({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.stderr_text, "");
+}
+
+struct BadScript {
+  std::string script;
+  std::string message;
+};
+
+TEST(CommandLineTest, ScriptErrorsNameTheLineAndNothingRuns) {
+  const std::vector<BadScript> cases = {
+      {"wait 1\n# a comment\njump\n", "script line 3: unknown command \"jump\""},
+      {"\n\nwait soon\n", "script line 3: wait: needs a number of seconds from 0 to 86400, not \"soon\""},
+      {"frames -1", "script line 1: frames: needs a whole number of frames, not \"-1\""},
+      {"connectivity moon", "script line 1: connectivity: needs none, carrier or wifi, not \"moon\""},
+      {"tap   # nothing to tap\n", "script line 1: tap: needs the name of a button"},
+      {"dump-ui now\n", "script line 1: dump-ui: takes no argument"},
+      {"wait 1\nquit\nWait 1\n", "script line 3: unknown command \"Wait\""},
+  };
+  GameRunner runner;
+  for (const auto& c : cases) {
+    GameRun run = runner.run(c.script, {"--fresh"});
+    EXPECT_EQ(run.exit_code, 1) << c.message;
+    EXPECT_EQ(run.stderr_text, "fps-game: " + c.message + "\n");
+    EXPECT_TRUE(run.raw_log.empty()) << c.message;  // no frame ran
+    EXPECT_TRUE(run.report.is_null()) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace fps::e2e

@@ -1,0 +1,107 @@
+#include "tests/e2e/game_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace fps::e2e {
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int spawn(const std::vector<std::string>& args, const std::string& stderr_path) {
+  const std::string binary = std::string(FPS_BIN_DIR) + "/fps-game";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
+
+double GameRun::time_of(const std::string& text) const {
+  for (const auto& line : log) {
+    if (line.text == text) return line.time;
+  }
+  return -1;
+}
+
+int GameRun::count(const std::string& text) const {
+  int n = 0;
+  for (const auto& line : log) n += line.text == text ? 1 : 0;
+  return n;
+}
+
+std::vector<std::string> GameRun::lines_starting(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const auto& line : log) {
+    if (line.text.starts_with(prefix)) found.push_back(line.text);
+  }
+  return found;
+}
+
+GameRun GameRunner::run(const std::string& script, std::vector<std::string> args) {
+  const std::string base = folder_.path() + "/run" + std::to_string(++runs_);
+  if (!script.empty()) {
+    std::ofstream(base + ".script") << script;
+    args.insert(args.begin(), {"--script", base + ".script"});
+  }
+  args.insert(args.end(), {"--log", base + ".log", "--report", base + ".json"});
+  GameRun result = run_raw(args);
+  result.raw_log = split_lines(read_text(base + ".log"));
+  for (const auto& line : result.raw_log) {
+    LogLine entry;
+    const auto close = line.find("] ");
+    if (line.starts_with("[") && close != std::string::npos) {
+      entry.time = std::atof(line.substr(1, close - 1).c_str());
+      entry.text = line.substr(close + 2);
+    } else {
+      entry.text = line;
+    }
+    result.log.push_back(entry);
+  }
+  const std::string report = read_text(base + ".json");
+  if (!report.empty()) result.report = nlohmann::json::parse(report, nullptr, false);
+  return result;
+}
+
+GameRun GameRunner::run_raw(const std::vector<std::string>& args) {
+  const std::string err = folder_.path() + "/stderr" + std::to_string(++runs_);
+  GameRun result;
+  result.exit_code = spawn(args, err);
+  result.stderr_text = read_text(err);
+  return result;
+}
+
+}  // namespace fps::e2e

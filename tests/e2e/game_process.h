@@ -1,0 +1,50 @@
+#pragma once
+// Runs build/bin/fps-game as a child process and reads back what it wrote: the exit status,
+// what it printed on stderr, the session log (one entry per line, its clock stamp split off)
+// and the session report.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/testing.h"
+
+namespace fps::e2e {
+
+struct LogLine {
+  double time = 0;  // the "[S.SSS]" stamp
+  std::string text;
+};
+
+struct GameRun {
+  int exit_code = -1;
+  std::string stderr_text;
+  std::vector<std::string> raw_log;  // the log file's lines as written
+  std::vector<LogLine> log;
+  nlohmann::json report;  // null when no report was written
+
+  bool logged(const std::string& text) const;
+  // The stamp of the first line that equals `text`; -1 when there is none.
+  double time_of(const std::string& text) const;
+  int count(const std::string& text) const;
+  // The lines starting with `prefix`, in order.
+  std::vector<std::string> lines_starting(const std::string& prefix) const;
+};
+
+// A folder per test for scripts, logs and reports.
+class GameRunner {
+ public:
+  // Runs fps-game with `script` (written to a file and passed as --script, unless empty),
+  // --log and --report in this runner's folder, and `args`.
+  GameRun run(const std::string& script, std::vector<std::string> args = {});
+  // Runs fps-game with exactly `args` (no script, log or report of the runner's own).
+  GameRun run_raw(const std::vector<std::string>& args);
+  const std::string& folder() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_;
+  int runs_ = 0;
+};
+
+}  // namespace fps::e2e
