@@ -1,0 +1,57 @@
+#include "app/game_options.h"
+
+#include <gtest/gtest.h>
+
+namespace fps::app {
+namespace {
+
+TEST(GameOptionsTest, DefaultsWithoutArguments) {
+  Result<GameOptions> parsed = parse_options({});
+  ASSERT_TRUE(parsed.ok());
+  const GameOptions& o = parsed.value();
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_EQ(o.platform, RuntimePlatform::Android);
+  EXPECT_EQ(o.max_seconds, 600);
+  EXPECT_FALSE(o.fresh);
+  EXPECT_FALSE(o.help);
+  EXPECT_TRUE(o.script_file.empty() && o.data_dir.empty() && o.log_file.empty() && o.report_file.empty() &&
+              o.scene.empty() && o.assets_dir.empty());
+}
+
+TEST(GameOptionsTest, EveryOptionInBothSpellings) {
+  Result<GameOptions> parsed =
+      parse_options({"--script", "s.txt", "--seed=42", "--data", "d", "--platform=ios", "--log", "l.txt",
+                     "--report=r.json", "--max-seconds", "2.5", "--scene", "title", "--assets=a"});
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const GameOptions& o = parsed.value();
+  EXPECT_EQ(o.script_file, "s.txt");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.data_dir, "d");
+  EXPECT_EQ(o.platform, RuntimePlatform::IPhonePlayer);
+  EXPECT_EQ(o.log_file, "l.txt");
+  EXPECT_EQ(o.report_file, "r.json");
+  EXPECT_EQ(o.max_seconds, 2.5);
+  EXPECT_EQ(o.scene, "title");
+  EXPECT_EQ(o.assets_dir, "a");
+}
+
+TEST(GameOptionsTest, PlatformNames) {
+  const std::vector<std::pair<std::string, RuntimePlatform>> names = {
+      {"android", RuntimePlatform::Android},      {"ios", RuntimePlatform::IPhonePlayer},
+      {"windows", RuntimePlatform::WindowsPlayer}, {"linux", RuntimePlatform::LinuxPlayer},
+      {"osx", RuntimePlatform::OSXPlayer}};
+  for (const auto& [name, platform] : names) EXPECT_EQ(platform_from_name(name), platform) << name;
+  EXPECT_EQ(platform_from_name("Android"), std::nullopt);
+}
+
+TEST(GameOptionsTest, BadValuesAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--seed", "-1"}, {"--seed", "12x"}, {"--seed", ""},     {"--max-seconds", "0"}, {"--max-seconds", "inf"},
+      {"--log", ""},    {"--script="},     {"--help=please"}, {"--"},                 {"-x"},
+      {"--data"},
+  };
+  for (const auto& args : cases) EXPECT_FALSE(parse_options(args).ok()) << args[0];
+}
+
+}  // namespace
+}  // namespace fps::app
