@@ -62,6 +62,7 @@ Runtime::Runtime(RuntimeOptions options)
   scheduler_ = std::make_unique<Scheduler>(clock_);
   world_ = std::make_unique<World>(*scheduler_);
   add_poller([this] { web_->poll(); });
+  add_poller([this] { settings_->poll(); });  // changes that waited for another program's lock
 }
 
 Runtime::~Runtime() {
@@ -73,6 +74,7 @@ Runtime::~Runtime() {
     world_.reset();
     scheduler_.reset();
     statics_.clear();
+    settings_->finish_writes();  // logged here, while this runtime's log is current
   }
   if (older_ != nullptr) older_->newer_ = newer_;
   if (newer_ != nullptr) newer_->older_ = older_;
