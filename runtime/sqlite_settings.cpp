@@ -6,9 +6,10 @@
 // gives the fallback. The file is marked with our application id and a schema version so
 // a foreign database at our path is recognised and moved aside instead of being used.
 //
-// Durability: WAL journal with synchronous=FULL. Each write is one statement in its own
-// (autocommit) transaction, and with FULL the log is synced at every commit, so a write is
-// on disk when the call returns: neither a killed process nor a power cut loses it. WAL
+// Durability: WAL journal with synchronous=FULL. Each write is committed in its own
+// transaction (with any changes that were waiting for a lock), and with FULL the log is
+// synced at every commit, so a write that the file took is on disk when the call returns:
+// neither a killed process nor a power cut loses it. WAL
 // rather than the default rollback journal because a commit costs one sync of the log
 // instead of syncing a journal and the database file; a killed process leaves its log
 // beside the file and the next open replays it. Where WAL is refused (it needs shared
