@@ -1,7 +1,9 @@
 #pragma once
 // The settings store: a persistent key-value store of integers and texts.
 // A key holds one value of one kind; reading it as the other kind gives that kind's
-// default. Every write is durable when the call returns.
+// default. Every write is durable when the call returns, unless another program holds the
+// store's file at that moment: then reads see the value at once and it is written as soon
+// as the file is free (a shutdown before that logs what was not written).
 
 #include <string>
 #include <string_view>

@@ -17,7 +17,8 @@ class WebRequest {
   // True once the transfer has ended, successfully or not. Changes only between frames.
   virtual bool is_done() const = 0;
   // Empty when the request succeeded; otherwise what went wrong (HTTP status of 400 or
-  // more, refused connection, time-out, response over the size cap, bad address).
+  // more, refused connection, connect, stall or whole-transfer time-out, response over the
+  // size cap, bad address, a file address naming anything but a regular file).
   virtual const std::string& error() const = 0;
   // HTTP status code; 0 when no response arrived (or for file addresses).
   virtual long status_code() const = 0;

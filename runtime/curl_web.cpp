@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/result.h"
@@ -105,19 +107,35 @@ std::string address_problem(const std::string& url) {
   return problem;
 }
 
-// The local path of a file address, decoded ("%20" is a space); empty when there is none.
-std::string file_path(const std::string& url) {
+// One part of an address as libcurl parses it (the scheme comes back in lower case);
+// nothing when the address does not parse or lacks that part.
+std::optional<std::string> address_part(const std::string& url, CURLUPart part,
+                                        unsigned flags = 0) {
   CURLU* parsed = curl_url();
-  if (parsed == nullptr) return {};
-  std::string path;
+  if (parsed == nullptr) return std::nullopt;
+  std::optional<std::string> value;
   char* text = nullptr;
   if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_PATH, &text, CURLU_URLDECODE) == CURLUE_OK) {
-    path = text;
+      curl_url_get(parsed, part, &text, flags) == CURLUE_OK) {
+    value = text;
   }
   curl_free(text);
   curl_url_cleanup(parsed);
-  return path;
+  return value;
+}
+
+// Why a file address cannot be read without blocking the frame; empty when it names a
+// regular file, or nothing at all (libcurl then reports the missing file). A pipe would
+// block until a writer comes, a device may never end: only regular files are read.
+std::string file_problem(const std::string& url) {
+  if (address_part(url, CURLUPART_SCHEME) != "file") return {};
+  const std::optional<std::string> path = address_part(url, CURLUPART_PATH, CURLU_URLDECODE);
+  if (!path || path->empty()) return {};
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(*path, ec);
+  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+  if (std::filesystem::is_directory(status)) return "could not read file: " + *path + " is a folder";
+  return "could not read file: " + *path + " is not a regular file";
 }
 
 }  // namespace
@@ -155,7 +173,9 @@ class CurlWeb::Request final : public WebRequest {
 // receive stays put while the map of transfers changes.
 struct CurlWeb::Transfer {
   CURL* easy = nullptr;
-  std::weak_ptr<Request> owner;  // weak: dropping the last owner cancels the transfer
+  std::weak_ptr<Request> owner;
+  // When the request first had its connection: the whole-transfer time-out counts from here.
+  std::optional<std::chrono::steady_clock::time_point> connected_at;  // weak: dropping the last owner cancels the transfer
   std::size_t cap = 0;
   std::vector<std::uint8_t> body;
   bool over_cap = false;   // the write callback stopped a body bigger than the cap
@@ -210,7 +230,10 @@ std::size_t CurlWeb::Transfer::on_header(char* data, std::size_t size, std::size
 }
 
 int CurlWeb::Transfer::on_connected(void* user, char*, char*, int, int) {
-  static_cast<CurlWeb::Transfer*>(user)->connected = true;
+  auto& transfer = *static_cast<CurlWeb::Transfer*>(user);
+  transfer.connected = true;
+  // Called again for each redirect: the time-out covers the whole chain.
+  if (!transfer.connected_at) transfer.connected_at = std::chrono::steady_clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -295,6 +318,7 @@ CurlWeb::CurlWeb(WebOptions options, std::string trusted_certificates_file)
     : options_(options), trusted_certificates_file_(std::move(trusted_certificates_file)) {
   FPS_ASSERT(options_.connect_timeout_seconds > 0, "connect time-out must be positive");
   FPS_ASSERT(options_.stall_timeout_seconds > 0, "stall time-out must be positive");
+  FPS_ASSERT(options_.transfer_timeout_seconds > 0, "transfer time-out must be positive");
   FPS_ASSERT(options_.max_response_bytes > 0, "response size cap must be positive");
   init_curl_once();
   multi_ = curl_multi_init();
@@ -324,6 +348,7 @@ std::shared_ptr<WebRequest> CurlWeb::get(const std::string& url) {
     return request;
   };
   if (std::string problem = address_problem(url); !problem.empty()) return fail(std::move(problem));
+  if (std::string problem = file_problem(url); !problem.empty()) return fail(std::move(problem));
 
   CURL* easy = curl_easy_init();
   if (easy == nullptr) return fail("request failed: could not start a transfer");
@@ -431,6 +456,30 @@ void CurlWeb::poll() {
     finish(*it->second, result);
     remove(easy);
   }
+  end_overdue_transfers();
+}
+
+// libcurl's own checks see a stall (no bytes at all) but not a body that keeps trickling
+// in; the whole-transfer time-out is ours, checked after each step.
+void CurlWeb::end_overdue_transfers() {
+  const auto now = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> allowed(options_.transfer_timeout_seconds);
+  std::vector<void*> overdue;
+  for (const auto& [easy, transfer] : transfers_) {
+    if (transfer->connected_at && now - *transfer->connected_at >= allowed) overdue.push_back(easy);
+  }
+  for (void* easy : overdue) {
+    Transfer& transfer = *transfers_[easy];
+    if (auto request = transfer.owner.lock()) {
+      long status = 0;
+      curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+      request->complete(status,
+                        "transfer timed out: not complete within " +
+                            seconds_text(options_.transfer_timeout_seconds) + " s",
+                        {});
+    }
+    remove(easy);
+  }
 }
 
 void CurlWeb::finish(Transfer& transfer, int curl_code) {
@@ -443,7 +492,9 @@ void CurlWeb::finish(Transfer& transfer, int curl_code) {
   curl_easy_getinfo(transfer.easy, CURLINFO_SCHEME, &scheme);
   if (error.empty() && scheme != nullptr && curl_strequal(scheme, "file") != 0) {
     // libcurl reads a folder as an empty file; a folder is not what the caller wanted.
-    const std::string path = file_path(request->url());
+    // Checked in get() already; this catches a folder put in the file's place since.
+    const std::string path =
+        address_part(request->url(), CURLUPART_PATH, CURLU_URLDECODE).value_or(std::string());
     std::error_code ignored;
     if (!path.empty() && std::filesystem::is_directory(path, ignored)) {
       error = "could not read file: " + path + " is a folder";

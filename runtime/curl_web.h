@@ -21,6 +21,9 @@ struct WebOptions {
   // Seconds without a single byte received before a transfer is given up. libcurl checks
   // this in whole seconds, so the value is rounded up (0.2 behaves as 1).
   double stall_timeout_seconds = 60;
+  // Seconds allowed for the whole response, from the moment the request has its connection
+  // until the last byte: a body that trickles in (too slowly to count as a stall) ends here.
+  double transfer_timeout_seconds = 60;
   // Largest body accepted; a bigger one fails the request (Content-Length is checked as
   // soon as the headers arrive, and bodies without one are cut off while they arrive).
   std::size_t max_response_bytes = std::size_t{16} * 1024 * 1024;
@@ -40,8 +43,9 @@ class CurlWeb final : public Web {
   CurlWeb& operator=(const CurlWeb&) = delete;
 
   // Starts a GET of an http, https (peer and host verified) or file address. Nothing is
-  // sent before the next poll(); an address that cannot be fetched at all (bad, or another
-  // scheme) fails in that poll. Redirects are followed for http and https only, at most 10
+  // sent before the next poll(); an address that cannot be fetched at all (bad, another
+  // scheme, or a file address naming anything but a regular file, such as a folder or a
+  // pipe that would block the frame) fails in that poll. Redirects are followed for http and https only, at most 10
   // in a row. At most 6 connections per host are open at once; further requests to that
   // host wait for one, and their time-outs start when they get it.
   std::shared_ptr<WebRequest> get(const std::string& url) override;
@@ -53,12 +57,16 @@ class CurlWeb final : public Web {
   // Requests not finished yet, counting those whose owner dropped them until poll()
   // has cancelled them.
   std::size_t in_flight() const { return transfers_.size() + failed_at_start_.size(); }
+  // True while a transfer is under way, so time passing between polls can move it on (a
+  // server answering); otherwise the next poll finishes whatever is left.
+  bool transferring() const { return !transfers_.empty(); }
 
  private:
   struct Transfer;
   class Request;
 
   void finish(Transfer& transfer, int curl_code);
+  void end_overdue_transfers();
   void remove(void* easy);
 
   WebOptions options_;

@@ -25,7 +25,24 @@ std::string without_trailing_slashes(std::string path) {
   return path;
 }
 
-std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
+// A path in double quotes for a message; a NUL shows as "\0" (printed raw, it would end
+// the message there).
+std::string in_quotes(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\0') {
+      quoted += "\\0";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The system takes a path as a C string, which ends at the first NUL: a path holding one
+// would reach a shorter name than the caller gave.
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+constexpr const char* kNulInName = ": the name contains a NUL character";
 
 std::string os_reason(int error) { return std::generic_category().message(error); }
 
@@ -54,6 +71,7 @@ Result<Bytes> read_file(const std::string& path) {
   const auto failed = [&path](int error) -> Result<Bytes> {
     return Error{"cannot read " + in_quotes(path) + ": " + os_reason(error)};
   };
+  if (holds_nul(path)) return Error{"cannot read " + in_quotes(path) + kNulInName};
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return failed(errno);
   struct stat info {};
@@ -120,6 +138,7 @@ std::string DiskFiles::streaming_assets_path() const { return streaming_assets_p
 std::string DiskFiles::persistent_data_path() const { return persistent_data_path_; }
 
 bool DiskFiles::exists(const std::string& path) const {
+  if (holds_nul(path)) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -139,6 +158,7 @@ Status DiskFiles::write_all_bytes(const std::string& path, const Bytes& bytes) {
   const auto failed = [&path](const std::string& step, int error) -> Status {
     return Error{"cannot write " + in_quotes(path) + ": " + step + ": " + os_reason(error)};
   };
+  if (holds_nul(path)) return Error{"cannot write " + in_quotes(path) + kNulInName};
   const std::filesystem::path target(path);
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") return failed("not a file name", EISDIR);

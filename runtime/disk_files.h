@@ -2,6 +2,8 @@
 // DiskFiles: the files service on the real file system. Reads report the path and the
 // operating system's reason; writes are atomic (temporary file beside the target, synced,
 // renamed over it, folder synced), so a file that exists under its name is complete.
+// A path holding a NUL character names no file: reads and writes of it fail, exists() is
+// false (the system would otherwise see only the part before the NUL).
 
 #include <string>
 

@@ -64,6 +64,7 @@ Runtime::Runtime(RuntimeOptions options)
   scheduler_ = std::make_unique<Scheduler>(clock_);
   world_ = std::make_unique<World>(*scheduler_);
   add_poller([this] { web_->poll(); });
+  add_poller([this] { settings_->poll(); });  // changes that waited for another program's lock
   // UI and audio: a fresh frame of taps and immediate-mode records, the audio clock moved
   // on, and taps routed to buttons first in the physics step (time scale 0 included).
   ui_ = std::make_unique<UiSystem>(options_.screen_width, options_.screen_height);
@@ -84,6 +85,7 @@ Runtime::~Runtime() {
     world_.reset();
     scheduler_.reset();
     statics_.clear();
+    settings_->finish_writes();  // logged here, while this runtime's log is current
   }
   if (older_ != nullptr) older_->newer_ = newer_;
   if (newer_ != nullptr) newer_->older_ = older_;

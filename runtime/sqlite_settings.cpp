@@ -6,14 +6,24 @@
 // gives the fallback. The file is marked with our application id and a schema version so
 // a foreign database at our path is recognised and moved aside instead of being used.
 //
-// Durability: WAL journal with synchronous=FULL. Each write is one statement in its own
-// (autocommit) transaction, and with FULL the log is synced at every commit, so a write is
-// on disk when the call returns: neither a killed process nor a power cut loses it. WAL
+// Durability: WAL journal with synchronous=FULL. Each write is committed in its own
+// transaction (with any changes that were waiting for a lock), and with FULL the log is
+// synced at every commit, so a write that the file took is on disk when the call returns:
+// neither a killed process nor a power cut loses it. WAL
 // rather than the default rollback journal because a commit costs one sync of the log
 // instead of syncing a journal and the database file; a killed process leaves its log
 // beside the file and the next open replays it. Where WAL is refused (it needs shared
 // memory beside the file), SQLite keeps its rollback journal, which with FULL is just as
 // safe, only slower.
+//
+// Locks: another program (a tool) holding the write lock must not stall the frame. A write
+// waits at most kWriteBusyTimeoutMs; what it could not write stays in memory, where reads
+// find it first, and poll() retries every frame, all waiting changes in one transaction.
+// A delete_all that waits hides every key the file holds until it is written.
+//
+// Read-only: a file (or folder) that cannot be written is opened with SQLite's read-only
+// mode so its values still read; in a read-only folder a WAL file cannot get its shared-
+// memory index, so it is opened as immutable (no locks, no log) as the last resort.
 
 #include "runtime/sqlite_settings.h"
 
@@ -24,10 +34,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "platform/log.h"
 #include "platform/result.h"
@@ -37,7 +49,14 @@ namespace {
 
 constexpr int kApplicationId = 0x46505353;  // "FPSS" in the file header: one of our stores
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;  // another process briefly holding the file (a tool)
+// How long a call waits for another program's lock. Opening happens once, at start; a
+// read is rarely blocked at all (WAL readers do not wait for writers); a write must never
+// hold up a frame, as a waiting change is retried next frame; the last attempt at
+// shutdown may wait a little longer.
+constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kReadBusyTimeoutMs = 200;
+constexpr int kWriteBusyTimeoutMs = 4;
+constexpr int kFinalBusyTimeoutMs = 250;
 
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -63,11 +82,17 @@ class StatementUse {
 };
 
 // Why a file could not be used, and whether the file is at fault (then it is moved
-// aside) or only the moment is (another process holds a lock: the file is left alone).
+// aside) or only the moment is (another process holds a lock: the file is left alone),
+// or it is sound but cannot be written (then it is opened read-only).
 struct OpenFailure {
   std::string reason;
   bool move_aside = true;
+  bool cannot_write = false;
 };
+
+// How a file is opened: as usual; read-only; read-only and immutable (no locks and no
+// write-ahead log, for a read-only folder); or the in-memory fallback.
+enum class OpenMode { ReadWrite, ReadOnly, Immutable, Memory };
 
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -81,8 +106,35 @@ bool is_busy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The file or its folder refuses writing ("attempt to write a readonly database"; in a
+// read-only folder even reading a WAL file fails so, as its index cannot be made).
+bool is_read_only(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
+
 OpenFailure failure_of(sqlite3* db, int rc, const std::string& what) {
+  if (is_read_only(rc)) {
+    const bool folder = db != nullptr && sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY;
+    return OpenFailure{what + (folder ? "its folder is read-only" : message_of(db, rc)), false, true};
+  }
   return OpenFailure{what + message_of(db, rc), !is_busy(rc)};
+}
+
+// `path` as an SQLite URI ("file:...?mode=ro"): every byte but the plain ones escaped.
+std::string uri_of(const std::string& path, const char* query) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+        c == '~') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xf];
+    }
+  }
+  return uri + "?" + query;
 }
 
 // Runs `sql` and keeps the first column of its first row as text (empty when there is
@@ -186,12 +238,20 @@ struct SqliteSettings::Db {
   Statement has;
   Statement remove;
   Statement clear;
-  bool in_memory = false;
+  OpenMode mode = OpenMode::ReadWrite;
+  int busy_ms = -1;
 
   // Opens `name` (a file, or ":memory:") as a store, creating the schema when the
-  // database is new. Never moves or deletes anything.
-  static std::unique_ptr<Db> open(const std::string& name, bool in_memory,
-                                  OpenFailure& failure);
+  // database is new and writable. Never moves or deletes anything.
+  static std::unique_ptr<Db> open(const std::string& name, OpenMode mode, OpenFailure& failure);
+
+  // How long the next calls wait for another program's lock.
+  void wait_at_most(int ms) {
+    if (ms == busy_ms) return;
+    sqlite3_busy_timeout(connection.get(), ms);
+    busy_ms = ms;
+  }
+  bool read_only() const { return mode == OpenMode::ReadOnly || mode == OpenMode::Immutable; }
 
  private:
   bool prepare(const char* sql, Statement& out, OpenFailure& failure);
@@ -210,9 +270,10 @@ bool SqliteSettings::Db::prepare(const char* sql, Statement& out, OpenFailure& f
 
 bool SqliteSettings::Db::set_up(OpenFailure& failure) {
   sqlite3* db = connection.get();
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (!in_memory && sqlite3_db_readonly(db, "main") == 1) {
-    failure = OpenFailure{"the file is read-only", true};
+  wait_at_most(kOpenBusyTimeoutMs);
+  if (mode == OpenMode::ReadWrite && sqlite3_db_readonly(db, "main") == 1) {
+    // SQLite opened a write-protected file for reading only.
+    failure = OpenFailure{"the file is read-only", false, true};
     return false;
   }
 
@@ -249,17 +310,24 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
         OpenFailure{"settings store of unknown version " + std::to_string(version), true};
     return false;
   }
-
-  std::string mode;  // "wal", or the rollback journal where WAL is refused
-  rc = query_text(db, "PRAGMA journal_mode=WAL", mode);  // outside any transaction
-  if (rc != SQLITE_OK) {
-    failure = failure_of(db, rc, "");
+  if (is_new && read_only()) {
+    // Holds no values to keep, and no table can be made in it.
+    failure = OpenFailure{"an empty file that cannot be written", true};
     return false;
   }
-  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
-      SQLITE_OK) {
-    failure = failure_of(db, rc, "");
-    return false;
+
+  if (!read_only()) {
+    std::string journal;  // "wal", or the rollback journal where WAL is refused
+    rc = query_text(db, "PRAGMA journal_mode=WAL", journal);  // outside any transaction
+    if (rc != SQLITE_OK) {
+      failure = failure_of(db, rc, "");
+      return false;
+    }
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+      failure = failure_of(db, rc, "");
+      return false;
+    }
   }
 
   if (is_new) {
@@ -278,21 +346,29 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
     }
   }
 
-  return prepare("SELECT value FROM settings WHERE key = ?1", get, failure) &&
-         prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", put, failure) &&
-         prepare("SELECT 1 FROM settings WHERE key = ?1", has, failure) &&
-         prepare("DELETE FROM settings WHERE key = ?1", remove, failure) &&
-         prepare("DELETE FROM settings", clear, failure);
+  const bool prepared =
+      prepare("SELECT value FROM settings WHERE key = ?1", get, failure) &&
+      prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", put, failure) &&
+      prepare("SELECT 1 FROM settings WHERE key = ?1", has, failure) &&
+      prepare("DELETE FROM settings WHERE key = ?1", remove, failure) &&
+      prepare("DELETE FROM settings", clear, failure);
+  wait_at_most(kReadBusyTimeoutMs);
+  return prepared;
 }
 
 std::unique_ptr<SqliteSettings::Db> SqliteSettings::Db::open(const std::string& name,
-                                                             bool in_memory,
+                                                             OpenMode mode,
                                                              OpenFailure& failure) {
   auto db = std::make_unique<Db>();
-  db->in_memory = in_memory;
+  db->mode = mode;
+  std::string target = name;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (mode == OpenMode::ReadOnly || mode == OpenMode::Immutable) {
+    target = uri_of(name, mode == OpenMode::ReadOnly ? "mode=ro" : "mode=ro&immutable=1");
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  }
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(target.c_str(), &raw, flags, nullptr);
   db->connection.reset(raw);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) {
     std::error_code ec;
@@ -326,7 +402,22 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
                               ec.message(),
                           false};
   } else {
-    db_ = Db::open(name, false, failure);
+    db_ = Db::open(name, OpenMode::ReadWrite, failure);
+  }
+
+  if (db_ == nullptr && failure.cannot_write) {
+    // Sound as far as we know, only not writable: read it as it is. What these opens find
+    // (damage, say) is the reason from here on.
+    const std::string why = failure.reason;
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
+      db_ = Db::open(name, mode, failure);
+      if (db_ != nullptr || !failure.cannot_write) break;
+    }
+    if (db_ != nullptr) {
+      read_only_ = true;
+      outcome = "settings store " + in_quotes(path_) + " cannot be written (" + why +
+                "); its values are read from it, changes last for this run only";
+    }
   }
 
   if (db_ == nullptr) {
@@ -340,7 +431,7 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
                   aside.error() + ")";
       } else {
         OpenFailure fresh_failure;
-        db_ = Db::open(name, false, fresh_failure);
+        db_ = Db::open(name, OpenMode::ReadWrite, fresh_failure);
         outcome = head + " is unusable (" + failure.reason + "); moved it to " +
                   in_quotes(aside.value());
         if (db_ != nullptr) {
@@ -354,18 +445,35 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
 
   if (db_ == nullptr) {
     OpenFailure memory_failure;
-    db_ = Db::open(":memory:", true, memory_failure);
+    db_ = Db::open(":memory:", OpenMode::Memory, memory_failure);
     outcome += "; settings are kept in memory only and will be lost at exit";
     if (db_ == nullptr) outcome += " (even that failed: " + memory_failure.reason + ")";
   }
   if (!outcome.empty()) log(outcome);
 }
 
-SqliteSettings::~SqliteSettings() = default;
+SqliteSettings::~SqliteSettings() { finish_writes(); }
 
-bool SqliteSettings::persistent() const { return db_ != nullptr && !db_->in_memory; }
+bool SqliteSettings::persistent() const { return db_ != nullptr && db_->mode != OpenMode::Memory; }
+
+bool SqliteSettings::writable() const { return persistent() && !read_only_; }
+
+std::size_t SqliteSettings::waiting_changes() const {
+  return waiting_.size() + (clear_waiting_ ? 1 : 0);
+}
+
+const SqliteSettings::Value* SqliteSettings::waiting(std::string_view key) const {
+  const auto it = waiting_.find(key);
+  if (it != waiting_.end()) return &it->second;
+  static const Value kDeleted;
+  return clear_waiting_ ? &kDeleted : nullptr;
+}
 
 int SqliteSettings::get_int(std::string_view key, int fallback) {
+  if (const Value* value = waiting(key)) {
+    const int* number = std::get_if<int>(value);
+    return number != nullptr ? *number : fallback;
+  }
   if (db_ == nullptr) return fallback;
   sqlite3_stmt* statement = db_->get.get();
   const StatementUse use(statement);
@@ -382,6 +490,10 @@ int SqliteSettings::get_int(std::string_view key, int fallback) {
 }
 
 std::string SqliteSettings::get_string(std::string_view key, std::string_view fallback) {
+  if (const Value* value = waiting(key)) {
+    const std::string* text = std::get_if<std::string>(value);
+    return text != nullptr ? *text : std::string(fallback);
+  }
   if (db_ == nullptr) return std::string(fallback);
   sqlite3_stmt* statement = db_->get.get();
   const StatementUse use(statement);
@@ -400,31 +512,8 @@ std::string SqliteSettings::get_string(std::string_view key, std::string_view fa
   return std::string(fallback);
 }
 
-// One write: the key and a value bound by `bind_value` into the put statement, committed at
-// once; a failure is logged (the caller has nothing better to do with it).
-template <class BindValue>
-void SqliteSettings::put(std::string_view key, BindValue&& bind_value) {
-  if (db_ == nullptr) return;
-  sqlite3_stmt* statement = db_->put.get();
-  const StatementUse use(statement);
-  bind_text(statement, 1, key);
-  bind_value(statement);
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot write " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
-  }
-}
-
-void SqliteSettings::set_int(std::string_view key, int value) {
-  put(key, [value](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 2, value); });
-}
-
-void SqliteSettings::set_string(std::string_view key, std::string_view value) {
-  put(key, [value](sqlite3_stmt* statement) { bind_text(statement, 2, value); });
-}
-
 bool SqliteSettings::has_key(std::string_view key) {
+  if (const Value* value = waiting(key)) return !std::holds_alternative<std::monostate>(*value);
   if (db_ == nullptr) return false;
   sqlite3_stmt* statement = db_->has.get();
   const StatementUse use(statement);
@@ -437,32 +526,126 @@ bool SqliteSettings::has_key(std::string_view key) {
   return rc == SQLITE_ROW;
 }
 
-void SqliteSettings::delete_key(std::string_view key) {
-  if (db_ == nullptr) return;
-  sqlite3_stmt* statement = db_->remove.get();
-  const StatementUse use(statement);
-  bind_text(statement, 1, key);
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot delete " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
-  }
+void SqliteSettings::set_int(std::string_view key, int value) {
+  log("settings: " + std::string(key) + " = " + std::to_string(value));
+  change(key, value);
 }
 
+void SqliteSettings::set_string(std::string_view key, std::string_view value) {
+  log("settings: " + std::string(key) + " = \"" + std::string(value) + "\"");
+  change(key, std::string(value));
+}
+
+void SqliteSettings::delete_key(std::string_view key) { change(key, std::monostate{}); }
+
 void SqliteSettings::delete_all() {
-  if (db_ == nullptr) return;
-  sqlite3_stmt* statement = db_->clear.get();
-  const StatementUse use(statement);
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot delete all keys (" +
-        message_of(db_->connection.get(), rc) + ")");
+  log("settings: deleted all");
+  waiting_.clear();
+  clear_waiting_ = true;
+  write_waiting(kWriteBusyTimeoutMs);
+}
+
+void SqliteSettings::change(std::string_view key, Value value) {
+  waiting_.insert_or_assign(std::string(key), std::move(value));
+  write_waiting(kWriteBusyTimeoutMs);
+}
+
+void SqliteSettings::poll() {
+  if (waiting_changes() > 0) write_waiting(kWriteBusyTimeoutMs);
+}
+
+bool SqliteSettings::write_waiting(int busy_ms) {
+  if (waiting_changes() == 0) return true;
+  if (db_ == nullptr || read_only_) return false;
+  sqlite3* db = db_->connection.get();
+  db_->wait_at_most(busy_ms);
+  // Runs one prepared statement to its end; false (with the code kept) when it fails.
+  int rc = SQLITE_OK;
+  const auto run = [&rc](sqlite3_stmt* statement) {
+    const StatementUse use(statement);
+    rc = sqlite3_step(statement);
+    return rc == SQLITE_DONE;
+  };
+  bool written = (rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_OK;
+  const bool began = written;
+  if (written && clear_waiting_) written = run(db_->clear.get());
+  for (auto it = waiting_.begin(); written && it != waiting_.end(); ++it) {
+    const auto& [key, value] = *it;
+    if (std::holds_alternative<std::monostate>(value)) {
+      bind_text(db_->remove.get(), 1, key);
+      written = run(db_->remove.get());
+    } else {
+      sqlite3_stmt* put = db_->put.get();
+      bind_text(put, 1, key);
+      if (const int* number = std::get_if<int>(&value)) {
+        sqlite3_bind_int64(put, 2, *number);
+      } else {
+        bind_text(put, 2, std::get<std::string>(value));
+      }
+      written = run(put);
+    }
   }
+  if (written) written = (rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) == SQLITE_OK;
+  const std::string problem = written ? std::string() : message_of(db, rc);
+  if (began && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  db_->wait_at_most(kReadBusyTimeoutMs);
+
+  if (written) {
+    if (write_stalled_) {
+      log("settings store " + in_quotes(path_) + ": wrote the " +
+          std::to_string(waiting_changes()) + " change(s) that were waiting");
+    }
+    write_stalled_ = false;
+    waiting_.clear();
+    clear_waiting_ = false;
+    return true;
+  }
+  if (is_read_only(rc)) {
+    // It will not get better: keep the changes for this run without retrying.
+    read_only_ = true;
+    log("settings store " + in_quotes(path_) + " cannot be written (" + problem +
+        "); changes last for this run only");
+  } else if (!write_stalled_) {
+    log("settings store " + in_quotes(path_) + ": cannot write yet (" + problem + "); " +
+        std::to_string(waiting_changes()) +
+        " change(s) are kept and written as soon as the file lets us");
+  }
+  write_stalled_ = true;
+  return false;
+}
+
+void SqliteSettings::finish_writes() {
+  if (waiting_changes() == 0) return;
+  if (write_waiting(kFinalBusyTimeoutMs)) return;
+  std::string lost;
+  if (clear_waiting_) lost = "deleting all keys";
+  for (const auto& [key, value] : waiting_) {
+    if (!lost.empty()) lost += ", ";
+    lost += in_quotes(key);
+  }
+  log("settings store " + in_quotes(path_) + ": could not write before closing: " + lost);
+  waiting_.clear();
+  clear_waiting_ = false;
 }
 
 std::vector<std::string> SqliteSettings::keys() {
+  // The file's keys, unless a waiting delete_all hides them, then the waiting changes over them.
+  std::set<std::string> found;
+  if (db_ != nullptr && !clear_waiting_) {
+    for (std::string& key : file_keys()) found.insert(std::move(key));
+  }
+  for (const auto& [key, value] : waiting_) {
+    if (std::holds_alternative<std::monostate>(value)) {
+      found.erase(key);
+    } else {
+      found.insert(key);
+    }
+  }
+  return {found.begin(), found.end()};  // std::set keeps byte order, as the SELECT does
+}
+
+std::vector<std::string> SqliteSettings::file_keys() {
   std::vector<std::string> found;
-  if (db_ == nullptr) return found;
   sqlite3_stmt* raw = nullptr;
   // Keys are TEXT with the default BINARY collation: ORDER BY sorts them bytewise.
   int rc = sqlite3_prepare_v2(db_->connection.get(), "SELECT key FROM settings ORDER BY key", -1,

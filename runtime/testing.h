@@ -46,7 +46,11 @@ struct TestRuntimeOptions {
   std::string persistent_data_path;   // empty: a temporary folder of the test runtime's own
   std::string streaming_assets_path;  // empty: a temporary folder as well
   std::uint64_t seed = 1;
-  WebOptions web{5, 5, std::size_t{16} * 1024 * 1024};  // short time-outs: tests fail fast
+  // Short time-outs: tests fail fast.
+  WebOptions web{.connect_timeout_seconds = 5,
+                 .stall_timeout_seconds = 5,
+                 .transfer_timeout_seconds = 10,
+                 .max_response_bytes = std::size_t{16} * 1024 * 1024};
   bool echo_log = false;  // the capture holds every line; set true to watch them
 };
 
@@ -67,7 +71,8 @@ class TestRuntime {
   // Steps frames at `fps` until `seconds` of real time have passed.
   void advance(double seconds, double fps = 60);
   // Steps frames of 1/60 s until `done` holds or `max_seconds` of real time have passed;
-  // returns whether it held. Real waiting (a loopback server answering) is slept out.
+  // returns whether it held. While a web transfer is under way each frame also sleeps a
+  // millisecond, giving a loopback server time to answer; otherwise frames run back to back.
   bool run_until(const std::function<bool()>& done, double max_seconds = 10);
 
  private:

@@ -31,6 +31,7 @@ struct Route {
   bool chunked = false;
   std::string location;  // non-empty: a redirect
   double stall_seconds = 0;
+  double trickle_seconds = 0;  // > 0: the body goes out a byte at a time, this far apart
   LoopbackServer::StallAt stall_at = LoopbackServer::StallAt::BeforeResponse;
 };
 
@@ -118,6 +119,16 @@ struct LoopbackServer::State {
             }
             sink.done();
             return true;
+          });
+      return;
+    }
+    if (route->trickle_seconds > 0) {
+      const double seconds = route->trickle_seconds;
+      response.set_content_provider(
+          body->size(), route->content_type,
+          [this, body, seconds](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0 && wait_or_stop(seconds)) return false;
+            return sink.write(body->data() + offset, 1);
           });
       return;
     }
@@ -218,6 +229,15 @@ void LoopbackServer::respond_chunked(std::string path, std::string body) {
   Route route;
   route.body = std::move(body);
   route.chunked = true;
+  std::lock_guard lock(state_->mutex);
+  state_->routes[route_key(path)] = std::move(route);
+}
+
+void LoopbackServer::respond_trickling(std::string path, std::string body,
+                                       double seconds_between_bytes) {
+  Route route;
+  route.body = std::move(body);
+  route.trickle_seconds = seconds_between_bytes;
   std::lock_guard lock(state_->mutex);
   state_->routes[route_key(path)] = std::move(route);
 }

@@ -49,6 +49,10 @@ class LoopbackServer {
   // Serves `body` with status 200 in chunks and without a Content-Length, so a client
   // cannot know the size before the bytes arrive.
   void respond_chunked(std::string path, std::string body);
+  // Serves `body` with status 200 and a Content-Length, one byte at a time with
+  // `seconds_between_bytes` before each byte after the first: a body that keeps arriving,
+  // too slowly to ever finish in time. Stopping the server ends it early.
+  void respond_trickling(std::string path, std::string body, double seconds_between_bytes);
   // Answers `path` with a redirect to `location` (absolute, or a path on this server).
   void redirect(std::string path, std::string location, int status = 302);
   // Makes requests to `path` wait `seconds` at `at` before the route's response goes

@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,11 +169,13 @@ class UnansweredListener {
   int port_ = 0;
 };
 
-WebOptions options_with(std::size_t cap, double stall_seconds = 60, double connect_seconds = 30) {
+WebOptions options_with(std::size_t cap, double stall_seconds = 60, double connect_seconds = 30,
+                        double transfer_seconds = 60) {
   WebOptions options;
   options.max_response_bytes = cap;
   options.stall_timeout_seconds = stall_seconds;
   options.connect_timeout_seconds = connect_seconds;
+  options.transfer_timeout_seconds = transfer_seconds;
   return options;
 }
 
@@ -252,6 +255,12 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
          return s.server.url("/late");
        },
        IsEmpty(), 200, "late but fine"},
+      {"trickle done within the transfer time-out", options_with(kCap, 5, 30, 5),
+       [](Scene& s) {
+         s.server.respond_trickling("/short-trickle", "slow", 0.02);
+         return s.server.url("/short-trickle");
+       },
+       IsEmpty(), 200, "slow"},
       {"scheme in capitals", plain,
        [](Scene& s) {
          s.server.respond("/caps", 200, "caps");
@@ -348,6 +357,13 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
          return s.server.url("/silent-too");
        },
        Eq("no data received for 1 s"), 0, ""},
+      // Two bytes a second: never a stall, and the whole body would take a minute.
+      {"body trickling past the transfer time-out", options_with(kCap, 5, 30, 0.5),
+       [](Scene& s) {
+         s.server.respond_trickling("/trickle", pattern(120), 0.5);
+         return s.server.url("/trickle");
+       },
+       Eq("transfer timed out: not complete within 0.5 s"), 200, ""},
       {"redirect to a file", plain,
        [](Scene& s) {
          s.server.redirect("/to-file", s.folder.write("secret.txt", "local secret"));
@@ -363,6 +379,24 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
       {"folder read as a file", plain,
        [](Scene& s) { return "file://" + s.folder.path().string(); },
        Eq("could not read file: " + folder + " is a folder"), 0, ""},
+      // Reading a pipe would wait for a writer inside poll(), stopping the frame.
+      {"pipe read as a file", plain,
+       [](Scene& s) {
+         const std::string path = (s.folder.path() / "pipe").string();
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return "file://" + path;
+       },
+       Eq("could not read file: " + folder + "/pipe is not a regular file"), 0, ""},
+      {"device read as a file", plain, [](Scene&) { return std::string("file:///dev/zero"); },
+       Eq("could not read file: /dev/zero is not a regular file"), 0, ""},
+      {"link to a file", plain,
+       [](Scene& s) {
+         s.folder.write("target.txt", "linked");
+         std::filesystem::create_symlink(s.folder.path() / "target.txt",
+                                         s.folder.path() / "link.txt");
+         return "file://" + (s.folder.path() / "link.txt").string();
+       },
+       IsEmpty(), 0, "linked"},
       {"ftp", plain, [](Scene&) { return std::string("ftp://127.0.0.1/file.txt"); },
        Eq("unsupported address: scheme ftp (only http, https and file are allowed)"), 0, ""},
       {"dict", plain, [](Scene&) { return std::string("dict://127.0.0.1/d:word"); },
@@ -554,12 +588,12 @@ TEST(CurlWebPolling, ManyRequestsAtOnce) {
 
 TEST(CurlWebPolling, RequestsQueuedForAConnectionDoNotStallOut) {
   // Only a few connections to one host are open at once; the others wait their turn.
-  // Their stall clock starts when they are connected, so three rounds of 0.4 s answers
-  // pass a stall time-out of 1 s.
+  // Their stall and transfer clocks start when they are connected, so three rounds of 0.4 s
+  // answers pass time-outs of 1 s.
   LoopbackServer server;
   server.respond("/slow", 200, "eventually");
   server.stall("/slow", 0.4);
-  CurlWeb web(options_with(kCap, 1));
+  CurlWeb web(options_with(kCap, 1, 30, 1));
   std::vector<std::shared_ptr<WebRequest>> requests;
   for (int i = 0; i < 18; ++i)
     requests.push_back(web.get(server.url("/slow?n=" + std::to_string(i))));

@@ -249,6 +249,29 @@ TEST_F(DiskFilesTest, AFailedWriteLeavesNothingBehind) {
   }
 }
 
+// A name is passed to the system as a C string, which ends at the first NUL: such a name
+// would silently write, read or find a shorter name. It is refused instead.
+TEST_F(DiskFilesTest, ANameWithANulCharacterIsRefused) {
+  DiskFiles files(assets_, data_);
+  write_file(data_ + "/icon", "existing file under the shortened name");
+  const std::string nul_name = data_ + "/icon" + std::string(1, '\0') + ".png";
+  const std::set<std::string> before = tree(data_);
+
+  const Status written = files.write_all_bytes(nul_name, to_bytes("new bytes"));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "cannot write \"" + data_ + "/icon\\0.png\": the name contains a NUL character");
+  EXPECT_EQ(read_file(data_ + "/icon"), "existing file under the shortened name");
+  EXPECT_EQ(tree(data_), before);
+
+  const Result<Bytes> bytes = files.read_all_bytes(nul_name);
+  const Result<std::string> text = files.read_all_text(nul_name);
+  ASSERT_FALSE(bytes.ok());
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(bytes.error(), "cannot read \"" + data_ + "/icon\\0.png\": the name contains a NUL character");
+  EXPECT_EQ(text.error(), bytes.error());
+  EXPECT_FALSE(files.exists(nul_name));
+}
+
 // Version k of a large file: its own length, its number in the first four bytes and a
 // pattern of its own after them, so any mix or cut of two versions is detected.
 Bytes version_bytes(int k) {

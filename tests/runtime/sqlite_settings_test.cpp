@@ -62,8 +62,19 @@ void make_foreign_database(const std::string& path) {
   sqlite3_close(db);
 }
 
+// The log lines other than the "settings: ..." line every write makes: what went wrong.
+std::vector<std::string> problems(const LogCapture& log) {
+  std::vector<std::string> lines;
+  for (const std::string& line : log.lines()) {
+    if (!line.starts_with("settings: ")) lines.push_back(line);
+  }
+  return lines;
+}
+
 class SqliteSettingsTest : public ::testing::Test {
  protected:
+  std::vector<std::string> problems() const { return fps::problems(log_); }
+
   TempDir dir_;
   ScopedLogCapture capture_;
   LogCapture& log_ = capture_.log();
@@ -80,7 +91,7 @@ TEST_F(SqliteSettingsTest, AbsentKeysReadAsTheirFallback) {
   EXPECT_EQ(store.get_string("StartAppID"), "");
   EXPECT_EQ(store.get_string("StartAppID", "none"), "none");
   store.delete_key("LevelIndex");  // deleting what is not there is no error
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
 }
 
 struct Write {
@@ -138,7 +149,7 @@ TEST_F(SqliteSettingsTest, AKeyHoldsTheLastValueWrittenOfEitherKind) {
     EXPECT_EQ(reopened.get_int("k", 99), c.as_int);
     EXPECT_EQ(reopened.get_string("k", "fb"), c.as_text);
   }
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
 }
 
 TEST_F(SqliteSettingsTest, TextsRoundTripByteForByte) {
@@ -167,7 +178,7 @@ TEST_F(SqliteSettingsTest, TextsRoundTripByteForByte) {
     EXPECT_TRUE(store.has_key(key));
     EXPECT_EQ(store.get_string(key, "fb"), texts[i]);
   }
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
 }
 
 // Keys match exactly: no case folding, no trimming, no prefix or pattern matching.
@@ -218,7 +229,7 @@ TEST_F(SqliteSettingsTest, TwoStoresOnOneFileSeeEachOthersWrites) {
   EXPECT_EQ(first.get_int("Total_Cash"), 1000);
   first.delete_all();
   EXPECT_FALSE(second.has_key("Total_Cash"));
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
 }
 
 TEST_F(SqliteSettingsTest, CreatesMissingParentFolders) {
@@ -230,7 +241,7 @@ TEST_F(SqliteSettingsTest, CreatesMissingParentFolders) {
   }
   SqliteSettings store(nested);
   EXPECT_EQ(store.get_int("LevelNo"), 3);
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
 }
 
 // A crash right after the file was created leaves it empty: that is a new store, not
@@ -243,7 +254,7 @@ TEST_F(SqliteSettingsTest, AnEmptyFileIsANewStore) {
   }
   SqliteSettings store(path_);
   EXPECT_EQ(store.get_int("abcd"), 1);
-  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_TRUE(problems().empty());
   EXPECT_FALSE(fs::exists(path_ + ".damaged"));
 }
 
@@ -295,7 +306,7 @@ TEST_F(SqliteSettingsTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) 
     }
     log_.clear();
     SqliteSettings reopened(path);
-    EXPECT_TRUE(log_.lines().empty());
+    EXPECT_TRUE(problems().empty());
     EXPECT_EQ(reopened.get_int("MaxPlayed"), 2);
     EXPECT_TRUE(read_file(path + ".damaged") == damaged) << "the damaged file was changed";
   }
@@ -382,7 +393,7 @@ TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
   ASSERT_GE(reported.size(), 300u);
 
   SqliteSettings store(path_);
-  EXPECT_TRUE(log_.lines().empty());  // what the killed process left is a valid store
+  EXPECT_TRUE(problems().empty());  // what the killed process left is a valid store
   std::vector<int> lost;
   for (std::size_t i = 0; i < reported.size(); ++i) {
     ASSERT_EQ(reported[i], static_cast<int>(i));
@@ -392,6 +403,250 @@ TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
   }
   EXPECT_TRUE(lost.empty()) << lost.size() << " reported writes missing, first key_"
                             << (lost.empty() ? 0 : lost.front());
+}
+
+
+// The game's session log shows every change of a setting, in the engine's own words.
+TEST_F(SqliteSettingsTest, EveryWriteIsLogged) {
+  SqliteSettings store(path_);
+  store.set_int("abcd", 1);
+  store.set_int("Total_Cash", -250);
+  store.set_string("StartAppID", "123");
+  store.set_string("Empty", "");
+  store.delete_key("abcd");
+  store.delete_all();
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{
+                              "settings: abcd = 1",
+                              "settings: Total_Cash = -250",
+                              "settings: StartAppID = \"123\"",
+                              "settings: Empty = \"\"",
+                              "settings: deleted all",
+                          }));
+}
+
+// A second connection holding a write transaction: another program (a tool) holding the
+// file's lock for as long as the test likes.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~LockHolder() {
+    release();
+    sqlite3_close(db_);
+  }
+  // Writes a key of its own inside the transaction.
+  void put(const std::string& key, int value) {
+    const std::string sql =
+        "INSERT OR REPLACE INTO settings VALUES('" + key + "', " + std::to_string(value) + ")";
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void release() {
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// What the file itself holds, read past the store: "key=value" per row, in key order.
+std::string file_contents(const std::string& path) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string rows;
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM settings ORDER BY key", -1,
+                               &statement, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    if (!rows.empty()) rows += ' ';
+    rows += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    rows += '=';
+    rows += reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(SqliteSettingsTest, ChangesMadeWhileAnotherProgramHoldsTheLockAreWrittenOnceItIsFree) {
+  SqliteSettings store(path_);
+  store.set_int("MaxPlayed", 3);
+  store.set_int("LevelNo", 2);
+  {
+    LockHolder other(path_);
+    other.put("ToolKey", 9);
+    store.set_int("abcd", 1);
+    store.set_string("StartAppID", "123");
+    store.delete_key("MaxPlayed");
+    store.set_int("LevelNo", 4);
+    // Reads see every change at once, though the file holds none of them yet.
+    EXPECT_EQ(store.get_int("abcd"), 1);
+    EXPECT_EQ(store.get_string("StartAppID"), "123");
+    EXPECT_EQ(store.get_int("StartAppID", -1), -1);
+    EXPECT_FALSE(store.has_key("MaxPlayed"));
+    EXPECT_EQ(store.get_int("LevelNo"), 4);
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"LevelNo", "StartAppID", "abcd"}));
+    EXPECT_EQ(store.waiting_changes(), 4u);
+    EXPECT_EQ(file_contents(path_), "LevelNo=2 MaxPlayed=3");
+    store.poll();  // still locked: nothing changes
+    EXPECT_EQ(store.waiting_changes(), 4u);
+    const std::vector<std::string> logged = problems();
+    ASSERT_EQ(logged.size(), 1u);  // once, not once per change or per attempt
+    EXPECT_NE(logged[0].find("cannot write yet (database is locked)"), std::string::npos)
+        << logged[0];
+  }
+  store.poll();
+  EXPECT_EQ(store.waiting_changes(), 0u);
+  EXPECT_EQ(file_contents(path_), "LevelNo=4 StartAppID='123' ToolKey=9 abcd=1");
+  EXPECT_EQ(problems().back(), "settings store \"" + path_ +
+                                   "\": wrote the 4 change(s) that were waiting");
+  SqliteSettings reopened(path_);
+  EXPECT_EQ(reopened.get_int("abcd"), 1);
+  EXPECT_EQ(reopened.get_string("StartAppID"), "123");
+}
+
+TEST_F(SqliteSettingsTest, ADeleteAllThatWaitsHidesEveryKeyOfTheFile) {
+  SqliteSettings store(path_);
+  store.set_int("MaxPlayed", 3);
+  store.set_int("abcd", 1);
+  {
+    LockHolder other(path_);
+    store.set_int("abcd", 2);
+    store.delete_all();
+    store.set_int("LevelNo", 5);
+    EXPECT_FALSE(store.has_key("MaxPlayed"));
+    EXPECT_FALSE(store.has_key("abcd"));
+    EXPECT_EQ(store.get_int("abcd", -1), -1);
+    EXPECT_EQ(store.get_int("LevelNo"), 5);
+    EXPECT_EQ(store.keys(), std::vector<std::string>{"LevelNo"});
+    EXPECT_EQ(store.waiting_changes(), 2u);
+  }
+  store.poll();
+  EXPECT_EQ(store.waiting_changes(), 0u);
+  EXPECT_EQ(file_contents(path_), "LevelNo=5");
+}
+
+TEST_F(SqliteSettingsTest, WhatCannotBeWrittenByTheEndIsLogged) {
+  {
+    SqliteSettings store(path_);
+    LockHolder other(path_);
+    store.set_int("abcd", 1);
+    store.set_string("StartAppID", "123");
+    store.finish_writes();
+    EXPECT_EQ(store.waiting_changes(), 0u);
+    EXPECT_EQ(problems().back(), "settings store \"" + path_ +
+                                     "\": could not write before closing: \"StartAppID\", \"abcd\"");
+  }
+  EXPECT_EQ(file_contents(path_), "");
+  // Freed before the end, the last attempt writes them.
+  {
+    SqliteSettings store(path_);
+    LockHolder other(path_);
+    store.set_int("abcd", 1);
+    other.release();
+  }
+  EXPECT_EQ(file_contents(path_), "abcd=1");
+}
+
+// In a running game the frame loop retries, and a shutdown makes the last attempt.
+TEST_F(SqliteSettingsTest, TheRuntimeWritesWaitingChangesBetweenFrames) {
+  TempDir folder;
+  TestRuntimeOptions options;
+  options.persistent_data_path = folder.path();
+  const std::string file = folder.path() + "/settings.sqlite";
+  {
+    TestRuntime rt(options);
+    {
+      LockHolder other(file);
+      settings().set_int("abcd", 1);
+      rt.step();
+      EXPECT_EQ(settings().get_int("abcd"), 1);
+      EXPECT_EQ(file_contents(file), "");
+    }
+    rt.step();
+    EXPECT_EQ(file_contents(file), "abcd=1");
+    LockHolder other(file);
+    settings().set_int("LevelNo", 2);
+    other.release();
+  }
+  EXPECT_EQ(file_contents(file), "LevelNo=2 abcd=1");
+}
+
+// Read-only stores. Each case runs in a child process as an ordinary user, where
+// permission bits hold (see run_unprivileged); the child reports what it saw as text.
+struct ReadOnlyCase {
+  const char* name;
+  bool file_read_only;
+  bool folder_read_only;
+};
+
+TEST_F(SqliteSettingsTest, AStoreThatCannotBeWrittenIsReadAsItIs) {
+  const std::vector<ReadOnlyCase> cases = {
+      {"read-only file", true, false},
+      {"read-only folder", false, true},
+      {"both", true, true},
+  };
+  for (const ReadOnlyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.path() + "/" + c.name;
+    const std::string path = folder + "/settings.db";
+    {
+      SqliteSettings store(path);
+      store.set_int("abcd", 1);
+      store.set_string("StartAppID", "123");
+    }
+    const std::string report = testing::run_unprivileged(folder, [&] {
+      if (c.file_read_only) fs::permissions(path, fs::perms::owner_read);
+      if (c.folder_read_only) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      }
+      log_.clear();
+      std::string seen;
+      {
+        SqliteSettings store(path);
+        seen += "persistent=" + std::to_string(store.persistent()) +
+                " writable=" + std::to_string(store.writable()) +
+                " abcd=" + std::to_string(store.get_int("abcd")) +
+                " StartAppID=" + store.get_string("StartAppID");
+        store.set_int("abcd", 7);
+        store.poll();
+        seen += " after=" + std::to_string(store.get_int("abcd"));
+      }
+      for (const std::string& line : fps::problems(log_)) seen += "\n" + line;
+      return seen;
+    });
+    const std::string head = report.substr(0, report.find('\n'));
+    EXPECT_EQ(head, "persistent=1 writable=0 abcd=1 StartAppID=123 after=7") << report;
+    EXPECT_NE(report.find("\nsettings store \"" + path + "\" cannot be written ("),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("moved"), std::string::npos) << report;
+    EXPECT_NE(report.find("could not write before closing: \"abcd\""), std::string::npos)
+        << report;
+    // The file is as it was: nothing moved aside, the refused write not in it.
+    EXPECT_FALSE(fs::exists(path + ".damaged"));
+    EXPECT_EQ(file_contents(path), "StartAppID='123' abcd=1");
+  }
+}
+
+// A damaged file stays damaged when it is read-only: it is moved aside as any other.
+TEST_F(SqliteSettingsTest, ADamagedReadOnlyFileIsStillMovedAside) {
+  const std::string folder = dir_.path() + "/damaged";
+  fs::create_directories(folder);
+  const std::string path = folder + "/settings.db";
+  write_file(path, garbage(10000));
+  const std::string report = testing::run_unprivileged(folder, [&] {
+    fs::permissions(path, fs::perms::owner_read);
+    SqliteSettings store(path);
+    store.set_int("abcd", 7);
+    return "writable=" + std::to_string(store.writable()) +
+           " abcd=" + std::to_string(store.get_int("abcd"));
+  });
+  EXPECT_EQ(report, "writable=1 abcd=7");
+  EXPECT_TRUE(read_file(path + ".damaged") == garbage(10000));
+  EXPECT_EQ(file_contents(path), "abcd=7");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #pragma once
 // Helpers for the tests of the file-backed services: whole-file reads and writes that
-// bypass the code under test, and a child process that a test kills on purpose.
+// bypass the code under test, a child process that a test kills on purpose, and one that
+// runs without the superuser's rights.
 
 #include <cerrno>
+#include <exception>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +62,71 @@ inline bool read_report(int fd, int& value) {
     got += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Runs `scenario` in a child process as an ordinary user and returns the text it
+// returned. Permission bits bind an ordinary user but not the superuser, so a test that
+// makes a file or folder read-only does it inside `scenario`. Run as the superuser, the
+// child first gives `folder` and everything in it to the user "nobody" and becomes that
+// user; the folders above `folder` are made passable (not readable) for others. A child
+// that fails, or whose scenario throws, returns a text saying so instead.
+inline std::string run_unprivileged(const std::string& folder,
+                                    const std::function<std::string()>& scenario) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      std::error_code ec;
+      bool handed_over = ::chown(folder.c_str(), kNobody, kNobody) == 0;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        handed_over = handed_over && ::lchown(entry.path().c_str(), kNobody, kNobody) == 0;
+      }
+      for (auto above = std::filesystem::path(folder).parent_path();
+           above.has_relative_path(); above = above.parent_path()) {
+        std::filesystem::permissions(above, std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add, ec);
+      }
+      if (!handed_over || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+          ::setuid(kNobody) != 0) {
+        ::_exit(3);
+      }
+    }
+    std::string report;
+    try {
+      report = scenario();
+    } catch (const std::exception& e) {
+      report = std::string("the scenario threw: ") + e.what();
+    }
+    std::size_t done = 0;
+    while (done < report.size()) {
+      const ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(2);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "the child failed with status " + std::to_string(status) + " after: " + report;
+  }
+  return report;
 }
 
 }  // namespace fps::testing
