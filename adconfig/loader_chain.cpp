@@ -16,12 +16,6 @@ namespace {
 
 bool on_android() { return device().platform() == RuntimePlatform::Android; }
 
-// The analytics key as the log shows it: enough to tell keys apart, not enough to use one.
-std::string masked_key(const std::string& key) {
-  if (key.empty()) return "";
-  return (key.size() > 4 ? key.substr(0, 4) : std::string()) + "\u2026";
-}
-
 void start_analytics(const std::string& key) {
   // The plugin's errors never stop the chain: the ads object is made all the same.
   Status started = analytics::Flurry::instance().start_session(key, key);
@@ -126,7 +120,7 @@ void ReaderXMLController::parsing_done() {
     if (!is_Available_adscallerobj) {
       is_Available_adscallerobj = true;
       start_adscallerobj();
-      log("Flurry_Id-" + masked_key(Flurry_Id));
+      log("Flurry_Id-" + mask_secret(Flurry_Id));
       start_analytics(Flurry_Id);
     }
     invoke([this] { save_Adicon(); }, 1.0f);

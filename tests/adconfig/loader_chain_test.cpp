@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/analytics.h"
@@ -37,8 +38,20 @@ TEST_F(ChainTest, OnlineAppliesLocalAccountAndGlobalAndMakesTheAdsObjectOnce) {
   EXPECT_EQ(settings().get_string("StartAppID"), "startapp-204");
   EXPECT_TRUE(analytics::Flurry::instance().started());
   // The analytics key is shown masked, never in the clear.
-  EXPECT_TRUE(rt.log().contains("Flurry_Id-FLUR\u2026"));
-  for (const auto& line : lines) EXPECT_EQ(line.find("FLURRYKEY12345678901"), std::string::npos) << line;
+  EXPECT_TRUE(rt.log().contains("Flurry_Id-****8901"));
+  // The store and the analytics plugin both name the key; together they show no more of it
+  // than either does alone.
+  const std::string key = "FLURRYKEY12345678901";
+  std::vector<bool> shown(key.size(), false);
+  for (const auto& line : lines) {
+    for (std::size_t from = 0; from < key.size(); ++from) {
+      for (std::size_t length = 3; from + length <= key.size(); ++length) {
+        if (line.find(key.substr(from, length)) == std::string::npos) continue;
+        for (std::size_t i = from; i < from + length; ++i) shown[i] = true;
+      }
+    }
+  }
+  EXPECT_LE(std::count(shown.begin(), shown.end(), true), 4);
   EXPECT_EQ(server.request_count("/account.txt"), 1);
   EXPECT_EQ(server.request_count("/global.txt"), 1);
 }

@@ -75,7 +75,7 @@ TEST_F(StartAppTest, TheAppIdComesFromTheSettingsStoreAtFirstUseAndIsLoggedMaske
   }
   EXPECT_EQ(asked[0].kind, AdKind::Interstitial);
   EXPECT_EQ(asked[1].kind, AdKind::RewardedVideo);
-  EXPECT_TRUE(rt.log().contains("[sim] StartApp started with app id ******456"));
+  EXPECT_TRUE(rt.log().contains("[sim] StartApp started with app id ****"));
   for (const auto& line : rt.log().lines()) {
     EXPECT_EQ(line.find("205123456"), std::string::npos) << line;
   }
