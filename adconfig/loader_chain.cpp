@@ -16,6 +16,26 @@ namespace {
 
 bool on_android() { return device().platform() == RuntimePlatform::Android; }
 
+// A file address for an absolute path: every byte but the unreserved ones and "/" is
+// percent-encoded, so a folder name holding a space, "#", "?" or "%" still names the file.
+std::string file_address(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string address = "file://";
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+    if (plain) {
+      address += c;
+    } else {
+      address += '%';
+      address += kHex[byte >> 4];
+      address += kHex[byte & 0x0F];
+    }
+  }
+  return address;
+}
+
 void start_analytics(const std::string& key) {
   // The plugin's errors never stop the chain: the ads object is made all the same.
   Status started = analytics::Flurry::instance().start_session(key, key);
@@ -76,7 +96,7 @@ Routine ReaderXMLController::get_onlineXmlPath(std::string xml_path) {
   }
   // The shipped document sits in the app's own folder: a plain path is read as a file
   // address, the way the platform reads content packed with the app.
-  std::string address = xml_path.front() == '/' ? "file://" + xml_path : xml_path;
+  std::string address = xml_path.front() == '/' ? file_address(xml_path) : xml_path;
   std::shared_ptr<WebRequest> request = web().get(address);
   co_await wait_for(request);
   if (!request->error().empty()) {

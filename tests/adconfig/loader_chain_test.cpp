@@ -165,6 +165,27 @@ TEST_F(ChainTest, AnalyticsErrorsDoNotStopTheAdsObject) {
   EXPECT_TRUE(rt.log().contains("Flurry_Id-"));
 }
 
+TEST(LoaderChain, OnAndroidTheLocalDocumentIsReadWhateverItsFolderIsCalled) {
+  // Characters that mean something in an address: each must reach the file as it is.
+  for (const char* name : {"with space", "hash#mark", "question?mark", "percent%41", "caf\xc3\xa9"}) {
+    SCOPED_TRACE(name);
+    TempFolder parent;
+    const std::string streaming = parent.path() + "/" + name;
+    ASSERT_TRUE(std::filesystem::create_directory(streaming));
+    TestRuntimeOptions options;
+    options.streaming_assets_path = streaming;
+    testing::ChainWorld world(std::move(options));
+    world.rt.device().set_reachability(NetworkReachability::NotReachable);
+    world.write_local(world.local_document());
+    world.make_store();
+    // Either outcome ends the wait: the document applied (ads object made) or the read failed.
+    ASSERT_TRUE(world.rt.run_until(
+        [&] { return AdsObjectMarker::made.get() == 1 || world.rt.log().contains("filenotfound"); }));
+    EXPECT_FALSE(world.rt.log().contains("filenotfound"));
+    EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
+  }
+}
+
 TEST_F(ChainTest, OnADesktopTheLocalDocumentIsReadFromItsFile) {
   rt.device().set_platform(RuntimePlatform::LinuxPlayer);
   write_local(local_document());
