@@ -125,13 +125,16 @@ TEST_F(ChainTest, EachFailureEndsTheChainWithoutAnAdsObject) {
 
 TEST_F(ChainTest, TheNetworkDroppingAfterTheAccountDocumentEndsTheChain) {
   write_local(local_document());
-  serve("/account.txt", {});
+  // The account document leaves a mark in the order table: the sign that it was applied,
+  // and with it the end-of-document step run in the same frame.
+  serve("/account.txt", {{"Inster_GPAdOrder", "cb"}});
   serve("/global.txt", {});
   make_store();
   ASSERT_TRUE(run_until_logged("localcomplete"));
   rt.device().set_reachability(NetworkReachability::NotReachable);
-  ASSERT_TRUE(rt.run_until([&] { return server.request_count("/account.txt") == 1; }));
-  rt.run_until([&] { return false; }, 0.5);
+  ASSERT_TRUE(rt.run_until([&] { return ReaderXMLController::adorderhandler->network_name(1, 0) == "cb"; }));
+  rt.step();
+  EXPECT_EQ(store->type_xml, XMLType::Acount);
   EXPECT_FALSE(rt.log().contains("Accountcomplete"));
   EXPECT_EQ(server.request_count("/global.txt"), 0);
   EXPECT_FALSE(store->is_ParsingDone);
