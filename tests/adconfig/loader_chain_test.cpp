@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "adconfig/document_text.h"
 #include "platform/analytics.h"
 #include "platform/settings.h"
 #include "sim/ads/ad_exchange.h"
@@ -91,7 +92,7 @@ TEST_F(ChainTest, EachFailureEndsTheChainWithoutAnAdsObject) {
        "xml path is null", true},
       {"account not encrypted",
        [](ChainWorld& t) { t.server.respond("/account.txt", 200, "<Config/>", "text/plain"); },
-       "could not be decrypted", true},
+       "could not be opened", true},
       {"account not XML",
        [](ChainWorld& t) { t.server.respond("/account.txt", 200, testing::encrypted("no xml here"), "text/plain"); },
        "not well-formed XML", true},
@@ -187,6 +188,35 @@ TEST(LoaderChain, OnAndroidTheLocalDocumentIsReadWhateverItsFolderIsCalled) {
     EXPECT_FALSE(world.rt.log().contains("filenotfound"));
     EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
   }
+}
+
+TEST(LoaderChain, ALocalDocumentSavedWithAByteOrderMarkIsReadOnEveryPlatform) {
+  for (RuntimePlatform platform : {RuntimePlatform::Android, RuntimePlatform::LinuxPlayer}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    testing::ChainWorld world;
+    world.rt.device().set_platform(platform);
+    world.rt.device().set_reachability(NetworkReachability::NotReachable);
+    const std::string text = "\xEF\xBB\xBF" + testing::encrypted(testing::xml_document(world.local_document())) + "\r\n";
+    ASSERT_TRUE(world.rt->files().write_all_bytes(world.rt.streaming_path() + "/Data.xml", Bytes(text.begin(), text.end())));
+    world.make_store();
+    ASSERT_TRUE(world.rt.run_until([&] {
+      return AdsObjectMarker::made.get() == 1 || !world.rt.log().lines().empty();
+    }));
+    EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
+    for (const auto& line : world.rt.log().lines()) EXPECT_EQ(line.find("Configuration document"), std::string::npos) << line;
+  }
+}
+
+TEST(LoaderChain, ADocumentOverTheLimitIsRefusedAndSaysSo) {
+  testing::ChainWorld world;
+  world.rt.device().set_reachability(NetworkReachability::NotReachable);
+  auto doc = world.local_document();
+  doc["AO_N"] = std::string(kMaxDocumentBytes, 'n');
+  world.write_local(doc);
+  world.make_store();
+  ASSERT_TRUE(world.rt.run_until([&] { return !world.rt.log().lines().empty(); }));
+  EXPECT_NE(world.rt.log().lines().front().find("larger than 8 MiB"), std::string::npos) << world.rt.log().lines().front();
+  EXPECT_EQ(AdsObjectMarker::made.get(), 0);
 }
 
 TEST_F(ChainTest, OnADesktopTheLocalDocumentIsReadFromItsFile) {

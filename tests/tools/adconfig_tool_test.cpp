@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -344,6 +345,94 @@ TEST(AdconfigCipher, DecryptsWhatStringCipherMadeFromFilesAndToFiles) {
   Result<std::string> reopened = StringCipher::Decrypt(read_bytes(envelope_file), kPass);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   EXPECT_EQ(reopened.value(), text);
+}
+
+TEST(AdconfigCipher, TheLargestDocumentRoundTripsAndEveryCommandAcceptsItsEnvelope) {
+  TempFolder folder;
+  const std::string text = "<C><ADDIDs AO_N=\"" + std::string((8 << 20) - 24, 'n') + "\"/></C>";
+  ASSERT_EQ(text.size(), std::size_t{8} << 20);
+  const std::string plain = folder.path() + "/large.xml";
+  const std::string envelope = folder.path() + "/large.txt";
+  write_bytes(plain, text);
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+  ToolRun encrypted = run_tool({"encrypt", "-o", envelope, plain}, env);
+  ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
+  ToolRun decrypted = run_tool({"decrypt", envelope}, env);
+  ASSERT_EQ(decrypted.exit_code, 0) << decrypted.err;
+  EXPECT_TRUE(decrypted.out == text);
+  ToolRun checked = run_tool({"check", "--json", envelope}, env);
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+TEST(AdconfigCipher, AnEnvelopeOrDocumentSavedWithAByteOrderMarkIsRead) {
+  TempFolder folder;
+  const std::string text = "<Config><ADDIDs Unity_ID=\"marked\" /></Config>";
+  const std::string envelope = folder.path() + "/Data.xml";
+  write_bytes(envelope, "\xEF\xBB\xBF" + StringCipher::Encrypt(text, kPass).value() + "\r\n");
+  const std::string plain = folder.path() + "/plain.xml";
+  write_bytes(plain, "\xEF\xBB\xBF" + text);
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+  ToolRun decrypted = run_tool({"decrypt", envelope}, env);
+  EXPECT_EQ(decrypted.exit_code, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out, text);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"check", "--json", envelope},
+                                               std::vector<std::string>{"check", "--json", "--plain", plain}}) {
+    SCOPED_TRACE(args.back());
+    ToolRun checked = run_tool(args, env);
+    ASSERT_EQ(checked.exit_code, 0) << checked.err;
+    EXPECT_EQ(parse_json(checked.out).value("UnityId", ""), "marked");
+  }
+}
+
+TEST(AdconfigCipher, OutputGoesIntoWhatStandsThereWithoutReplacingIt) {
+  TempFolder folder;
+  const std::string input = folder.path() + "/doc.txt";
+  const std::string text = "<C/>";
+  write_bytes(input, StringCipher::Encrypt(text, kPass).value());
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+
+  // A private file stays private, with the new content.
+  const std::string private_file = folder.path() + "/private.xml";
+  write_bytes(private_file, "old");
+  fs::permissions(private_file, fs::perms(0600));
+  ToolRun run = run_tool({"decrypt", "-o", private_file, input}, env);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_bytes(private_file), text);
+  EXPECT_EQ(fs::status(private_file).permissions() & fs::perms::all, fs::perms(0600));
+
+  // A symbolic link is refused: neither it nor the file it leads to changes.
+  const std::string target = folder.path() + "/target.xml";
+  const std::string link = folder.path() + "/link.xml";
+  write_bytes(target, "target");
+  fs::create_symlink(target, link);
+  run = run_tool({"decrypt", "-o", link, input}, env);
+  expect_one_line_failure(run, "link");
+  EXPECT_NE(run.err.find("symbolic link"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_bytes(target), "target");
+
+  // A FIFO is written into and stays a FIFO.
+  const std::string fifo = folder.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reading end is open first, so the tool's open does not wait; the few bytes wait in
+  // the pipe until the tool is done.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  run = run_tool({"decrypt", "-o", fifo, input}, env);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  char buffer[64];
+  ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), text);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A device node (a twin of /dev/null, where this user may make one) stays a device.
+  const std::string device = folder.path() + "/null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    run = run_tool({"decrypt", "-o", device, input}, env);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
 }
 
 TEST(AdconfigCipher, PassPhraseFileIsReadAndWinsOverTheEnvironment) {
