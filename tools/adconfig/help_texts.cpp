@@ -82,21 +82,25 @@ const char* const kCheckHelp =
     "Example: adconfig check --plain local.xml account.xml global.xml\n";
 
 const char* const kServeHelp =
-    "Usage: adconfig serve DIR [--port N]\n"
+    "Usage: adconfig serve DIR [--port N] [--deadline S]\n"
     "\n"
     "Serves the files of DIR over HTTP on 127.0.0.1 only (never on other addresses), for\n"
     "trying account and global documents and promotion images before publishing them.\n"
     "Prints 'Serving DIR on http://127.0.0.1:PORT/' when ready and one line per request on\n"
     "stderr; stops cleanly on Ctrl-C (SIGINT) or SIGTERM.\n"
     "\n"
-    "Only regular files inside DIR that everyone may read (mode o+r) are served: no folder\n"
-    "listings, no '..', no hidden (dot) files, not even through a symbolic link, no symbolic\n"
-    "links that lead outside DIR. Requests must use http://127.0.0.1:PORT/ or\n"
-    "http://localhost:PORT/ (others get 421). A build folder, or a folder that holds a\n"
-    "'private' folder, is refused: serve build/publisher.\n"
+    "Only regular files inside DIR that everyone may read are served: the file's mode has\n"
+    "o+r and every folder from / down to it o+x. No folder listings, no '..', no hidden\n"
+    "(dot) files, not even through a symbolic link, no symbolic links that lead outside DIR.\n"
+    "Requests must use http://127.0.0.1:PORT/ or http://localhost:PORT/ (others get 421).\n"
+    "A DIR that holds a build folder (CMakeCache.txt) or a pass phrase file anywhere below\n"
+    "it is refused: serve build/publisher. The port is not shared: when another program\n"
+    "listens on it, serve says so and stops.\n"
     "\n"
-    "  --port N   the port (default 8642, the one the sample local document points at);\n"
-    "             0 picks a free one\n"
+    "  --port N       the port (default 8642, the one the sample local document points at);\n"
+    "                 0 picks a free one\n"
+    "  --deadline S   seconds a client has to send its whole request (default 10); files\n"
+    "                 are streamed, and a client that stops reading for 30 s is dropped\n"
     "\n"
     "Example: adconfig serve build/publisher\n";
 
