@@ -2,11 +2,13 @@
 
 #include <array>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include <libxml/parser.h>
 
 #include "adconfig/document_attributes.h"
+#include "adconfig/document_text.h"
 #include "adconfig/reader_xml_controller.h"
 #include "platform/log.h"
 
@@ -113,20 +115,45 @@ std::string value_or_empty(const pugi::xml_node& node, const char* name) {
   return attribute ? std::string(attribute.value()) : std::string();
 }
 
+// libxml2 refuses some well-formed documents to protect itself; such a refusal names the
+// limit rather than calling the document malformed. Its messages are the only sign (these
+// limits share the code of internal errors), so they are matched by their words.
+std::optional<std::string> reader_limit(const xmlError& error) {
+  const std::string_view message = error.message != nullptr ? error.message : "";
+  if (message.find("Excessive depth") != std::string_view::npos) {
+    return "its elements nest deeper than 256 levels";
+  }
+  if (message.find("Huge input lookup") != std::string_view::npos ||
+      (message.find("too long") != std::string_view::npos && message.find("XML_PARSE_HUGE") != std::string_view::npos)) {
+    return "it holds a value or a text of 10 MB or more";
+  }
+  if (message.find("XML_PARSE_HUGE") != std::string_view::npos) return "it is larger than the XML reader handles";
+  return std::nullopt;
+}
+
 // pugixml is forgiving (a bare "&", a repeated attribute, two root elements all pass), so a
 // strict parser decides first whether the text is well-formed XML at all. Document type
 // declarations are refused: the documents have no use for them, and their entities could
 // only cause trouble.
-Status check_well_formed(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return Error{"configuration document is too large"};
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+Status check_well_formed(std::string_view text) {
+  static_assert(kMaxDocumentBytes <= static_cast<std::size_t>(INT_MAX), "libxml2 takes an int length");
+  if (text.size() > kMaxDocumentBytes) return too_large("configuration document");
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Error{"configuration document is not well-formed XML: it is empty"};
   }
+  xmlResetLastError();  // the error read below must be this parse's
   xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (parsed == nullptr) {
     std::string reason = "unknown error";
-    if (const xmlError* error = xmlGetLastError(); error != nullptr && error->message != nullptr) {
+    const xmlError* error = xmlGetLastError();
+    if (error != nullptr) {
+      if (std::optional<std::string> limit = reader_limit(*error)) {
+        return Error{"configuration document is refused: " + *limit + ", more than the XML reader accepts (line " +
+                     std::to_string(error->line) + ")"};
+      }
+    }
+    if (error != nullptr && error->message != nullptr) {
       reason = error->message;
       while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
       reason += " (line " + std::to_string(error->line) + ")";
@@ -176,11 +203,12 @@ Status ReaderXMLController::Parsing_Xml(const std::string& xmldata) {
 }
 
 Status ReaderXMLController::load_document(const std::string& xmldata) {
-  if (Status strict = check_well_formed(xmldata); !strict) return strict;
+  const std::string_view text = without_byte_order_mark(xmldata);
+  if (Status strict = check_well_formed(text); !strict) return strict;
   pugi::xml_document parsed;
   // Attribute values come back with entities resolved and nothing trimmed.
   pugi::xml_parse_result result =
-      parsed.load_buffer(xmldata.data(), xmldata.size(), pugi::parse_default, pugi::encoding_utf8);
+      parsed.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
     std::string error = std::string("configuration document is not well-formed XML: ") +
                         result.description() + " at offset " + std::to_string(result.offset);

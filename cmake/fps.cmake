@@ -50,7 +50,7 @@ function(fps_tests)
     target_link_libraries(${folder}_tests PRIVATE fps_all fps_testing GTest::gtest_main GTest::gmock)
     target_compile_definitions(${folder}_tests PRIVATE
       FPS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      FPS_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata"
+      FPS_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/testdata"
       FPS_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${folder})

@@ -40,4 +40,17 @@ void log(std::string_view text) {
   if (current_capture != nullptr) current_capture->add(std::string(text));
 }
 
+std::string mask_secret(std::string_view secret) {
+  constexpr std::size_t kShownTail = 4;        // characters left visible at the end
+  constexpr std::size_t kShownFromLength = 16; // shorter secrets show nothing of themselves
+  if (secret.empty()) return "";
+  std::string masked = "****";
+  if (secret.size() < kShownFromLength) return masked;
+  std::size_t from = secret.size() - kShownTail;
+  // Never start inside a UTF-8 sequence: a broken character would show as garbage.
+  while (from < secret.size() && (static_cast<unsigned char>(secret[from]) & 0xC0) == 0x80) ++from;
+  masked.append(secret.substr(from));
+  return masked;
+}
+
 }  // namespace fps

@@ -22,11 +22,6 @@ bool well_formed(const std::string& key) {
   return true;
 }
 
-// The key as the log shows it: the last three characters only.
-std::string masked(const std::string& key) {
-  return std::string(key.size() - 3, '*') + key.substr(key.size() - 3);
-}
-
 }  // namespace
 
 Flurry& Flurry::instance() {
@@ -53,7 +48,7 @@ Status Flurry::start_session(const std::string& ios_key, const std::string& andr
   }
   started_ = true;
   api_key_ = *key;
-  log("[sim] Flurry session started with key " + masked(api_key_));
+  log("[sim] Flurry session started with key " + mask_secret(api_key_));
   return ok_status();
 }
 

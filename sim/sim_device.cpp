@@ -16,7 +16,7 @@ std::string SimDevice::app_identifier() const { return app_identifier_; }
 
 void SimDevice::open_url(const std::string& url) {
   opened_urls_.push_back(url);
-  log("Open URL: " + url);
+  log("device: open url " + url);
 }
 
 Result<PackageInfo> SimDevice::get_package_info(const std::string& package_name,
@@ -30,7 +30,7 @@ Result<PackageInfo> SimDevice::get_package_info(const std::string& package_name,
 
 void SimDevice::quit() {
   quit_requested_ = true;
-  log("Quit requested");
+  log("device: quit");
 }
 
 void SimDevice::set_platform(RuntimePlatform platform) { platform_ = platform; }

@@ -24,12 +24,12 @@ class SimDevice final : public Device {
   RuntimePlatform platform() const override;
   NetworkReachability reachability() const override;
   std::string app_identifier() const override;
-  // Records the URL (see opened_urls()) and logs "Open URL: <url>".
+  // Records the URL (see opened_urls()) and logs "device: open url <url>".
   void open_url(const std::string& url) override;
   // Succeeds only for a package installed with install_package; otherwise the error is
   // "package not found: <name>". `flags` is accepted and ignored.
   Result<PackageInfo> get_package_info(const std::string& package_name, int flags) const override;
-  // Sets quit_requested() and logs "Quit requested"; the caller's loop decides when to stop.
+  // Sets quit_requested() and logs "device: quit"; the caller's loop decides when to stop.
   void quit() override;
 
   void set_platform(RuntimePlatform platform);

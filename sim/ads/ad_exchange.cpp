@@ -29,19 +29,32 @@ int index_of(AdNetwork network) {
 
 }  // namespace
 
-const char* network_key(AdNetwork network) {
+KeywordNetwork keyword_network(AdNetwork network) {
   switch (network) {
-    case AdNetwork::AudienceNetwork: return "fb";
-    case AdNetwork::StartApp: return "startapp";
-    case AdNetwork::AdMob: return "admob";
-    case AdNetwork::UnityAds: return "unityad";
-    case AdNetwork::AdColony: return "adcolony";
-    case AdNetwork::AppLovin: return "applovin";
-    case AdNetwork::IronSource: return "irns";
-    case AdNetwork::Chartboost: return "cb";
+    case AdNetwork::AudienceNetwork: return KeywordNetwork::AudienceNetwork;
+    case AdNetwork::StartApp: return KeywordNetwork::StartApp;
+    case AdNetwork::AdMob: return KeywordNetwork::AdMob;
+    case AdNetwork::UnityAds: return KeywordNetwork::UnityAds;
+    case AdNetwork::AdColony: return KeywordNetwork::AdColony;
+    case AdNetwork::AppLovin: return KeywordNetwork::AppLovin;
+    case AdNetwork::IronSource: return KeywordNetwork::IronSource;
+    case AdNetwork::Chartboost: return KeywordNetwork::Chartboost;
   }
   FPS_ASSERT(false, "unknown ad network");
-  return "";
+  return KeywordNetwork::AdMob;
+}
+
+const char* network_key(AdNetwork network) {
+  // The table's keywords are literals, so their views end in a NUL.
+  return network_keyword(keyword_network(network)).keyword.data();
+}
+
+std::optional<AdNetwork> network_of_key(std::string_view keyword) {
+  for (int i = 0; i < kAdNetworkCount; ++i) {
+    const auto network = static_cast<AdNetwork>(i);
+    if (network_keyword(keyword_network(network)).keyword == keyword) return network;
+  }
+  return std::nullopt;
 }
 
 const char* kind_name(AdKind kind) {

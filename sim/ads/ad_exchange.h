@@ -21,9 +21,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "adconfig/network_keywords.h"
 #include "runtime/random_source.h"
 
 namespace fps {
@@ -42,7 +44,12 @@ enum class AdNetwork {
   Chartboost,       // "cb"
 };
 inline constexpr int kAdNetworkCount = 8;  // every value of AdNetwork, for tables over all of them
+// The network's row in the keyword table (adconfig/network_keywords.h), and its keyword.
+KeywordNetwork keyword_network(AdNetwork network);
 const char* network_key(AdNetwork network);
+// The simulated network a keyword selects; nothing for other text and for the house card,
+// which is not an ad network.
+std::optional<AdNetwork> network_of_key(std::string_view keyword);
 
 // What a request asks for.
 enum class AdKind { Interstitial, RewardedVideo, Banner, Native };

@@ -17,12 +17,6 @@
 namespace fps::startapp {
 namespace {
 
-// The id as the log shows it: the last three characters of a long one, never the whole.
-std::string masked(const std::string& id) {
-  if (id.size() < 8) return std::string(id.size(), '*');
-  return std::string(id.size() - 3, '*') + id.substr(id.size() - 3);
-}
-
 const char* position_name(BannerPosition position) {
   return position == BannerPosition::Top ? "top" : "bottom";
 }
@@ -80,7 +74,7 @@ struct Sdk {
     if (app_id.empty()) {
       log("[sim] StartApp started without an app id (\"StartAppID\" is not set)");
     } else {
-      log("[sim] StartApp started with app id " + masked(app_id));
+      log("[sim] StartApp started with app id " + mask_secret(app_id));
     }
   }
 

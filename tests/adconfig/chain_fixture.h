@@ -41,6 +41,9 @@ class AdsObjectMarker : public Component {
 
 class ChainWorld {
  public:
+  ChainWorld() = default;
+  explicit ChainWorld(TestRuntimeOptions options) : rt(std::move(options)) {}
+
   // The local document points at the server's account and global documents.
   Attributes local_document() {
     return {{"AO_UR", server.url("/account.txt")},

@@ -299,6 +299,31 @@ TEST_F(DocumentWalkTest, TextThatIsNotXmlChangesNothingAndEndsTheChain) {
   EXPECT_FALSE(store->is_Available_adscallerobj);  // the end-of-document step never ran
 }
 
+TEST_F(DocumentWalkTest, WellFormedTextBeyondALimitIsRefusedByNameNotCalledMalformed) {
+  store->UnityId = "kept";
+  std::string deep = "<a>";
+  for (int i = 0; i < 300; ++i) deep += "<n>";
+  for (int i = 0; i < 300; ++i) deep += "</n>";
+  deep += "<ADDIDs Unity_ID=\"deep\"/></a>";
+  const std::string large = "<a><ADDIDs Unity_ID=\"" + std::string(8 << 20, 'v') + "\"/></a>";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"nested 300 deep", deep, "configuration document is refused: its elements nest deeper than 256 levels"},
+      {"over the document limit", large, "configuration document is larger than 8 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status parsed = store->Parsing_Xml(c.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_NE(parsed.error().find(c.says), std::string::npos) << parsed.error();
+    EXPECT_EQ(parsed.error().find("not well-formed"), std::string::npos) << parsed.error();
+  }
+  EXPECT_EQ(store->UnityId, "kept");
+}
+
 TEST_F(DocumentWalkTest, ADocumentWithoutADDIDsStillEndsWithTheEndOfDocumentStep) {
   ASSERT_TRUE(store->Parsing_Xml("<Config><Other Unity_ID=\"x\"/></Config>"));
   EXPECT_EQ(store->UnityId, "");

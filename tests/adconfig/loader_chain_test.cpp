@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "adconfig/document_text.h"
 #include "platform/analytics.h"
 #include "platform/settings.h"
 #include "sim/ads/ad_exchange.h"
@@ -37,8 +39,20 @@ TEST_F(ChainTest, OnlineAppliesLocalAccountAndGlobalAndMakesTheAdsObjectOnce) {
   EXPECT_EQ(settings().get_string("StartAppID"), "startapp-204");
   EXPECT_TRUE(analytics::Flurry::instance().started());
   // The analytics key is shown masked, never in the clear.
-  EXPECT_TRUE(rt.log().contains("Flurry_Id-FLUR\u2026"));
-  for (const auto& line : lines) EXPECT_EQ(line.find("FLURRYKEY12345678901"), std::string::npos) << line;
+  EXPECT_TRUE(rt.log().contains("Flurry_Id-****8901"));
+  // The store and the analytics plugin both name the key; together they show no more of it
+  // than either does alone.
+  const std::string key = "FLURRYKEY12345678901";
+  std::vector<bool> shown(key.size(), false);
+  for (const auto& line : lines) {
+    for (std::size_t from = 0; from < key.size(); ++from) {
+      for (std::size_t length = 3; from + length <= key.size(); ++length) {
+        if (line.find(key.substr(from, length)) == std::string::npos) continue;
+        for (std::size_t i = from; i < from + length; ++i) shown[i] = true;
+      }
+    }
+  }
+  EXPECT_LE(std::count(shown.begin(), shown.end(), true), 4);
   EXPECT_EQ(server.request_count("/account.txt"), 1);
   EXPECT_EQ(server.request_count("/global.txt"), 1);
 }
@@ -78,7 +92,7 @@ TEST_F(ChainTest, EachFailureEndsTheChainWithoutAnAdsObject) {
        "xml path is null", true},
       {"account not encrypted",
        [](ChainWorld& t) { t.server.respond("/account.txt", 200, "<Config/>", "text/plain"); },
-       "could not be decrypted", true},
+       "could not be opened", true},
       {"account not XML",
        [](ChainWorld& t) { t.server.respond("/account.txt", 200, testing::encrypted("no xml here"), "text/plain"); },
        "not well-formed XML", true},
@@ -112,13 +126,16 @@ TEST_F(ChainTest, EachFailureEndsTheChainWithoutAnAdsObject) {
 
 TEST_F(ChainTest, TheNetworkDroppingAfterTheAccountDocumentEndsTheChain) {
   write_local(local_document());
-  serve("/account.txt", {});
+  // The account document leaves a mark in the order table: the sign that it was applied,
+  // and with it the end-of-document step run in the same frame.
+  serve("/account.txt", {{"Inster_GPAdOrder", "cb"}});
   serve("/global.txt", {});
   make_store();
   ASSERT_TRUE(run_until_logged("localcomplete"));
   rt.device().set_reachability(NetworkReachability::NotReachable);
-  ASSERT_TRUE(rt.run_until([&] { return server.request_count("/account.txt") == 1; }));
-  rt.run_until([&] { return false; }, 0.5);
+  ASSERT_TRUE(rt.run_until([&] { return ReaderXMLController::adorderhandler->network_name(1, 0) == "cb"; }));
+  rt.step();
+  EXPECT_EQ(store->type_xml, XMLType::Acount);
   EXPECT_FALSE(rt.log().contains("Accountcomplete"));
   EXPECT_EQ(server.request_count("/global.txt"), 0);
   EXPECT_FALSE(store->is_ParsingDone);
@@ -150,6 +167,56 @@ TEST_F(ChainTest, AnalyticsErrorsDoNotStopTheAdsObject) {
   EXPECT_EQ(AdsObjectMarker::made.get(), 1);
   EXPECT_FALSE(analytics::Flurry::instance().started());
   EXPECT_TRUE(rt.log().contains("Flurry_Id-"));
+}
+
+TEST(LoaderChain, OnAndroidTheLocalDocumentIsReadWhateverItsFolderIsCalled) {
+  // Characters that mean something in an address: each must reach the file as it is.
+  for (const char* name : {"with space", "hash#mark", "question?mark", "percent%41", "caf\xc3\xa9"}) {
+    SCOPED_TRACE(name);
+    TempFolder parent;
+    const std::string streaming = parent.path() + "/" + name;
+    ASSERT_TRUE(std::filesystem::create_directory(streaming));
+    TestRuntimeOptions options;
+    options.streaming_assets_path = streaming;
+    testing::ChainWorld world(std::move(options));
+    world.rt.device().set_reachability(NetworkReachability::NotReachable);
+    world.write_local(world.local_document());
+    world.make_store();
+    // Either outcome ends the wait: the document applied (ads object made) or the read failed.
+    ASSERT_TRUE(world.rt.run_until(
+        [&] { return AdsObjectMarker::made.get() == 1 || world.rt.log().contains("filenotfound"); }));
+    EXPECT_FALSE(world.rt.log().contains("filenotfound"));
+    EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
+  }
+}
+
+TEST(LoaderChain, ALocalDocumentSavedWithAByteOrderMarkIsReadOnEveryPlatform) {
+  for (RuntimePlatform platform : {RuntimePlatform::Android, RuntimePlatform::LinuxPlayer}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    testing::ChainWorld world;
+    world.rt.device().set_platform(platform);
+    world.rt.device().set_reachability(NetworkReachability::NotReachable);
+    const std::string text = "\xEF\xBB\xBF" + testing::encrypted(testing::xml_document(world.local_document())) + "\r\n";
+    ASSERT_TRUE(world.rt->files().write_all_bytes(world.rt.streaming_path() + "/Data.xml", Bytes(text.begin(), text.end())));
+    world.make_store();
+    ASSERT_TRUE(world.rt.run_until([&] {
+      return AdsObjectMarker::made.get() == 1 || !world.rt.log().lines().empty();
+    }));
+    EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
+    for (const auto& line : world.rt.log().lines()) EXPECT_EQ(line.find("Configuration document"), std::string::npos) << line;
+  }
+}
+
+TEST(LoaderChain, ADocumentOverTheLimitIsRefusedAndSaysSo) {
+  testing::ChainWorld world;
+  world.rt.device().set_reachability(NetworkReachability::NotReachable);
+  auto doc = world.local_document();
+  doc["AO_N"] = std::string(kMaxDocumentBytes, 'n');
+  world.write_local(doc);
+  world.make_store();
+  ASSERT_TRUE(world.rt.run_until([&] { return !world.rt.log().lines().empty(); }));
+  EXPECT_NE(world.rt.log().lines().front().find("larger than 8 MiB"), std::string::npos) << world.rt.log().lines().front();
+  EXPECT_EQ(AdsObjectMarker::made.get(), 0);
 }
 
 TEST_F(ChainTest, OnADesktopTheLocalDocumentIsReadFromItsFile) {

@@ -39,7 +39,7 @@ struct KatRow {
 };
 
 std::vector<KatRow> load_kat() {
-  std::ifstream in(std::string(FPS_SHARED_TESTDATA) + "/rijndael256_kat.tsv");
+  std::ifstream in(std::string(FPS_TESTDATA_DIR) + "/rijndael256_kat.tsv");
   EXPECT_TRUE(in.good()) << "rijndael256_kat.tsv not found";
   std::vector<KatRow> rows;
   std::string line;

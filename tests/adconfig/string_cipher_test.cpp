@@ -29,7 +29,7 @@ struct VectorRow {
 };
 
 std::vector<VectorRow> load_vectors() {
-  std::ifstream in(std::string(FPS_SHARED_TESTDATA) + "/cipher_vectors.tsv");
+  std::ifstream in(std::string(FPS_TESTDATA_DIR) + "/cipher_vectors.tsv");
   EXPECT_TRUE(in.good()) << "cipher_vectors.tsv not found";
   std::vector<VectorRow> rows;
   std::string line;

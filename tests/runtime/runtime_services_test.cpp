@@ -98,7 +98,7 @@ TEST(RuntimeServicesTest, TheDeviceIsTheRunsSimulatedDevice) {
   EXPECT_EQ(device().platform(), RuntimePlatform::Android);
   device().open_url("market://details?id=com.fps.shooter");
   EXPECT_EQ(rt.device().opened_urls().size(), 1u);
-  EXPECT_TRUE(rt.log().contains("Open URL: market://details?id=com.fps.shooter"));
+  EXPECT_TRUE(rt.log().contains("device: open url market://details?id=com.fps.shooter"));
 }
 
 }  // namespace

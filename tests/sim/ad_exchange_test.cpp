@@ -56,7 +56,12 @@ TEST(AdExchangeTest, NetworkKeysAreTheKeywordsOfTheOrderTable) {
       {AdNetwork::IronSource, "irns"},    {AdNetwork::Chartboost, "cb"},
   };
   ASSERT_EQ(static_cast<int>(table.size()), kAdNetworkCount);
-  for (const auto& [network, key] : table) EXPECT_EQ(network_key(network), key);
+  for (const auto& [network, key] : table) {
+    EXPECT_EQ(network_key(network), key);
+    EXPECT_EQ(network_of_key(key), network) << key;
+  }
+  // The house card has a keyword but is no ad network; other texts select nothing.
+  for (const char* other : {"myinster", "unity", "FB", " fb", ""}) EXPECT_FALSE(network_of_key(other)) << other;
 }
 
 struct FillCase {

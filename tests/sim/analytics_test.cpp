@@ -79,7 +79,7 @@ TEST(AnalyticsTest, TheFirstSessionStaysAndTheKeyIsNeverLoggedInTheClear) {
   EXPECT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "Flurry: a session has already started");
   EXPECT_EQ(Flurry::instance().api_key(), kGoodKey);
-  EXPECT_TRUE(rt.log().contains("[sim] Flurry session started with key *****************890"));
+  EXPECT_TRUE(rt.log().contains("[sim] Flurry session started with key ****7890"));
   for (const auto& line : rt.log().lines()) EXPECT_EQ(line.find(kGoodKey), std::string::npos) << line;
 }
 

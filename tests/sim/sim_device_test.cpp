@@ -111,10 +111,10 @@ TEST_F(SimDeviceTest, OpenedUrlsAreRecordedInOrderAndLogged) {
   for (const auto& url : urls) seen.open_url(url);
   EXPECT_EQ(device.opened_urls(), urls);
   EXPECT_EQ(log_.lines(), (std::vector<std::string>{
-                              "Open URL: market://details?id=com.fps.shooter",
-                              "Open URL: market://search?q=pub:Some Publisher",
-                              "Open URL: market://details?id=com.fps.shooter",
-                              "Open URL: ",
+                              "device: open url market://details?id=com.fps.shooter",
+                              "device: open url market://search?q=pub:Some Publisher",
+                              "device: open url market://details?id=com.fps.shooter",
+                              "device: open url ",
                           }));
   EXPECT_FALSE(device.quit_requested());
 }
@@ -124,12 +124,12 @@ TEST_F(SimDeviceTest, QuitRaisesTheFlagAndLogs) {
   Device& seen = device;
   seen.quit();
   EXPECT_TRUE(device.quit_requested());
-  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"Quit requested"}));
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"device: quit"}));
   // The device keeps answering after a quit request; the host loop decides when to stop.
   EXPECT_EQ(seen.platform(), RuntimePlatform::Android);
   seen.quit();
   EXPECT_TRUE(device.quit_requested());
-  EXPECT_EQ(log_.count("Quit requested"), 2);
+  EXPECT_EQ(log_.count("device: quit"), 2);
 }
 
 }  // namespace

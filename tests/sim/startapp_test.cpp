@@ -75,9 +75,9 @@ TEST_F(StartAppTest, TheAppIdComesFromTheSettingsStoreAtFirstUseAndIsLoggedMaske
   }
   EXPECT_EQ(asked[0].kind, AdKind::Interstitial);
   EXPECT_EQ(asked[1].kind, AdKind::RewardedVideo);
-  EXPECT_TRUE(rt.log().contains("[sim] StartApp started with app id ******456"));
+  EXPECT_TRUE(rt.log().contains("[sim] StartApp started with app id ****"));
   // The SDK's own lines mask it; the engine's "settings: ..." line of the write shows the
-  // value as written.
+  // value as written (an app id is not a key).
   for (const auto& line : rt.log().lines()) {
     if (line.starts_with("settings: ")) continue;
     EXPECT_EQ(line.find("205123456"), std::string::npos) << line;

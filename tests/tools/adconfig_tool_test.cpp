@@ -4,10 +4,14 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -344,6 +348,94 @@ TEST(AdconfigCipher, DecryptsWhatStringCipherMadeFromFilesAndToFiles) {
   Result<std::string> reopened = StringCipher::Decrypt(read_bytes(envelope_file), kPass);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   EXPECT_EQ(reopened.value(), text);
+}
+
+TEST(AdconfigCipher, TheLargestDocumentRoundTripsAndEveryCommandAcceptsItsEnvelope) {
+  TempFolder folder;
+  const std::string text = "<C><ADDIDs AO_N=\"" + std::string((8 << 20) - 24, 'n') + "\"/></C>";
+  ASSERT_EQ(text.size(), std::size_t{8} << 20);
+  const std::string plain = folder.path() + "/large.xml";
+  const std::string envelope = folder.path() + "/large.txt";
+  write_bytes(plain, text);
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+  ToolRun encrypted = run_tool({"encrypt", "-o", envelope, plain}, env);
+  ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
+  ToolRun decrypted = run_tool({"decrypt", envelope}, env);
+  ASSERT_EQ(decrypted.exit_code, 0) << decrypted.err;
+  EXPECT_TRUE(decrypted.out == text);
+  ToolRun checked = run_tool({"check", "--json", envelope}, env);
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+TEST(AdconfigCipher, AnEnvelopeOrDocumentSavedWithAByteOrderMarkIsRead) {
+  TempFolder folder;
+  const std::string text = "<Config><ADDIDs Unity_ID=\"marked\" /></Config>";
+  const std::string envelope = folder.path() + "/Data.xml";
+  write_bytes(envelope, "\xEF\xBB\xBF" + StringCipher::Encrypt(text, kPass).value() + "\r\n");
+  const std::string plain = folder.path() + "/plain.xml";
+  write_bytes(plain, "\xEF\xBB\xBF" + text);
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+  ToolRun decrypted = run_tool({"decrypt", envelope}, env);
+  EXPECT_EQ(decrypted.exit_code, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out, text);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"check", "--json", envelope},
+                                               std::vector<std::string>{"check", "--json", "--plain", plain}}) {
+    SCOPED_TRACE(args.back());
+    ToolRun checked = run_tool(args, env);
+    ASSERT_EQ(checked.exit_code, 0) << checked.err;
+    EXPECT_EQ(parse_json(checked.out).value("UnityId", ""), "marked");
+  }
+}
+
+TEST(AdconfigCipher, OutputGoesIntoWhatStandsThereWithoutReplacingIt) {
+  TempFolder folder;
+  const std::string input = folder.path() + "/doc.txt";
+  const std::string text = "<C/>";
+  write_bytes(input, StringCipher::Encrypt(text, kPass).value());
+  Env env{{"FPS_CONFIG_PASSPHRASE", kPass}};
+
+  // A private file stays private, with the new content.
+  const std::string private_file = folder.path() + "/private.xml";
+  write_bytes(private_file, "old");
+  fs::permissions(private_file, fs::perms(0600));
+  ToolRun run = run_tool({"decrypt", "-o", private_file, input}, env);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_bytes(private_file), text);
+  EXPECT_EQ(fs::status(private_file).permissions() & fs::perms::all, fs::perms(0600));
+
+  // A symbolic link is refused: neither it nor the file it leads to changes.
+  const std::string target = folder.path() + "/target.xml";
+  const std::string link = folder.path() + "/link.xml";
+  write_bytes(target, "target");
+  fs::create_symlink(target, link);
+  run = run_tool({"decrypt", "-o", link, input}, env);
+  expect_one_line_failure(run, "link");
+  EXPECT_NE(run.err.find("symbolic link"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_bytes(target), "target");
+
+  // A FIFO is written into and stays a FIFO.
+  const std::string fifo = folder.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reading end is open first, so the tool's open does not wait; the few bytes wait in
+  // the pipe until the tool is done.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  run = run_tool({"decrypt", "-o", fifo, input}, env);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  char buffer[64];
+  ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), text);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A device node (a twin of /dev/null, where this user may make one) stays a device.
+  const std::string device = folder.path() + "/null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    run = run_tool({"decrypt", "-o", device, input}, env);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
 }
 
 TEST(AdconfigCipher, PassPhraseFileIsReadAndWinsOverTheEnvironment) {
@@ -895,8 +987,48 @@ void set_readable_by_others(const std::string& path, bool others) {
   fs::permissions(path, others ? fs::perms(0644) : fs::perms(0600));
 }
 
+// A test folder others may enter (temporary folders start private to their owner), so what
+// is served from it is judged by its own modes.
+void open_to_others(const TempFolder& folder) { fs::permissions(folder.path(), fs::perms(0755)); }
+
+// A connection to the server that sends `text` and then waits.
+class RawClient {
+ public:
+  RawClient(int port, const std::string& text) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+  bool connected() const { return connected_; }
+  // Everything the server sends until it closes the connection; a guard of 20 s against a
+  // server that never does, not a measure of time.
+  std::string read_to_end() {
+    std::string got;
+    char buffer[4096];
+    while (true) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) return got + "(still open)";
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
 TEST(AdconfigServe, ServesTheFolderOnlyAndStopsCleanly) {
   TempFolder folder;
+  open_to_others(folder);
   const std::string site = folder.path() + "/site";
   fs::create_directories(site + "/images");
   const std::string document_bytes = "QUJDRA==\n";
@@ -956,6 +1088,7 @@ TEST(AdconfigServe, ServesTheFolderOnlyAndStopsCleanly) {
 
 TEST(AdconfigServe, ServesOnlyWhatOthersMayReadAndNoHiddenFileThroughALink) {
   TempFolder folder;
+  open_to_others(folder);
   const std::string site = folder.path() + "/site";
   fs::create_directories(site + "/.keys");
   write_bytes(site + "/open.txt", "open\n");
@@ -997,6 +1130,7 @@ TEST(AdconfigServe, ServesOnlyWhatOthersMayReadAndNoHiddenFileThroughALink) {
 
 TEST(AdconfigServe, AnswersOnlyItsOwnHostAndLogsControlBytesEscaped) {
   TempFolder folder;
+  open_to_others(folder);
   write_bytes(folder.path() + "/a.txt", "a\n");
   set_readable_by_others(folder.path() + "/a.txt", true);
   Child server({"serve", folder.path(), "--port", "0"}, {});
@@ -1028,10 +1162,16 @@ TEST(AdconfigServe, AnswersOnlyItsOwnHostAndLogsControlBytesEscaped) {
 
 TEST(AdconfigServe, RefusesAFolderThatHoldsThePassPhrase) {
   TempFolder folder;
-  fs::create_directories(folder.path() + "/with-private/private");
+  open_to_others(folder);
   fs::create_directories(folder.path() + "/build");
   write_bytes(folder.path() + "/build/CMakeCache.txt", "# cache\n");
-  for (const std::string& dir : {folder.path() + "/with-private", folder.path() + "/build", kBuildDir}) {
+  fs::create_directories(folder.path() + "/project/sub/build");
+  write_bytes(folder.path() + "/project/sub/build/CMakeCache.txt", "# cache\n");
+  fs::create_directories(folder.path() + "/deep/a/b");
+  write_bytes(folder.path() + "/deep/a/b/config-pass-phrase", "secret\n");
+  for (const std::string& dir : {folder.path() + "/build", kBuildDir, kBuildDir + "/private",
+                                 std::string(FPS_SOURCE_DIR), folder.path() + "/project",
+                                 folder.path() + "/deep"}) {
     SCOPED_TRACE(dir);
     Child server({"serve", dir, "--port", "0"}, {});
     // A server that starts anyway is stopped, so the test fails instead of hanging.
@@ -1044,8 +1184,72 @@ TEST(AdconfigServe, RefusesAFolderThatHoldsThePassPhrase) {
   }
 }
 
+TEST(AdconfigServe, AFileInAFolderOthersCannotEnterIsNotServed) {
+  TempFolder folder;
+  open_to_others(folder);
+  const std::string site = folder.path() + "/site";
+  fs::create_directories(site + "/closed");
+  write_bytes(site + "/open.txt", "open\n");
+  write_bytes(site + "/closed/inside.txt", "inside\n");
+  set_readable_by_others(site + "/open.txt", true);
+  set_readable_by_others(site + "/closed/inside.txt", true);
+  fs::permissions(site + "/closed", fs::perms(0700));
+  Child server({"serve", site, "--port", "0"}, {});
+  const std::string base = started(server, site);
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(fetch(base + "/open.txt").status, 200);
+  Fetched inside = fetch(base + "/closed/inside.txt");
+  EXPECT_EQ(inside.status, 403);
+  EXPECT_EQ(inside.body.find("inside"), std::string::npos);
+  // The same for the served folder itself under a private parent.
+  fs::permissions(folder.path(), fs::perms(0700));
+  EXPECT_EQ(fetch(base + "/open.txt").status, 403);
+  EXPECT_EQ(server.stop(SIGTERM).exit_code, 0);
+}
+
+TEST(AdconfigServe, SlowClientsBlockNobodyAreCutAtTheDeadlineAndDoNotHoldTheStop) {
+  TempFolder folder;
+  open_to_others(folder);
+  write_bytes(folder.path() + "/a.txt", "a\n");
+  set_readable_by_others(folder.path() + "/a.txt", true);
+  Child server({"serve", folder.path(), "--port", "0", "--deadline", "1"}, {});
+  const std::string base = started(server, folder.path());
+  ASSERT_FALSE(base.empty());
+  const int port = std::stoi(base.substr(base.rfind(':') + 1));
+  // More clients than a worker pool would have, each with half a request head.
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 20; ++i) {
+    slow.push_back(std::make_unique<RawClient>(port, "GET /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    ASSERT_TRUE(slow.back()->connected());
+  }
+  Fetched fast = fetch(base + "/a.txt");
+  EXPECT_EQ(fast.status, 200);
+  EXPECT_EQ(fast.body, "a\n");
+  // A head still unfinished at the deadline ends the connection, with a 408.
+  EXPECT_EQ(slow.front()->read_to_end().rfind("HTTP/1.1 408", 0), 0u);
+  // Stopping ends the connections still waiting instead of waiting for them.
+  std::vector<std::unique_ptr<RawClient>> waiting;
+  for (int i = 0; i < 14; ++i) waiting.push_back(std::make_unique<RawClient>(port, "GET /a.txt HTTP/1.1\r\n"));
+  ToolRun stopped = server.stop(SIGTERM);
+  EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+}
+
+TEST(AdconfigServe, ASecondServerOnTheSamePortIsRefusedAndSaysWhy) {
+  TempFolder folder;
+  open_to_others(folder);
+  Child first({"serve", folder.path(), "--port", "0"}, {});
+  const std::string base = started(first, folder.path());
+  ASSERT_FALSE(base.empty());
+  const std::string port = base.substr(base.rfind(':') + 1);
+  ToolRun second = run_tool({"serve", folder.path(), "--port", port});
+  expect_one_line_failure(second, "second server");
+  EXPECT_NE(second.err.find("127.0.0.1:" + port + ": the port is taken"), std::string::npos) << second.err;
+  EXPECT_EQ(first.stop(SIGTERM).exit_code, 0);
+}
+
 TEST(AdconfigServe, StopsCleanlyOnInterruptToo) {
   TempFolder folder;
+  open_to_others(folder);
   Child server({"serve", folder.path(), "--port=0"}, {});
   ASSERT_NE(server.read_line().find("on http://127.0.0.1:"), std::string::npos);
   ToolRun stopped = server.stop(SIGINT);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "adconfig/document_text.h"
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/store_properties.h"
 #include "adconfig/string_cipher.h"
@@ -163,8 +164,9 @@ struct AppliedDocument {
 
 // For hints only: text that starts like XML, and text made of Base64 alone.
 bool looks_like_xml(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string::npos && text[first] == '<';
+  std::string_view body = without_byte_order_mark(text);
+  std::size_t first = body.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && body[first] == '<';
 }
 bool looks_like_envelope(const std::string& text) {
   return !text.empty() &&
@@ -175,11 +177,11 @@ bool looks_like_envelope(const std::string& text) {
 // Loads one document into the store and applies it; the error names the file.
 Result<AppliedDocument> apply(ReaderXMLController& store, const ChainEntry& entry,
                               const std::optional<std::string>& pass_phrase) {
-  Result<std::string> text = read_file(entry.path);
+  Result<std::string> text = read_file(entry.path, pass_phrase ? InputKind::envelope : InputKind::document);
   if (!text) return Error{text.error()};
   std::string xml = text.value();
   if (pass_phrase) {
-    Result<std::string> decrypted = StringCipher::Decrypt(xml, *pass_phrase);
+    Result<std::string> decrypted = open_envelope(xml, *pass_phrase);
     if (!decrypted) {
       std::string hint = looks_like_xml(xml) ? " (it looks like plain XML: use --plain)" : "";
       return Error{entry.path + ": " + decrypted.error() + hint};

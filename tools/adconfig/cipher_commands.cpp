@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "adconfig/document_text.h"
 #include "adconfig/string_cipher.h"
 #include "tools/adconfig/commands.h"
 #include "tools/adconfig/pass_phrase.h"
@@ -43,12 +44,12 @@ Result<CipherOptions> parse(Arguments& args, const CommonOptions& common, const 
   return options;
 }
 
-Result<std::string> read_input(const CipherOptions& options) {
-  return options.input ? read_file(*options.input) : read_stdin();
+Result<std::string> read_input(const CipherOptions& options, InputKind kind) {
+  return options.input ? read_file(*options.input, kind) : read_stdin(kind);
 }
 
 Status write_output(const CipherOptions& options, const std::string& bytes) {
-  return options.output ? write_file_atomically(*options.output, bytes) : write_stdout(bytes);
+  return options.output ? write_output_file(*options.output, bytes) : write_stdout(bytes);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ Status run_encrypt(Arguments& args, CommonOptions common) {
   }
   Result<std::string> pass_phrase = read_pass_phrase(options.value().pass_phrase_file);
   if (!pass_phrase) return Error{pass_phrase.error()};
-  Result<std::string> text = read_input(options.value());
+  Result<std::string> text = read_input(options.value(), InputKind::document);
   if (!text) return Error{text.error()};
   Result<std::string> envelope = StringCipher::Encrypt(text.value(), pass_phrase.value());
   if (!envelope) return Error{envelope.error()};
@@ -80,9 +81,9 @@ Status run_decrypt(Arguments& args, CommonOptions common) {
   }
   Result<std::string> pass_phrase = read_pass_phrase(options.value().pass_phrase_file);
   if (!pass_phrase) return Error{pass_phrase.error()};
-  Result<std::string> envelope = read_input(options.value());
+  Result<std::string> envelope = read_input(options.value(), InputKind::envelope);
   if (!envelope) return Error{envelope.error()};
-  Result<std::string> text = StringCipher::Decrypt(envelope.value(), pass_phrase.value());
+  Result<std::string> text = open_envelope(envelope.value(), pass_phrase.value());
   if (!text) return Error{options.value().input.value_or("standard input") + ": " + text.error()};
   return write_output(options.value(), text.value());
 }

@@ -1,10 +1,10 @@
 #include "tools/adconfig/document_notes.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "adconfig/document_attributes.h"
+#include "adconfig/network_keywords.h"
 
 namespace fps::tool {
 namespace {
@@ -18,23 +18,6 @@ std::optional<Group> group_of(std::string_view name) {
   return std::nullopt;
 }
 
-// Network keywords, and whether each one can show a rewarded video.
-struct Keyword {
-  std::string_view name;
-  bool rewarded_video;
-};
-constexpr std::array<Keyword, 9> kKeywords{{
-    {"admob", true},
-    {"fb", false},
-    {"unityad", true},
-    {"adcolony", true},
-    {"applovin", true},
-    {"startapp", false},
-    {"myinster", false},
-    {"irns", true},
-    {"cb", true},
-}};
-
 bool has_space_at_an_end(std::string_view text) {
   return !text.empty() &&
          (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t');
@@ -47,9 +30,10 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string keyword_problem(int ad_order, std::string_view keyword) {
   // The mediation stops at the first "null" it looks up: nothing after it in the list runs.
   if (keyword == "null") return "ends the list: later keywords are never tried";
-  for (const Keyword& known : kKeywords) {
-    if (keyword != known.name) continue;
-    if (ad_order == 3 && !known.rewarded_video) return "has no rewarded video: passed over";
+  if (std::optional<NetworkKeyword> known = find_network_keyword(keyword)) {
+    if (!known->supports(order_format(ad_order))) {
+      return ad_order == 3 ? "has no rewarded video: passed over" : "has no interstitial: passed over";
+    }
     return "";
   }
   if (keyword.empty()) return "empty: passed over";

@@ -2,19 +2,19 @@
 // promotion images can be tried on a phone or the headless game before they are published.
 // Only regular files inside the folder that anyone on the machine may read are served: no
 // listings, no "..", no hidden files (not even through a symbolic link), no symbolic link that
-// leads outside the folder, and no file private to its owner (the server hands out the
-// owner's rights to every local process). Requests must name the loopback server as their
+// leads outside the folder, and no file that others could not read themselves (its mode, or
+// a folder on its way from "/" that they may not enter: the server hands out the owner's
+// rights to every local process). A folder that holds a build folder or a pass phrase file
+// anywhere below it is not served at all. Requests must name the loopback server as their
 // Host, so a web page that rebinds its own name to 127.0.0.1 gets nothing.
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "tools/adconfig/commands.h"
-#include "tools/adconfig/tool_files.h"
+#include "tools/adconfig/http_server.h"
 
 namespace fps::tool {
 namespace {
@@ -34,9 +34,13 @@ namespace fs = std::filesystem;
 // serves what it asks for without further options.
 constexpr int kDefaultPort = 8642;
 
+// Seconds a client has to send its whole request head.
+constexpr int kDefaultDeadline = 10;
+
 struct ServeOptions {
   std::string folder;
   int port = kDefaultPort;
+  int deadline = kDefaultDeadline;
   bool help = false;
 };
 
@@ -62,6 +66,15 @@ Result<ServeOptions> parse(Arguments& args) {
       Result<int> port = parse_port(text.value());
       if (!port) return Error{port.error()};
       options.port = port.value();
+    } else if (args.take_option("--deadline")) {
+      Result<std::string> text = args.take_value("--deadline");
+      if (!text) return Error{text.error()};
+      const std::string& value = text.value();
+      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(value) < 1) {
+        return Error{"--deadline takes a number of seconds from 1 to 9999, not " + value};
+      }
+      options.deadline = std::stoi(value);
     } else if (args.at_option()) {
       return unknown_option(args.peek(), "serve");
     } else if (have_folder) {
@@ -105,6 +118,16 @@ constexpr const char* kNotFound = "not found\n";
 constexpr const char* kOutside = "forbidden: outside the served folder\n";
 constexpr const char* kPrivate = "forbidden: the file is not readable by others\n";
 
+// Whether others may pass every folder from "/" down to `file` (canonical): a file of mode
+// 0644 in a home folder of mode 0700 is as private as the folder.
+bool others_may_enter_folders_of(const fs::path& file) {
+  for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.root_path() || folder.empty()) return true;
+  }
+}
+
 Lookup look_up(const fs::path& root, const std::string& request_path) {
   if (request_path.empty() || request_path.front() != '/' || request_path.find('\0') != std::string::npos) {
     return {400, {}, "bad request\n"};
@@ -133,59 +156,54 @@ Lookup look_up(const fs::path& root, const std::string& request_path) {
   }
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {404, {}, kNotFound};
-  if ((info.st_mode & S_IROTH) == 0) return {403, {}, kPrivate};
+  if ((info.st_mode & S_IROTH) == 0 || !others_may_enter_folders_of(file)) return {403, {}, kPrivate};
   return {200, file};
 }
 
-// Reads the file look_up() chose. The last component is opened without following a link (the
-// path is canonical, so a link there now means it was swapped in meanwhile), and the file is
-// checked again on the open descriptor.
-Lookup read_served(const Lookup& found, std::string& bytes) {
+// Opens the file look_up() chose, for streaming. The last component is opened without
+// following a link (the path is canonical, so a link there now means it was swapped in
+// meanwhile), and the file is checked again on the open descriptor.
+Lookup open_served(const Lookup& found, HttpResponse& response) {
   int fd = ::open(found.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return {404, {}, kNotFound};
   struct stat info {};
-  Lookup result = found;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    result = {404, {}, kNotFound};
-  } else if ((info.st_mode & S_IROTH) == 0) {
-    result = {403, {}, kPrivate};
-  } else {
-    Result<std::string> read = read_bounded(fd, found.file.string(), SIZE_MAX, "");
-    if (read) {
-      bytes = std::move(read.value());
-    } else {
-      result = {404, {}, kNotFound};
-    }
+    ::close(fd);
+    return {404, {}, kNotFound};
   }
-  ::close(fd);
-  return result;
+  if ((info.st_mode & S_IROTH) == 0) {
+    ::close(fd);
+    return {403, {}, kPrivate};
+  }
+  response.file_fd = fd;
+  response.file_size = static_cast<std::uint64_t>(info.st_size);
+  return found;
 }
 
 // Whether the request names this server as its Host: the loopback address or localhost, with
 // the port it listens on. Anything else is a name the browser resolved here (DNS rebinding).
-bool for_this_server(const httplib::Request& request, int port) {
-  if (request.get_header_value_count("Host") != 1) return false;
-  const std::string host = request.get_header_value("Host");
+bool for_this_server(const HttpRequest& request, int port) {
+  if (request.host_count != 1) return false;
   const std::string suffix = ":" + std::to_string(port);
-  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+  return request.host == "127.0.0.1" + suffix || request.host == "localhost" + suffix;
 }
 
-void answer(const fs::path& root, int port, const httplib::Request& request, httplib::Response& response) {
+HttpResponse answer(const fs::path& root, int port, const HttpRequest& request) {
+  HttpResponse response;
   if (!for_this_server(request, port)) {
     response.status = 421;
-    response.set_content("misdirected request: use http://127.0.0.1:" + std::to_string(port) + "/\n",
-                         "text/plain; charset=utf-8");
-    return;
+    response.body = "misdirected request: use http://127.0.0.1:" + std::to_string(port) + "/\n";
+    return response;
   }
   Lookup found = look_up(root, request.path);
-  std::string bytes;
-  if (found.status == 200) found = read_served(found, bytes);
+  if (found.status == 200) found = open_served(found, response);
   response.status = found.status;
   if (found.status == 200) {
-    response.set_content(bytes, content_type(found.file));
+    response.content_type = content_type(found.file);
   } else {
-    response.set_content(found.text, "text/plain; charset=utf-8");
+    response.body = found.text;
   }
+  return response;
 }
 
 // The request path as the log shows it: control bytes as \xNN, so a request cannot write
@@ -205,12 +223,33 @@ std::string loggable(const std::string& path) {
   return out;
 }
 
-// Why `root` must not be served, or empty text: a folder that holds the private folder or is
-// a build folder has the pass phrase file somewhere below it.
+// Names that mark what must never be served: the build's pass phrase file and the header it
+// is compiled from.
+constexpr const char* kPassPhraseFiles[] = {"config-pass-phrase", "config_pass_phrase.h"};
+
+// Why `root` must not be served, or empty text: somewhere in the tree (the folder itself
+// included) is a build folder (CMakeCache.txt holds the pass phrase) or a pass phrase file.
+// Links are not followed: one that leads outside the tree is refused when asked for.
 std::string unsafe_folder(const fs::path& root) {
+  auto why = [&](const fs::path& found, const std::string& what) {
+    fs::path shown = found.lexically_relative(root);
+    return what + " (" + (shown.empty() || shown == "." ? std::string(".") : shown.string()) + ")";
+  };
   std::error_code error;
-  if (fs::exists(root / "private", error)) return "it holds a private folder";
-  if (fs::exists(root / "CMakeCache.txt", error)) return "it is a build folder (it holds CMakeCache.txt)";
+  auto check = [&](const fs::path& path) -> std::string {
+    const std::string name = path.filename().string();
+    if (name == "CMakeCache.txt") return why(path.parent_path(), "it holds a build folder");
+    for (const char* secret : kPassPhraseFiles) {
+      if (name == secret) return why(path, "it holds a pass phrase file");
+    }
+    return "";
+  };
+  fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+  if (error) return "it cannot be searched: " + error.message();
+  for (fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+    if (error) return "it cannot be searched: " + error.message();
+    if (std::string found = check(walk->path()); !found.empty()) return found;
+  }
   return "";
 }
 
@@ -243,47 +282,28 @@ Status run_serve(Arguments& args, CommonOptions) {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
 
-  httplib::Server server;
-  server.set_keep_alive_max_count(1);  // one request per connection: stopping never waits on idle clients
-  server.set_read_timeout(5, 0);
-  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    std::fprintf(stderr, "%s %s %d\n", loggable(request.method).c_str(), loggable(request.path).c_str(),
-                 response.status);
-  });
-  int port = options.port;
-  bool bound =
-      port == 0 ? (port = server.bind_to_any_port("127.0.0.1")) > 0 : server.bind_to_port("127.0.0.1", port);
-  // The route is added once the port is known: the Host check needs it.
-  server.Get(".*", [&root, port](const httplib::Request& request, httplib::Response& response) {
-    answer(root, port, request, response);
-  });
-  if (!bound) {
+  HttpServerOptions server_options;
+  server_options.head_deadline = std::chrono::seconds(options.deadline);
+  HttpServer server(server_options);
+  if (Status listening = server.listen(options.port); !listening) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return Error{"cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (is the port in use?)"};
+    return listening;
   }
+  const int port = server.port();
   std::printf("Serving %s on http://127.0.0.1:%d/\n", options.folder.c_str(), port);
   std::fflush(stdout);
 
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> loop_ended{false};
-  bool failed = false;
-  std::thread listener([&] {
-    failed = !server.listen_after_bind();
-    loop_ended = true;
-    // A loop that ends by itself wakes the waiting thread.
-    if (!stopping) kill(getpid(), SIGTERM);
-  });
-  // stop() has no effect before the accept loop runs, so wait for it; the socket already
-  // listens, and a signal that comes meanwhile stays pending for sigwait().
-  while (!server.is_running() && !loop_ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto handler = [&root, port](const HttpRequest& request) { return answer(root, port, request); };
+  auto logger = [](const HttpRequest& request, int status) {
+    std::fprintf(stderr, "%s %s %d\n", loggable(request.method).c_str(), loggable(request.path).c_str(), status);
+  };
+  std::thread loop([&] { server.run(handler, logger); });
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
-  stopping = true;
+  // Every open connection is ended, so stopping never waits on a client.
   server.stop();
-  listener.join();
-  // The signals stay blocked: the process ends right after this, and a late wake-up signal
-  // must not kill it on the way out.
-  if (failed) return Error{"the server on 127.0.0.1:" + std::to_string(port) + " stopped with an error"};
+  loop.join();
+  // The signals stay blocked: the process ends right after this.
   return ok_status();
 }
 

@@ -10,10 +10,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adconfig/document_text.h"
+
 namespace fps::tool {
 namespace {
 
 std::string reason() { return std::strerror(errno); }
+
+std::size_t limit_of(InputKind kind) { return kind == InputKind::document ? kMaxDocumentBytes : kMaxEnvelopeBytes; }
+
+std::string limit_text(InputKind kind) {
+  return kind == InputKind::document ? std::string(kMaxDocumentText)
+                                     : std::string("the envelope of a ") + kMaxDocumentText + " document";
+}
 
 Status write_all(int fd, const std::string& bytes, const std::string& name) {
   std::size_t written = 0;
@@ -46,7 +55,7 @@ Result<std::string> read_bounded(int fd, const std::string& name, std::size_t li
   }
 }
 
-Result<std::string> read_file(const std::string& path) {
+Result<std::string> read_file(const std::string& path, InputKind kind) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Error{"cannot read " + path + ": " + reason()};
@@ -60,31 +69,67 @@ Result<std::string> read_file(const std::string& path) {
     ::close(fd);
     return Error{"cannot read " + path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": not a regular file")};
   }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes) {
+  if (static_cast<std::uintmax_t>(info.st_size) > limit_of(kind)) {
     ::close(fd);
-    return Error{path + ": larger than " + kMaxInputText};
+    return Error{path + ": larger than " + limit_text(kind)};
   }
-  Result<std::string> bytes = read_bounded(fd, path, kMaxInputBytes, kMaxInputText);
+  Result<std::string> bytes = read_bounded(fd, path, limit_of(kind), limit_text(kind));
   ::close(fd);
   return bytes;
 }
 
-Result<std::string> read_stdin() {
-  return read_bounded(STDIN_FILENO, "standard input", kMaxInputBytes, kMaxInputText);
+Result<std::string> read_stdin(InputKind kind) {
+  return read_bounded(STDIN_FILENO, "standard input", limit_of(kind), limit_text(kind));
 }
 
-Status write_file_atomically(const std::string& path, const std::string& bytes) {
+namespace {
+
+// The mode a new file gets: 0666 less the umask, as any program's output file.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes into what already stands at `path` (a FIFO, a device), without creating,
+// truncating or replacing anything. O_NOFOLLOW: a link swapped in meanwhile is refused.
+Status write_in_place(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return Error{"cannot write " + path + ": " + reason()};
+  Status written = write_all(fd, bytes, path);
+  if (::close(fd) != 0 && written) written = Error{"cannot write " + path + ": " + reason()};
+  return written;
+}
+
+}  // namespace
+
+Status write_output_file(const std::string& path, const std::string& bytes) {
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return Error{"cannot write " + path + ": " + reason()};
+  if (exists && S_ISLNK(existing.st_mode)) {
+    return Error{"cannot write " + path + ": it is a symbolic link (name the file it leads to instead)"};
+  }
+  if (exists && S_ISDIR(existing.st_mode)) return Error{"cannot write " + path + ": it is a folder"};
+  if (exists && !S_ISREG(existing.st_mode)) return write_in_place(path, bytes);
+
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return Error{"cannot write " + path + ": " + reason()};
   Status written = write_all(fd, bytes, path);
+  // mkstemp makes the file private: it takes the mode of the file it replaces, or a new
+  // file's usual mode; a replaced file's owner is kept where the user may set it.
+  const mode_t mode = exists ? (existing.st_mode & 07777) : new_file_mode();
+  if (written && ::fchmod(fd, mode) != 0) written = Error{"cannot write " + path + ": " + reason()};
+  if (written && exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) == 0) {
+      (void)::fchmod(fd, mode);  // a change of owner may clear set-id bits
+    }
+  }
   if (written && ::fsync(fd) != 0) written = Error{"cannot write " + path + ": " + reason()};
   if (::close(fd) != 0 && written) written = Error{"cannot write " + path + ": " + reason()};
-  // mkstemp makes the file private; a document is not a secret, so it gets the usual mode.
-  if (written && ::chmod(pattern.c_str(), 0644) != 0)
-    written = Error{"cannot write " + path + ": " + reason()};
   if (written && std::rename(pattern.c_str(), path.c_str()) != 0) {
     written = Error{"cannot write " + path + ": " + reason()};
   }
