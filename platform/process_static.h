@@ -9,6 +9,7 @@
 //   Adscaller::instance = self<Adscaller>();
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace fps {
@@ -28,7 +29,12 @@ class ProcessStatic {
   // This runtime's value, made on first use.
   T& get() const {
     std::shared_ptr<void>& slot = detail::process_static_slot(this);
-    if (!slot) slot = initial_ ? std::make_shared<T>(*initial_) : std::make_shared<T>();
+    if (!slot) {
+      if constexpr (std::is_copy_constructible_v<T>) {
+        if (initial_) slot = std::make_shared<T>(*initial_);
+      }
+      if (!slot) slot = std::make_shared<T>();
+    }
     return *static_cast<T*>(slot.get());
   }
   operator T&() const { return get(); }  // NOLINT: reads like the field it replaces
