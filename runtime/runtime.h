@@ -72,8 +72,9 @@ class Runtime {
   // phase (work queued while the queue runs waits one more frame).
   void post(std::function<void()> fn);
   // Adds a physics step, run after on_started and before on_frame with whether game time
-  // runs this frame (contacts wait while the time scale is 0; taps do not). It delivers
-  // through World::deliver_trigger_enter and World::deliver_tap.
+  // runs this frame: the time scale is above 0, even if the step is 0 s (contacts wait
+  // while the time scale is 0; taps do not). It delivers through
+  // World::deliver_trigger_enter and World::deliver_tap.
   void add_physics_step(std::function<void(bool time_running)> fn);
   // Adds a step run after on_frame and before the timed calls: navigation agents move, then
   // animators advance (and fire their timed events), by this frame's delta_time().

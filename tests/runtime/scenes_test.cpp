@@ -407,6 +407,20 @@ TEST_F(TeardownTest, AReplacementMadeInAnotherSceneLivesOn) {
   EXPECT_TRUE(kept->find_child("wreath"));
 }
 
+TEST_F(TeardownTest, AnObjectMadeInATeardownCannotBeKept) {
+  TestRuntime rt;
+  struct Saver : Component {
+    void on_destroyed() override { dont_destroy_on_load(create_object("rescued")); }
+  };
+  rt->add_scene("a", [] { create_object("s")->add_component<Saver>(); });
+  load_scene(0);
+  rt.step();
+  load_scene(0);
+  rt.step();
+  EXPECT_FALSE(find_object("rescued"));
+  EXPECT_TRUE(rt.log().contains("Object 'rescued' cannot be kept across loads: it is being destroyed"));
+}
+
 TEST(SceneLogTest, LoadsUnloadsAreLoggedWhenCarriedOut) {
   TestRuntime rt;
   rt->add_scene("MainMenuuu", [] {});

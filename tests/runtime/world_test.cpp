@@ -426,6 +426,33 @@ TEST_F(WorldTest, AnOnFrameThatCallsTheBaseClassStaysInTheWalk) {
   EXPECT_EQ(inherits->frames, 3);
 }
 
+TEST_F(WorldTest, OneFrameRunsItsPhasesInOrder) {
+  std::vector<std::string> order;
+  struct Phases : Component {
+    std::vector<std::string>* order = nullptr;
+    void on_started() override {
+      order->push_back("started");
+      invoke([this] { order->push_back("timed call"); }, 0);
+      start_routine(resume());
+    }
+    Routine resume() {
+      co_await next_frame();
+      order->push_back("routine");
+    }
+    void on_frame() override { order->push_back("frame"); }
+    void on_gui() override { order->push_back("gui"); }
+  };
+  rt.step();
+  rt->post([&] { order.push_back("queue"); });
+  rt->add_physics_step([&](bool) { order.push_back("physics"); });
+  rt->add_motion_step([&] { order.push_back("motion"); });
+  create_object("p")->add_component<Phases>()->order = &order;
+  rt.step(2);
+  EXPECT_EQ(order, (std::vector<std::string>{"queue", "started", "physics", "frame", "motion", "timed call",
+                                             "gui",  // the routine waits for the next frame
+                                             "physics", "frame", "motion", "routine", "gui"}));
+}
+
 // What a physics backend hands the world: trigger contacts and taps.
 class PhysicsDeliveryTest : public WorldTest {
  protected:
