@@ -407,7 +407,6 @@ void World::start_pending_routines(Component& c) {
   for (Routine& routine : routines) start_routine(c, std::move(routine));
 }
 
-
 void World::add_to_walks(Component& c) {
   if (!c.no_frame_callback_) frame_walk_.add(&c, &c.frame_slot_);
   if (!c.no_gui_callback_) gui_walk_.add(&c, &c.gui_slot_);
@@ -595,7 +594,8 @@ void World::tear_down(const std::vector<int>& scene_handles) {
       // the scene until their turn, so they can still be found.
       std::vector<std::shared_ptr<SceneObject>> roots = scene->roots;
       for (auto& root : roots) {
-        if (!root->in_world_ || root->dying_) continue;
+        // Moved meanwhile under another object, it goes (or stays) with that one.
+        if (!root->in_world_ || root->dying_ || root->parent_ != nullptr || root->scene_ != handle) continue;
         finish_destroy(*root);
         destroyed_any = true;
       }
