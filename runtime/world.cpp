@@ -444,17 +444,11 @@ void World::run_starts() {
 }
 
 void World::run_frame_callbacks() {
-  frame_walk_.walk([this](Component& c) {
-    c.on_frame();
-    if (c.no_frame_callback_) frame_walk_.remove(&c.frame_slot_);
-  });
+  frame_walk_.walk([](Component& c) { c.on_frame(); });
 }
 
 void World::run_gui_callbacks() {
-  gui_walk_.walk([this](Component& c) {
-    c.on_gui();
-    if (c.no_gui_callback_) gui_walk_.remove(&c.gui_slot_);
-  });
+  gui_walk_.walk([](Component& c) { c.on_gui(); });
 }
 
 void World::deliver(const Ref<SceneObject>& target, const Ref<SceneObject>& other, bool needs_other,
