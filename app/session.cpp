@@ -38,6 +38,8 @@ Session::Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std:
   options.streaming_assets_path = setup_.assets_dir;
   options.seed = setup_.seed;
   options.device = device_;
+  web_ = std::make_shared<CurlWeb>();
+  options.web_backend = web_;  // kept typed: the session finishes its transfers in lockstep
   options.echo_log = false;  // the session log writes every line, stamped
   runtime_ = std::make_unique<Runtime>(std::move(options));
   for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -68,7 +70,7 @@ void Session::record_load(const std::string& name, int index) {
 void Session::drain_log() { log_.drain(runtime_->log_capture(), runtime_->real_time()); }
 
 void Session::finish_web_requests() {
-  CurlWeb& web = runtime_->web();
+  CurlWeb& web = *web_;
   if (web.in_flight() == 0) return;
   const auto deadline = std::chrono::steady_clock::now() + kWebLockstepLimit;
   while (web.in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {

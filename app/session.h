@@ -96,6 +96,7 @@ class Session final : public SessionControl {
 
   SessionSetup setup_;
   std::shared_ptr<SimDevice> device_;
+  std::shared_ptr<CurlWeb> web_;  // the runtime's web backend, made here to poll it directly
   std::unique_ptr<Runtime> runtime_;
   SessionLog log_;
   std::vector<SceneLoad> scene_loads_;

@@ -2,6 +2,7 @@
 // Web requests: GET an address (http, https with peer verification, file), completed by
 // the frame loop. A routine waits for one with `co_await wait_for(request)`.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ class Web {
   virtual ~Web() = default;
   // Starts a GET; the request progresses only as the frame loop polls the backend.
   virtual std::shared_ptr<WebRequest> get(const std::string& url) = 0;
+  // Requests started and not done yet (a backend that finishes nothing between frames: 0).
+  virtual std::size_t in_flight() const { return 0; }
 };
 
 // The running runtime's web requests.

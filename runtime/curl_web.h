@@ -56,10 +56,7 @@ class CurlWeb final : public Web {
 
   // Requests not finished yet, counting those whose owner dropped them until poll()
   // has cancelled them.
-  std::size_t in_flight() const { return transfers_.size() + failed_at_start_.size(); }
-  // True while a transfer is under way, so time passing between polls can move it on (a
-  // server answering); otherwise the next poll finishes whatever is left.
-  bool transferring() const { return !transfers_.empty(); }
+  std::size_t in_flight() const override { return transfers_.size() + failed_at_start_.size(); }
 
  private:
   struct Transfer;

@@ -82,7 +82,7 @@ bool TestRuntime::run_until(const std::function<bool()>& done, double max_second
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     runtime_->step(1.0 / 60);
-    if (runtime_->web().transferring()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (runtime_->web().in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }

@@ -1,7 +1,5 @@
 // The engine's own diagnostic lines as the session log shows them: scene loads, the time
-// scale, settings writes and device events. The runtime does not write these lines yet: the
-// suite is disabled (ctest lists it as not run) until it does; then drop the DISABLED_
-// prefix. The audio lines it already writes are checked in menu_flow_test.cpp.
+// scale, settings writes and device events. The audio lines are checked in menu_flow_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +8,12 @@
 namespace fps::e2e {
 namespace {
 
-class DISABLED_EngineLogLinesTest : public ::testing::Test {
+class EngineLogLinesTest : public ::testing::Test {
  protected:
   GameRunner runner_;
 };
 
-TEST_F(DISABLED_EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
+TEST_F(EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
   GameRun run = runner_.run("tap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ntap Menu\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("scene: load "),
@@ -24,7 +22,7 @@ TEST_F(DISABLED_EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
   EXPECT_NEAR(run.time_of("scene: load \"gameplay\" 1 single") - run.time_of("ui: pressed Level1"), 5.0, 1.5 / 60);
 }
 
-TEST_F(DISABLED_EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
+TEST_F(EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
   GameRun run = runner_.run("tap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ntap Resume\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double paused = run.time_of("ui: pressed Pause");
@@ -39,7 +37,7 @@ TEST_F(DISABLED_EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
   EXPECT_TRUE(running_again);
 }
 
-TEST_F(DISABLED_EngineLogLinesTest, TheFirstRunClearsAndWritesTheStoreVisibly) {
+TEST_F(EngineLogLinesTest, TheFirstRunClearsAndWritesTheStoreVisibly) {
   GameRun run = runner_.run("connectivity none\ntap Play\nwait 1\ntap Level1\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const auto writes = run.lines_starting("settings: ");
@@ -50,7 +48,7 @@ TEST_F(DISABLED_EngineLogLinesTest, TheFirstRunClearsAndWritesTheStoreVisibly) {
   EXPECT_TRUE(run.logged("settings: LevelIndex = 1"));
 }
 
-TEST_F(DISABLED_EngineLogLinesTest, StoreLinksAndQuitGoThroughTheDevice) {
+TEST_F(EngineLogLinesTest, StoreLinksAndQuitGoThroughTheDevice) {
   GameRun run = runner_.run("wait 1\ntap Rate us\ntap More us\ntap Quit\nwait 1\ntap Yes\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("device: open url market://details?id=com.fps.shooter"));

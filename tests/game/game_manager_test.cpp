@@ -256,9 +256,8 @@ TEST(GameManagerObjective, ThirtyCharactersTakeThreeRealSecondsWhileFrozen) {
   world.manager->start_routine(world.manager->setobjective(thirty));
   EXPECT_EQ(world.manager->objtext->text, thirty.substr(0, 1));  // the first one at once
   EXPECT_EQ(time_scale(), 0.0f);
-  // Six frames a character: a hair over 1/60 s each, so six of them reach the 0.1 s wait
-  // (given as a float, 0.1 rounds up) instead of spilling into a seventh.
-  const double frame = 1.0 / 60 + 1e-6;
+  // Six frames of 1/60 s a character.
+  const double frame = 1.0 / 60;
   world.rt.step(6 * 14, frame);
   EXPECT_EQ(world.manager->objtext->text, thirty.substr(0, 15));
   world.rt.step(6 * 15 - 1, frame);

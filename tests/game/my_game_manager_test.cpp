@@ -198,8 +198,8 @@ TEST(MyGameManagerButtons, EachButtonPlaysTheClickThenActs) {
     settings().set_int("CurLevelNo", c.crlvl);
     world.open();
     world.panels["PausePanal"]->set_active(c.button == "resumebtn");
-    world.rt.log().clear();
     set_time_scale(0.5f);
+    world.rt.log().clear();
     std::map<std::string, bool> expected = world.panel_states();
     if (c.button == "resumebtn") {
       expected["PausePanal"] = false;
