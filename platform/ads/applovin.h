@@ -11,8 +11,8 @@
 // Event texts the SDK sends:
 //   "LOADEDINTER", "LOADINTERFAILED", "DISPLAYEDINTER", "CLICKED", "HIDDENINTER"
 //   "LOADEDREWARDED", "LOADREWARDEDFAILED", "DISPLAYEDREWARDED", "REWARDAPPROVEDINFO"
-//   (the video was watched to the end), "REWARDREJECTED" (it was skipped), "HIDDENREWARDED"
-//   "LOADEDBANNER", "LOADBANNERFAILED", "DISPLAYEDBANNER", "HIDDENBANNER"
+//   (the video was watched to the end; a skipped one sends nothing), "HIDDENREWARDED"
+//   "LOADEDBANNER", "LOADBANNERFAILED" (a loaded banner goes on screen unless hidden)
 
 #include <string>
 

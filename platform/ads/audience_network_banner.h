@@ -45,8 +45,8 @@ class AdView {
   // Asks for a banner and returns at once; on_loaded or on_failed follows in a later frame.
   // Loading again replaces the banner when the new one arrives. Does nothing after dispose().
   void load_ad();
-  // Puts the loaded banner on screen at `position` (moving it if it is already shown); false
-  // when nothing has loaded yet or the view is disposed.
+  // Puts the loaded banner on screen at `position`; a banner already on screen stays where
+  // it is. False when nothing has loaded yet or the view is disposed.
   bool show(AdPosition position);
   // Takes the banner off the screen, drops any load in flight and every callback to come.
   void dispose();
