@@ -149,8 +149,8 @@ class InterstitialAd {
 // names its unit id; a watched video raises on_rewarded, then on_closed.
 class RewardedVideo {
  public:
-  // The shared object of the running app.
-  static RewardedVideo& shared();
+  // The shared object of the running app (a new one in every run).
+  static std::shared_ptr<RewardedVideo> shared();
   ~RewardedVideo();
   RewardedVideo(const RewardedVideo&) = delete;
   RewardedVideo& operator=(const RewardedVideo&) = delete;

@@ -274,11 +274,11 @@ void InterstitialAd::destroy() {
 
 // --- RewardedVideo
 
-RewardedVideo& RewardedVideo::shared() {
+std::shared_ptr<RewardedVideo> RewardedVideo::shared() {
   static ProcessStatic<std::shared_ptr<RewardedVideo>> video;
   std::shared_ptr<RewardedVideo>& made = video.get();
   if (!made) made = std::shared_ptr<RewardedVideo>(new RewardedVideo());
-  return *made;
+  return made;
 }
 
 RewardedVideo::RewardedVideo() : link_(std::make_shared<detail::RewardedLink>()) {

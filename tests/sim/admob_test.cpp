@@ -219,8 +219,8 @@ TEST_F(AdmobTest, AFailedBannerReportsItsMessageAndPutsNothingUp) {
 }
 
 TEST_F(AdmobTest, TheSharedRewardedVideoRewardsBeforeItCloses) {
-  RewardedVideo& video = RewardedVideo::shared();
-  EXPECT_EQ(&video, &RewardedVideo::shared());
+  RewardedVideo& video = *RewardedVideo::shared();
+  EXPECT_EQ(&video, RewardedVideo::shared().get());
   rec.attach(video);
   int rewards = 0;
   const int handle = video.on_rewarded.add([&](const admob::Reward&) {
@@ -250,10 +250,10 @@ TEST_F(AdmobTest, TheSharedRewardedVideoRewardsBeforeItCloses) {
 }
 
 TEST_F(AdmobTest, EachRunHasItsOwnSharedVideo) {
-  RewardedVideo::shared().on_loaded.add([] {});
-  EXPECT_FALSE(RewardedVideo::shared().on_loaded.empty());
+  RewardedVideo::shared()->on_loaded.add([] {});
+  EXPECT_FALSE(RewardedVideo::shared()->on_loaded.empty());
   TestRuntime next;  // a new process
-  EXPECT_TRUE(RewardedVideo::shared().on_loaded.empty());
+  EXPECT_TRUE(RewardedVideo::shared()->on_loaded.empty());
 }
 
 }  // namespace
