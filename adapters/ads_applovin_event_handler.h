@@ -1,8 +1,9 @@
 #pragma once
 // AdsApplovinEventHandler: the AppLovin interstitial and rewarded video for the mediation
 // controller, and a top banner the other banner owners switch on and off. It keeps no state
-// of its own: readiness is always asked of the SDK. The SDK's events arrive as texts at a
-// scene object named "MainMenu" that this component makes as a child of its own object.
+// of its own: readiness is always asked of the SDK. The SDK's events arrive as texts at the
+// scene object named "MainMenu": this object when it has that name, otherwise a child of
+// that name which this component makes at start.
 
 #include <string>
 
@@ -12,7 +13,7 @@
 
 namespace fps {
 
-class AdsApplovinEventHandler : public Component {
+class AdsApplovinEventHandler : public Component, public applovin::EventReceiver {
  public:
   static inline ProcessStatic<Ref<AdsApplovinEventHandler>> instance;  // the latest one created
 
@@ -38,7 +39,7 @@ class AdsApplovinEventHandler : public Component {
   void hidebanner();  // hides the AppLovin banner
 
   // The SDK's events, a text each: the reward, and a reload after each close.
-  void onAppLovinEventReceived(const std::string& ev);
+  void onAppLovinEventReceived(const std::string& ev) override;
 
  protected:
   void on_created() override;  // singleton, kept across loads, SDK key to the SDK
