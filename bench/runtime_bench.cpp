@@ -1,5 +1,7 @@
 // Cost of one frame as the scene grows, beside the floor of a plain virtual call per
-// component, and the cost of timed calls and routines that are waiting, not due.
+// component, the cost of timed calls and routines that are waiting, not due, and of the
+// structural work that must stay linear: destroying many children of one parent, and
+// restarting routines while time is frozen.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/routines.h"
+#include "platform/time.h"
 #include "runtime/testing.h"
 
 namespace fps {
@@ -69,6 +72,41 @@ void BM_PendingRoutines(benchmark::State& state) {
   for (auto _ : state) rt->step(1.0 / 60);
 }
 BENCHMARK(BM_PendingRoutines)->Arg(10000);
+
+// Destroying every child of one parent, one destroy() call each, then the frame that
+// carries it out: linear in the number of children.
+void BM_DestroyChildrenOneByOne(benchmark::State& state) {
+  TestRuntime rt;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto parent = create_object("parent");
+    std::vector<Ref<SceneObject>> children;
+    for (long i = 0; i < state.range(0); ++i) children.push_back(create_object("child", parent));
+    state.ResumeTiming();
+    for (auto& child : children) destroy(child);
+    rt->step(1.0 / 60);
+    state.PauseTiming();
+    destroy(parent);
+    rt->step(1.0 / 60);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DestroyChildrenOneByOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Stopping and starting a routine with a game-time wait while the time scale is 0: the
+// stopped waits must not pile up.
+void BM_RestartRoutinesWhileFrozen(benchmark::State& state) {
+  TestRuntime rt;
+  auto host = create_object("host")->add_component<Empty>();
+  set_time_scale(0);
+  for (auto _ : state) {
+    host->stop_all_routines();
+    host->start_routine(long_wait());
+  }
+  state.counters["queued_waits"] = static_cast<double>(rt->scheduler().queued_waits());
+}
+BENCHMARK(BM_RestartRoutinesWhileFrozen);
 
 }  // namespace
 }  // namespace fps

@@ -4,18 +4,23 @@
 // Lifecycle, in one place (runtime/README.md has the whole frame order):
 // - Creating an active object, or adding a component to one, runs on_created then on_enabled
 //   for each component at once, in component order. Inside a builder (a scene builder or a
-//   template) these wait until the builder returns, so the fields it sets are in place.
+//   template) these wait until the builder returns, so the fields it sets are in place; then
+//   everything the builder made enters the world together (every on_created of a scene finds
+//   every object of it) and wakes in the order it was made. This holds as well for a
+//   component a builder adds to an object already in the world.
 // - An object created inactive gets on_created when it is first activated.
-// - on_started runs once, before the first on_frame, in the frame after creation.
+// - on_started runs once, before the first on_frame, in the frame after it became live.
 // - Destroying is deferred to the end of the frame; afterwards every Ref to it is empty.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/result.h"
+#include "platform/routines.h"
 
 namespace fps {
 
@@ -149,7 +154,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // on_created and on_enabled run before this returns.
   template <class T, class... Args>
   Ref<T> add_component(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "add_component<T>() needs a Component");
     auto component = std::allocate_shared<T>(detail::ComponentAllocator<T>{}, std::forward<Args>(args)...);
+    mark_callbacks<T>(*component);
     attach(component);
     return Ref<T>(component);
   }
@@ -190,6 +197,28 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend class World;
   friend class Transform;
   void attach(std::shared_ptr<Component> component);
+  // Whether class T (or a class between it and Component) overrides on_frame / on_gui. An
+  // override the runtime cannot name (private or protected) counts too; only Component's
+  // own, which does nothing, does not. Decided from the class, so an override that calls
+  // the base class is an override like any other.
+  template <class T>
+  static constexpr bool overrides_on_frame() {
+    if constexpr (requires { &T::on_frame; }) {
+      return !std::is_same_v<decltype(&T::on_frame), void (Component::*)()>;
+    } else {
+      return true;
+    }
+  }
+  template <class T>
+  static constexpr bool overrides_on_gui() {
+    if constexpr (requires { &T::on_gui; }) {
+      return !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
+    } else {
+      return true;
+    }
+  }
+  template <class T>
+  static void mark_callbacks(T& component);
 
   World* world_;
   int scene_ = 0;  // handle of the scene the root belongs to
@@ -198,6 +227,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool destroy_pending_ = false;  // destroy() was called on this very object
   bool dying_ = false;            // being torn down now: nothing may bring it back to life
   bool in_world_ = false;  // false while a builder is still putting it together
+  bool sweep_queued_ = false;  // its list of children holds destroyed ones to sweep out
   SceneObject* parent_ = nullptr;  // non-owning: the parent owns this object
   std::vector<std::shared_ptr<SceneObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
@@ -239,8 +269,9 @@ class Component : public std::enable_shared_from_this<Component> {
   bool is_invoking() const;
 
   // Starts a waiting routine on this component: it runs at once up to its first wait. It
-  // stops when the object is deactivated or destroyed, or by stop_all_routines(). On an
-  // inactive object nothing runs and the log says so.
+  // stops when the object is deactivated or destroyed, or by stop_all_routines(). Inside a
+  // builder it waits, and starts when its object goes live. On an inactive object, or one
+  // being destroyed, nothing runs and the log says so.
   void start_routine(Routine routine);
   void stop_all_routines();
 
@@ -250,10 +281,11 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void on_created() {}    // once, when the object is first live (created active, or activated)
   virtual void on_enabled() {}    // each time the component becomes live (enabled and object active)
   virtual void on_started() {}    // once, before the first on_frame, in the frame after it became live
-  // The two per-frame callbacks. Their defaults tell the runtime that the component has no
-  // such callback, so after one call it is left out of that walk (overrides need not call them).
-  virtual void on_frame() { no_frame_callback_ = true; }  // every frame while live, after on_started
-  virtual void on_gui() { no_gui_callback_ = true; }      // every frame while live, after the routines
+  // The two per-frame callbacks. A class that does not override one is never put in that
+  // walk, so components without per-frame work cost nothing per frame. Calling the base
+  // class from an override is allowed and does nothing.
+  virtual void on_frame() {}  // every frame while live, after on_started
+  virtual void on_gui() {}    // every frame while live, after the routines
   virtual void on_disabled() {}   // each time it stops being live (disabled, deactivated, destroyed)
   virtual void on_destroyed() {}  // once, at the end of the frame its object was destroyed in
   // Physics events, delivered in the physics step while live:
@@ -273,10 +305,19 @@ class Component : public std::enable_shared_from_this<Component> {
   int gui_slot_ = -1;    // index in the world's on_gui walk
   bool no_frame_callback_ = false;  // on_frame is not overridden
   bool no_gui_callback_ = false;    // on_gui is not overridden
+  bool deferred_ = false;  // added by a builder to an object in the world: wakes when it returns
   unsigned invoke_epoch_ = 0;  // bumped by cancel_invoke(): older timed calls are dropped
   int pending_invokes_ = 0;
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+  std::vector<Routine> pending_routines_;  // started in a builder: they start when it goes live
 };
+
+template <class T>
+void SceneObject::mark_callbacks(T& component) {
+  Component& base = component;
+  base.no_frame_callback_ = !overrides_on_frame<T>();
+  base.no_gui_callback_ = !overrides_on_gui<T>();
+}
 
 // A named factory that builds an object tree; instantiate() builds a fresh copy.
 struct Template {
@@ -296,7 +337,9 @@ Ref<SceneObject> instantiate(const Template& templ, Vec3 position = {}, Quat rot
 void destroy(const Ref<SceneObject>& object);
 // Keeps an object's root alive across single scene loads.
 void dont_destroy_on_load(const Ref<SceneObject>& object);
-// The first object with this name in any loaded scene (active ones first), or an empty Ref.
+// The first active object with this name (scenes in load order, each depth first), or an
+// empty Ref. Inactive objects, and everything under them, are not found. Inside a builder,
+// the active objects it has made so far are found too.
 Ref<SceneObject> find_object(const std::string& name);
 // Every active object with this tag: scenes in load order, each depth first.
 std::vector<Ref<SceneObject>> find_objects_with_tag(const std::string& tag);

@@ -8,34 +8,34 @@
 //   };
 //   Adscaller::instance = self<Adscaller>();
 
-#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace fps {
 
 namespace detail {
-// The running runtime's slot for `key` (nullptr when it has none yet), and its id.
+// This thread's running runtime's slot for `key` (empty when it has none yet). Nothing is
+// cached across threads: two runtimes stepping on two threads each reach their own value.
 std::shared_ptr<void>& process_static_slot(const void* key);
-std::uint64_t running_runtime_id();
 }  // namespace detail
 
 template <class T>
 class ProcessStatic {
  public:
-  ProcessStatic() = default;
-  explicit ProcessStatic(T initial) : initial_(std::move(initial)) {}
+  ProcessStatic() = default;  // each runtime default-constructs its value
+  explicit ProcessStatic(T initial) : initial_(std::make_shared<const T>(std::move(initial))) {}
 
-  // This runtime's value, made from the initial value on first use.
+  // This runtime's value, made on first use.
   T& get() const {
-    std::uint64_t id = detail::running_runtime_id();
-    if (id != cached_runtime_ || cached_ == nullptr) {
-      std::shared_ptr<void>& slot = detail::process_static_slot(this);
-      if (!slot) slot = std::make_shared<T>(initial_);
-      cached_ = static_cast<T*>(slot.get());
-      cached_runtime_ = id;
+    std::shared_ptr<void>& slot = detail::process_static_slot(this);
+    if (!slot) {
+      if constexpr (std::is_copy_constructible_v<T>) {
+        if (initial_) slot = std::make_shared<T>(*initial_);
+      }
+      if (!slot) slot = std::make_shared<T>();
     }
-    return *cached_;
+    return *static_cast<T*>(slot.get());
   }
   operator T&() const { return get(); }  // NOLINT: reads like the field it replaces
   T* operator->() const { return &get(); }
@@ -46,9 +46,9 @@ class ProcessStatic {
   }
 
  private:
-  T initial_{};
-  mutable T* cached_ = nullptr;
-  mutable std::uint64_t cached_runtime_ = 0;  // runtime ids start at 1
+  // Copied into every runtime; never changed, so threads may share it. Absent for a
+  // default-constructed value, so T need not be copyable (an Event, say).
+  std::shared_ptr<const T> initial_;
 };
 
 }  // namespace fps

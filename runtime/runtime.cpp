@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -54,14 +57,19 @@ Runtime::Runtime(RuntimeOptions options)
   older_ = newest_runtime;
   if (older_ != nullptr) older_->newer_ = this;
   newest_runtime = this;
-  FPS_ASSERT(!options_.persistent_data_path.empty(), "RuntimeOptions.persistent_data_path is required");
+  FPS_ASSERT(!options_.persistent_data_path.empty() || options_.files_backend,
+             "RuntimeOptions.persistent_data_path is required when no files backend is given");
   make_current();
-  files_ = std::make_unique<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
-  settings_ = std::make_unique<SqliteSettings>(files_->persistent_data_path() + "/" + options_.settings_file);
-  web_ = std::make_unique<CurlWeb>(options_.web);
+  // The backends handed in, or the real ones.
+  files_ = options_.files_backend;
+  if (!files_) files_ = std::make_shared<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
+  settings_ = options_.settings_backend;
+  if (!settings_) settings_ = std::make_shared<SqliteSettings>(files_->persistent_data_path() + "/" + options_.settings_file);
+  web_ = options_.web_backend;
+  if (!web_) web_ = std::make_shared<CurlWeb>(options_.web);
+  if (auto* curl = dynamic_cast<CurlWeb*>(web_.get())) add_poller([curl] { curl->poll(); });
   scheduler_ = std::make_unique<Scheduler>(clock_);
   world_ = std::make_unique<World>(*scheduler_);
-  add_poller([this] { web_->poll(); });
 }
 
 Runtime::~Runtime() {
@@ -72,6 +80,9 @@ Runtime::~Runtime() {
     scheduler_->clear();
     world_.reset();
     scheduler_.reset();
+    // Moved out first: a value's destructor may still reach another process-wide value.
+    auto statics = std::move(statics_);
+    statics.clear();
     statics_.clear();
   }
   if (older_ != nullptr) older_->newer_ = newer_;
@@ -107,8 +118,22 @@ void Runtime::post(std::function<void()> fn) {
 }
 
 void Runtime::add_physics_step(std::function<void(bool)> fn) { physics_steps_.push_back(std::move(fn)); }
+void Runtime::add_motion_step(std::function<void()> fn) { motion_steps_.push_back(std::move(fn)); }
 
-void Runtime::set_time_scale(float scale) { time_scale_ = std::max(0.0f, scale); }
+void Runtime::set_time_scale(float scale) {
+  char text[32];
+  if (!std::isfinite(scale)) {
+    // An infinite scale would make the clocks infinite for good.
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(scale));
+    log(std::string("set_time_scale(") + text + ") refused: not a finite number");
+    return;
+  }
+  scale = std::max(0.0f, scale);
+  if (scale == time_scale_) return;
+  time_scale_ = scale;
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(scale));
+  log(std::string("time scale: ") + text);
+}
 
 SettingsStore& Runtime::settings() { return *settings_; }
 Files& Runtime::files() { return *files_; }
@@ -122,13 +147,7 @@ Device& Runtime::device() {
 void Runtime::step(double real_seconds) {
   CurrentScope scope(*this);
   // (a) This frame's times, from the time scale as it stands now.
-  real_seconds = std::max(0.0, real_seconds);
-  unscaled_delta_time_ = static_cast<float>(std::min<double>(real_seconds, options_.max_step));
-  delta_time_ = unscaled_delta_time_ * time_scale_;
-  clock_.game_time += delta_time_;
-  clock_.real_time += real_seconds;
-  clock_.game_time_runs = delta_time_ > 0;
-  ++clock_.frame;
+  begin_frame_times(real_seconds);
   input_.begin_frame();
   // (b) What finished elsewhere: web transfers, SDK events.
   run_main_thread_queue();
@@ -136,8 +155,9 @@ void Runtime::step(double real_seconds) {
   world_->run_starts();
   // (d) The physics step: trigger contacts (only while game time runs) and taps.
   run_physics_steps();
-  // (e) on_frame for every live component.
+  // (e) on_frame for every live component, then navigation agents and animators.
   world_->run_frame_callbacks();
+  run_motion_steps();
   // (f) Timed calls that are due.
   scheduler_->run_due_timed_calls();
   // (g) Waiting routines whose wait is over.
@@ -146,6 +166,24 @@ void Runtime::step(double real_seconds) {
   world_->run_gui_callbacks();
   // (i) Deferred destroys, then the scene loads and unloads asked for in this frame.
   world_->end_of_frame();
+}
+
+void Runtime::begin_frame_times(double real_seconds) {
+  if (!std::isfinite(real_seconds) || real_seconds < 0) {
+    // An infinite step would make the clocks infinite for good: the frame counts as 0 s.
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", real_seconds);
+    log(std::string("step of ") + text + " s refused: the frame counts as 0 s");
+    real_seconds = 0;
+  }
+  unscaled_delta_time_ = static_cast<float>(std::min<double>(real_seconds, options_.max_step));
+  // In double, and kept finite: a huge scale must not overflow the float frame time.
+  delta_time_ = static_cast<float>(std::min<double>(double{unscaled_delta_time_} * time_scale_, FLT_MAX));
+  clock_.game_time += delta_time_;
+  clock_.real_time += real_seconds;
+  // Frozen time is a scale of 0, not a frame of 0 s: a zero-second step still runs what is due.
+  clock_.game_time_runs = time_scale_ > 0;
+  ++clock_.frame;
 }
 
 void Runtime::run_main_thread_queue() {
@@ -160,8 +198,11 @@ void Runtime::run_main_thread_queue() {
 }
 
 void Runtime::run_physics_steps() {
-  bool time_running = delta_time_ > 0;
-  for (auto& physics_step : physics_steps_) physics_step(time_running);
+  for (auto& physics_step : physics_steps_) physics_step(clock_.game_time_runs);
+}
+
+void Runtime::run_motion_steps() {
+  for (auto& motion_step : motion_steps_) motion_step();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +210,6 @@ void Runtime::run_physics_steps() {
 
 namespace detail {
 std::shared_ptr<void>& process_static_slot(const void* key) { return running().static_slot(key); }
-std::uint64_t running_runtime_id() { return running().id(); }
 }  // namespace detail
 
 World& current_world() { return running().world(); }

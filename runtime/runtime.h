@@ -1,8 +1,9 @@
 #pragma once
 // The runtime: one process of the game. It owns the world, the scheduler and every
 // platform service, and advances everything one frame per step(). While it is the running
-// runtime, the free functions of platform/ (settings(), web(), delta_time(), load_scene(),
-// create_object(), ...) reach it.
+// runtime of a thread, the free functions of platform/ (settings(), web(), delta_time(),
+// load_scene(), create_object(), ...) called on that thread reach it. Two runtimes may step
+// on two threads at once; one runtime belongs to one thread at a time.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/web.h"
 #include "runtime/curl_web.h"
 #include "runtime/log_capture.h"
 #include "runtime/random_source.h"
@@ -24,18 +26,24 @@
 
 namespace fps {
 
-class DiskFiles;
-class SqliteSettings;
-
 struct RuntimeOptions {
-  std::string persistent_data_path;   // required: settings and caches live here
+  std::string persistent_data_path;   // required unless files_backend is given
   std::string streaming_assets_path;  // read-only content shipped with the app
   std::string settings_file = "settings.sqlite";  // inside the persistent folder
   std::uint64_t seed = 1;  // of the random numbers: the same seed draws the same numbers
-  WebOptions web;
-  std::shared_ptr<Device> device;  // required before device() is used
-  float max_step = 1.0f / 3;       // seconds: a longer real frame counts as this much
-  bool echo_log = true;            // log lines also go to stderr
+  WebOptions web;          // for the libcurl backend the runtime makes
+  float max_step = 1.0f / 3;  // seconds: a longer real frame counts as this much
+  bool echo_log = true;       // log lines also go to stderr
+
+  // The backends. Each one left empty is made by the runtime: files on disk in the two
+  // folders above, the SQLite settings file in the persistent folder, web requests on
+  // libcurl. Hand in others (fakes, or real ones made beforehand) to use those instead. A
+  // CurlWeb handed in is polled each frame like the runtime's own; any other web backend
+  // that completes work between frames registers its poller with add_poller().
+  std::shared_ptr<Files> files_backend;
+  std::shared_ptr<SettingsStore> settings_backend;
+  std::shared_ptr<Web> web_backend;
+  std::shared_ptr<Device> device;  // the device has no default here: required before device() is used
 };
 
 class Runtime {
@@ -45,10 +53,10 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime the free functions reach (the last one made, or the one stepping now);
-  // nullptr when none exists.
+  // The runtime the free functions reach on this thread (the last one made on it, or the
+  // one stepping now); nullptr when none exists.
   static Runtime* current();
-  // Makes this runtime the one the free functions reach.
+  // Makes this runtime the one the free functions reach on this thread.
   void make_current();
 
   // Appends a scene to the build list (index = position). Load the first with load_scene(0).
@@ -64,8 +72,13 @@ class Runtime {
   // phase (work queued while the queue runs waits one more frame).
   void post(std::function<void()> fn);
   // Adds a physics step, run after on_started and before on_frame with whether game time
-  // runs this frame (contacts wait while the time scale is 0; taps do not).
+  // runs this frame: the time scale is above 0, even if the step is 0 s (contacts wait
+  // while the time scale is 0; taps do not). It delivers through
+  // World::deliver_trigger_enter and World::deliver_tap.
   void add_physics_step(std::function<void(bool time_running)> fn);
+  // Adds a step run after on_frame and before the timed calls: navigation agents move, then
+  // animators advance (and fire their timed events), by this frame's delta_time().
+  void add_motion_step(std::function<void()> fn);
 
   // Time (see platform/time.h).
   float delta_time() const { return delta_time_; }
@@ -73,6 +86,7 @@ class Runtime {
   double game_time() const { return clock_.game_time; }
   double real_time() const { return clock_.real_time; }
   float time_scale() const { return time_scale_; }
+  // See platform/time.h: a negative scale counts as 0; NaN or an infinity is refused.
   void set_time_scale(float scale);
   long frame_count() const { return clock_.frame; }
 
@@ -80,20 +94,22 @@ class Runtime {
   Scheduler& scheduler() { return *scheduler_; }
   SettingsStore& settings();
   Files& files();
-  CurlWeb& web() { return *web_; }
+  Web& web() { return *web_; }
   ScriptedInput& input() { return input_; }
   Device& device();
   RandomSource& random() { return random_; }
   LogCapture& log_capture() { return log_; }
   const RuntimeOptions& options() const { return options_; }
 
-  // Identity for per-runtime statics; never 0 and never reused within a process.
+  // Identity of this runtime: never 0 and never reused within a process.
   std::uint64_t id() const { return id_; }
   std::shared_ptr<void>& static_slot(const void* key) { return statics_[key]; }
 
  private:
+  void begin_frame_times(double real_seconds);
   void run_main_thread_queue();
   void run_physics_steps();
+  void run_motion_steps();
 
   RuntimeOptions options_;
   std::uint64_t id_;
@@ -106,9 +122,9 @@ class Runtime {
   float unscaled_delta_time_ = 0;
 
   std::unordered_map<const void*, std::shared_ptr<void>> statics_;
-  std::unique_ptr<SqliteSettings> settings_;
-  std::unique_ptr<DiskFiles> files_;
-  std::unique_ptr<CurlWeb> web_;
+  std::shared_ptr<Files> files_;
+  std::shared_ptr<SettingsStore> settings_;
+  std::shared_ptr<Web> web_;
   ScriptedInput input_;
   RandomSource random_;
   std::unique_ptr<Scheduler> scheduler_;
@@ -116,6 +132,7 @@ class Runtime {
 
   std::vector<std::function<void()>> pollers_;
   std::vector<std::function<void(bool)>> physics_steps_;
+  std::vector<std::function<void()>> motion_steps_;
   std::mutex queue_mutex_;
   std::vector<std::function<void()>> queue_;
 };

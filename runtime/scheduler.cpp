@@ -107,6 +107,7 @@ void Scheduler::wait(detail::RoutineState& state, const Wait& wait) {
   entry.wait = wait;
   entry.state = state.shared_from_this();
   state.waiting = true;
+  state.timed_wait = wait.kind == Wait::Kind::GameSeconds || wait.kind == Wait::Kind::RealSeconds;
   switch (wait.kind) {
     case Wait::Kind::GameSeconds:
       entry.due = clock_.game_time + std::max(0.0, wait.seconds);
@@ -130,7 +131,10 @@ void Scheduler::resume_due_routines() {
     while (!heap.empty() && heap.top().due <= now) {
       WaitEntry entry = heap.top();
       heap.pop();
-      if (!entry.state->alive) continue;
+      if (!entry.state->alive) {
+        if (stale_waits_ > 0) --stale_waits_;
+        continue;
+      }
       if (entry.frame >= clock_.frame) {
         too_new.push_back(std::move(entry));
       } else {
@@ -184,11 +188,30 @@ void Scheduler::resume(const std::shared_ptr<detail::RoutineState>& state) {
   if (keep->handle.done() || !keep->alive) finish(*keep);
 }
 
+void Scheduler::forget_wait(detail::RoutineState& state) {
+  if (!state.waiting) return;
+  state.waiting = false;
+  --waiting_count_;
+  if (state.timed_wait) ++stale_waits_;
+}
+
+void Scheduler::sweep_stale_waits() {
+  if (stale_waits_ < 64 || stale_waits_ * 2 < game_waits_.size() + real_waits_.size()) return;
+  auto sweep = [](auto& heap) {
+    std::vector<WaitEntry> kept;
+    kept.reserve(heap.size());
+    for (; !heap.empty(); heap.pop()) {
+      if (heap.top().state->alive) kept.push_back(heap.top());
+    }
+    heap = std::remove_reference_t<decltype(heap)>(Later{}, std::move(kept));
+  };
+  sweep(game_waits_);
+  sweep(real_waits_);
+  stale_waits_ = 0;
+}
+
 void Scheduler::finish(detail::RoutineState& state) {
-  if (state.waiting) {
-    state.waiting = false;
-    --waiting_count_;
-  }
+  forget_wait(state);
   state.alive = false;
   if (state.handle) {
     state.handle.destroy();
@@ -216,16 +239,14 @@ void Scheduler::stop_routines(Component& owner) {
     state->owner = nullptr;
     if (!state->alive) continue;
     state->alive = false;
-    if (state->waiting) {
-      state->waiting = false;
-      --waiting_count_;
-    }
+    forget_wait(*state);
     // A routine that is running right now is destroyed when it next suspends.
     if (!state->running && state->handle) {
       state->handle.destroy();
       state->handle = {};
     }
   }
+  sweep_stale_waits();
 }
 
 void Scheduler::clear() {
@@ -251,6 +272,7 @@ void Scheduler::clear() {
   }
   polled_waits_.clear();
   waiting_count_ = 0;
+  stale_waits_ = 0;
   while (!timed_calls_.empty()) timed_calls_.pop();
   timed_slots_.clear();
   free_slots_.clear();
@@ -275,16 +297,10 @@ void Component::cancel_invoke() {
 
 bool Component::is_invoking() const { return pending_invokes_ > 0; }
 
-void Component::start_routine(Routine routine) {
-  SceneObject& owner = object();
-  if (!owner.active_in_hierarchy()) {
-    log("Routine not started: object '" + owner.name + "' is inactive");
-    return;  // the coroutine is destroyed with `routine`
-  }
-  owner.world().scheduler().start(*this, std::move(routine));
-}
+void Component::start_routine(Routine routine) { object().world().start_routine(*this, std::move(routine)); }
 
 void Component::stop_all_routines() {
+  pending_routines_.clear();
   if (object_ != nullptr) object_->world().scheduler().stop_routines(*this);
 }
 

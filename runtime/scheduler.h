@@ -32,6 +32,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
   bool running = false;        // inside resume(): it cannot be destroyed right now
   bool alive = true;           // false once finished or stopped
   bool waiting = false;        // has a wait entry that has not come due
+  bool timed_wait = false;     // that entry sits in a time-ordered heap (game or real seconds)
   std::size_t owner_slot = 0;  // index in the owner's list of routines
 };
 }  // namespace detail
@@ -61,6 +62,8 @@ class Scheduler {
   void resume_due_routines();
   void stop_routines(Component& owner);
   std::size_t waiting_routines() const { return waiting_count_; }
+  // Wait entries held, counting those of stopped routines not swept out yet.
+  std::size_t queued_waits() const { return game_waits_.size() + real_waits_.size() + polled_waits_.size(); }
 
   // Stops everything (the runtime is shutting down).
   void clear();
@@ -96,6 +99,11 @@ class Scheduler {
   // Rebuilds the timed-call heap without the calls that were cancelled, once they are many.
   void sweep_cancelled_calls();
   void finish(detail::RoutineState& state);
+  // The wait of `state` will never be resumed: counts it for the next sweep.
+  void forget_wait(detail::RoutineState& state);
+  // Rebuilds the time-ordered wait heaps without the entries of stopped routines, once
+  // they are many: a stopped routine's game-time wait never comes due while time is frozen.
+  void sweep_stale_waits();
 
   const Clock& clock_;
   std::uint64_t next_seq_ = 1;
@@ -107,7 +115,8 @@ class Scheduler {
 
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> game_waits_;
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> real_waits_;
-  std::vector<WaitEntry> polled_waits_;  // next frame, requests, conditions
+  std::vector<WaitEntry> polled_waits_;  // next frame, requests, conditions (swept every frame)
+  std::size_t stale_waits_ = 0;  // heap entries of stopped routines
   std::size_t waiting_count_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "runtime/world.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/log.h"
 #include "runtime/scheduler.h"
@@ -23,9 +24,7 @@ class World::BuildScope {
   ~BuildScope() {
     world_.building_scene_ = previous_scene_;
     if (--world_.build_depth_ > 0) return;
-    auto built = std::move(world_.building_);
-    world_.building_.clear();
-    for (auto& root : built) world_.enter_world(*root);
+    world_.enter_world_together(std::exchange(world_.building_, {}));
   }
   BuildScope(const BuildScope&) = delete;
   BuildScope& operator=(const BuildScope&) = delete;
@@ -101,6 +100,11 @@ const World::Scene* World::scene_by_handle(int handle) const {
   return nullptr;
 }
 
+bool World::is_closing(int scene_handle) const {
+  const Scene* scene = scene_by_handle(scene_handle);
+  return scene != nullptr && scene->closing;
+}
+
 World::Scene& World::target_scene_for_new_objects() {
   Scene* scene = scene_by_handle(building_scene_ >= 0 ? building_scene_ : active_scene_);
   FPS_ASSERT(scene != nullptr, "no scene to put a new object in");
@@ -138,9 +142,14 @@ Ref<SceneObject> World::create_object(const std::string& name, SceneObject* pare
   } else {
     add_root(target_scene_for_new_objects(), object);
   }
-  if (build_depth_ > 0) {
+  if ((parent != nullptr && parent->dying_) || is_closing(object->scene_)) {
+    // Made under a dying parent, or in a scene being torn down: it goes with them and never
+    // comes alive, so it gets no callbacks (and cannot make a replacement of its own).
+    object->dying_ = true;
+    object->destroy_pending_ = true;
+  } else if (build_depth_ > 0) {
     // Part of a tree being built: it enters the world with its root.
-    if (parent == nullptr || parent->in_world_) building_.push_back(object);
+    if (parent == nullptr || parent->in_world_) building_.push_back(Built{object, nullptr, {}});
   } else {
     enter_world(*object);
   }
@@ -158,15 +167,48 @@ Ref<SceneObject> World::instantiate(const Template& templ, Vec3 position, Quat r
   return root;
 }
 
-void World::enter_world(SceneObject& object) {
-  std::vector<SceneObject*> stack{&object};
+template <class Fn>
+void World::for_subtree(SceneObject& root, Fn&& fn) {
+  std::vector<SceneObject*> stack{&root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
-    o->in_world_ = true;
-    for (auto& child : o->children_) stack.push_back(child.get());
+    fn(*o);
+    for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) stack.push_back(child->get());
   }
+}
+
+void World::enter_world(SceneObject& object) {
+  for_subtree(object, [](SceneObject& o) { o.in_world_ = true; });
   refresh(object);
+}
+
+void World::enter_world_together(std::vector<Built> built) {
+  // First every tree is in the world with its active flags, before any callback runs, so
+  // that each on_created finds every object the builder made.
+  for (Built& b : built) {
+    if (b.root && !b.root->dying_) for_subtree(*b.root, [](SceneObject& o) { o.in_world_ = true; });
+  }
+  for (Built& b : built) {
+    if (!b.root || b.root->dying_) continue;
+    for_subtree(*b.root, [](SceneObject& o) {
+      bool parent_live = o.parent_ == nullptr || o.parent_->active_in_hierarchy_;
+      o.active_in_hierarchy_ = parent_live && o.in_world_ && !o.dying_ && o.active_self_;
+    });
+  }
+  // Then the callbacks, in the order things were made.
+  for (Built& b : built) {
+    if (b.root) {
+      if (b.root->in_world_ && !b.root->dying_) refresh(*b.root);
+      continue;
+    }
+    Component& c = *b.component;
+    c.deferred_ = false;
+    std::shared_ptr<SceneObject> owner = b.owner.lock();
+    if (!owner || c.object_ != owner.get() || !owner->in_world_) continue;
+    refresh_component(c, owner->active_in_hierarchy_);
+    if (owner->active_in_hierarchy_) start_pending_routines(c);
+  }
 }
 
 void World::destroy(SceneObject& object) {
@@ -180,15 +222,13 @@ void World::keep_across_loads(SceneObject& object) {
   SceneObject* root = &object;
   while (root->parent_ != nullptr) root = root->parent_;
   if (root->scene_ == kKeptScene) return;
+  if (root->dying_) {
+    log("Object '" + object.name + "' cannot be kept across loads: it is being destroyed");
+    return;
+  }
   std::shared_ptr<SceneObject> keep = detach_root(*root);
   add_root(scenes_[0], keep);
-  std::vector<SceneObject*> stack{root};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    o->scene_ = kKeptScene;
-    for (auto& child : o->children_) stack.push_back(child.get());
-  }
+  for_subtree(*root, [](SceneObject& o) { o.scene_ = kKeptScene; });
 }
 
 template <class Visit>
@@ -198,11 +238,13 @@ void World::visit_active_objects(Visit&& visit) const {
     for (auto root = it->roots.rbegin(); root != it->roots.rend(); ++root) stack.push_back(root->get());
   }
   // Depth first, scenes and roots in order (the stack holds them reversed). An inactive
-  // object hides its children too.
+  // object hides its children too. While a builder runs, what it made so far counts by its
+  // own flags (only visible parents are walked into).
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
-    if (!o->active_in_hierarchy_) continue;
+    bool visible = o->in_world_ ? o->active_in_hierarchy_ : build_depth_ > 0 && o->active_self_ && !o->dying_;
+    if (!visible) continue;
     if (!visit(*o)) return;
     for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) {
       stack.push_back(child->get());
@@ -240,7 +282,15 @@ std::vector<Ref<SceneObject>> World::roots() const {
 // Lifecycle
 
 void World::on_component_attached(SceneObject& object, Component& component) {
-  if (object.in_world_) refresh_component(component, object.active_in_hierarchy_);
+  if (!object.in_world_) return;  // it wakes with its tree
+  if (build_depth_ > 0 && !object.dying_) {
+    // Added by a builder to an object already in the world: it wakes when the builder
+    // returns, like the objects the builder makes, so its fields are set by then.
+    component.deferred_ = true;
+    building_.push_back(Built{nullptr, component.shared_from_this(), object.weak_from_this()});
+    return;
+  }
+  refresh_component(component, object.active_in_hierarchy_);
 }
 
 void World::on_active_changed(SceneObject& object) {
@@ -271,19 +321,13 @@ void World::on_parent_changed(SceneObject& object, SceneObject* old_parent, Scen
     add_root(*scene, keep);
     scene_handle = scene->handle;
   }
-  std::vector<SceneObject*> stack{&object};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    o->scene_ = scene_handle;
-    for (auto& child : o->children_) stack.push_back(child.get());
-  }
+  for_subtree(object, [&](SceneObject& o) { o.scene_ = scene_handle; });
   if (object.in_world_) {
     refresh(object);
   } else if (new_parent == nullptr || new_parent->in_world_) {
     // Built as part of another tree and moved out of it: it enters the world on its own.
     if (build_depth_ > 0) {
-      building_.push_back(keep);
+      building_.push_back(Built{keep, nullptr, {}});
     } else {
       enter_world(object);
     }
@@ -300,6 +344,7 @@ void World::refresh(SceneObject& object) {
   for (auto& c : components) {
     if (c->object_ != &object) continue;
     refresh_component(*c, object.active_in_hierarchy_);
+    if (object.active_in_hierarchy_ && !c->deferred_) start_pending_routines(*c);
   }
   if (was_live && !object.active_in_hierarchy_) {
     for (auto& c : components) scheduler_.stop_routines(*c);
@@ -311,6 +356,7 @@ void World::refresh(SceneObject& object) {
 }
 
 void World::refresh_component(Component& c, bool object_live) {
+  if (c.deferred_) return;  // wakes when its builder returns
   if (object_live && !c.created_ && !c.object().dying_) {
     c.created_ = true;
     c.on_created();
@@ -342,7 +388,25 @@ void World::make_not_live(Component& c) {
   c.on_disabled();
 }
 
-void World::stop_routines_of(Component& component) { scheduler_.stop_routines(component); }
+void World::start_routine(Component& c, Routine routine) {
+  SceneObject& o = c.object();
+  if (o.dying_) {
+    log("Routine not started: object '" + o.name + "' is being destroyed");
+  } else if (!o.in_world_ || c.deferred_) {
+    c.pending_routines_.push_back(std::move(routine));  // a builder is putting it together
+  } else if (!o.active_in_hierarchy_) {
+    log("Routine not started: object '" + o.name + "' is inactive");
+  } else {
+    scheduler_.start(c, std::move(routine));
+  }
+}
+
+void World::start_pending_routines(Component& c) {
+  if (c.pending_routines_.empty()) return;
+  auto routines = std::exchange(c.pending_routines_, {});
+  for (Routine& routine : routines) start_routine(c, std::move(routine));
+}
+
 
 void World::add_to_walks(Component& c) {
   if (!c.no_frame_callback_) frame_walk_.add(&c, &c.frame_slot_);
@@ -394,26 +458,33 @@ void World::run_gui_callbacks() {
   });
 }
 
-void World::for_each_live_component(SceneObject& object, const std::function<void(Component&)>& fn) {
-  std::vector<std::shared_ptr<Component>> components = object.components_;
+void World::deliver(const Ref<SceneObject>& target, const Ref<SceneObject>& other, bool needs_other,
+                    const std::function<void(Component&, SceneObject*)>& fn) {
+  std::shared_ptr<SceneObject> object = target.weak().lock();
+  std::shared_ptr<SceneObject> partner = other.weak().lock();
+  if (needs_other && !partner) return;
+  auto gone = [&] {
+    return object->destroy_pending() || (partner && partner->destroy_pending());
+  };
+  if (!object || gone()) return;
+  // A snapshot: a callback may add or remove components.
+  std::vector<std::shared_ptr<Component>> components = object->components_;
   for (auto& c : components) {
-    if (c->live_) fn(*c);
+    if (gone()) return;
+    if (c->live_ && c->object_ == object.get()) fn(*c, partner.get());
   }
 }
 
+void World::deliver_trigger_enter(const Ref<SceneObject>& trigger, const Ref<SceneObject>& other) {
+  deliver(trigger, other, true, [](Component& c, SceneObject* partner) { c.on_trigger_enter(*partner); });
+}
+
+void World::deliver_tap(const Ref<SceneObject>& target) {
+  deliver(target, {}, false, [](Component& c, SceneObject*) { c.on_tap(); });
+}
+
 void World::end_of_frame() {
-  auto run_destroys = [this] {
-    // on_disabled / on_destroyed may destroy further objects: they go in this same pass.
-    while (!destroy_queue_.empty()) {
-      auto batch = std::move(destroy_queue_);
-      destroy_queue_.clear();
-      for (auto& object : batch) {
-        if (object->in_world_ && !object->dying_) finish_destroy(*object, /*detach_from_scene=*/false);
-      }
-      drop_dead_roots();  // once per batch: a scene may hold many roots
-    }
-  };
-  run_destroys();
+  run_destroy_queue();
   auto requests = std::move(scene_requests_);
   scene_requests_.clear();
   for (const SceneRequest& request : requests) {
@@ -426,31 +497,39 @@ void World::end_of_frame() {
         log("Scene '" + request.name + "' is not loaded");
         continue;
       }
+      log("scene: unload \"" + request.name + "\"");
       unload_scene_now(*it);
     }
-    run_destroys();  // objects destroyed by the callbacks of the scene just built
+    run_destroy_queue();  // objects destroyed by the callbacks of the scene just built
   }
 }
 
-void World::finish_destroy(SceneObject& object, bool detach_from_scene) {
+void World::run_destroy_queue() {
+  // on_disabled / on_destroyed may destroy further objects: they go in this same pass.
+  while (!destroy_queue_.empty()) {
+    auto batch = std::move(destroy_queue_);
+    destroy_queue_.clear();
+    for (auto& object : batch) {
+      if (object->in_world_ && !object->dying_) finish_destroy(*object);
+    }
+    // Once per batch: a scene may hold many roots, a parent many children.
+    drop_dead_roots();
+    sweep_dead_children();
+  }
+}
+
+void World::finish_destroy(SceneObject& object) {
   // Collect the subtree first and mark it dying: nothing the callbacks below do (activate,
   // re-parent, start routines) can bring any of it back to life.
   std::vector<std::shared_ptr<SceneObject>> subtree;
-  std::vector<SceneObject*> stack{&object};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    subtree.push_back(o->shared_from_this());
-    for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) {
-      stack.push_back(child->get());
-    }
-  }
+  for_subtree(object, [&](SceneObject& o) { subtree.push_back(o.shared_from_this()); });
   for (auto& o : subtree) {
     o->dying_ = true;
     o->destroy_pending_ = true;
     o->active_in_hierarchy_ = false;
   }
   auto shut_down = [this](Component& c) {
+    c.pending_routines_.clear();
     scheduler_.stop_routines(c);
     scheduler_.cancel_timed_calls(c);
     if (c.live_) make_not_live(c);
@@ -467,7 +546,12 @@ void World::finish_destroy(SceneObject& object, bool detach_from_scene) {
     }
   }
   for (auto& o : subtree) o->in_world_ = false;
-  if (object.parent_ != nullptr || detach_from_scene) detach_root(object);
+  // The object leaves its parent's list in one sweep with its siblings after this pass (a
+  // root leaves its scene likewise), so destroying many children of one parent stays linear.
+  if (SceneObject* parent = object.parent_; parent != nullptr && !parent->sweep_queued_) {
+    parent->sweep_queued_ = true;
+    sweep_parents_.push_back(parent->shared_from_this());
+  }
   // The last owners are the locals here: every Ref to the subtree is empty from now on.
   // Objects a callback made under a dying parent never entered the world and go with it.
   for (auto& o : subtree) {
@@ -478,40 +562,56 @@ void World::finish_destroy(SceneObject& object, bool detach_from_scene) {
 
 void World::drop_dead_roots() {
   for (auto& scene : scenes_) {
-    scene.roots.erase(std::remove_if(scene.roots.begin(), scene.roots.end(),
-                                     [](const std::shared_ptr<SceneObject>& o) { return o->dying_; }),
-                      scene.roots.end());
+    std::erase_if(scene.roots, [](const std::shared_ptr<SceneObject>& o) { return o->dying_; });
   }
 }
 
-void World::destroy_scene_objects(int handle) {
-  // Callbacks may add objects to the scene while it goes; they go with it.
-  while (Scene* scene = scene_by_handle(handle)) {
-    if (scene->roots.empty()) break;
-    auto roots = std::move(scene->roots);
-    scene->roots.clear();
-    for (auto& root : roots) {
-      if (root->in_world_ && !root->dying_) finish_destroy(*root, /*detach_from_scene=*/false);
+void World::sweep_dead_children() {
+  auto parents = std::exchange(sweep_parents_, {});
+  for (auto& parent : parents) {
+    parent->sweep_queued_ = false;
+    std::erase_if(parent->children_, [](const std::shared_ptr<SceneObject>& child) {
+      if (!child->dying_ || child->in_world_) return false;
+      child->parent_ = nullptr;
+      return true;
+    });
+  }
+}
+
+void World::tear_down(const std::vector<int>& scene_handles) {
+  for (int handle : scene_handles) {
+    if (Scene* scene = scene_by_handle(handle)) scene->closing = true;
+  }
+  // Each pass destroys what is alive in these scenes. What callbacks make in them meanwhile
+  // is born dying and gets no callbacks, so the passes end once nothing alive is left, even
+  // when every on_destroyed makes a replacement.
+  bool destroyed_any = true;
+  while (destroyed_any) {
+    destroyed_any = false;
+    for (int handle : scene_handles) {
+      Scene* scene = scene_by_handle(handle);
+      if (scene == nullptr) continue;
+      // A snapshot: callbacks may add roots or move objects to the top. The roots stay in
+      // the scene until their turn, so they can still be found.
+      std::vector<std::shared_ptr<SceneObject>> roots = scene->roots;
+      for (auto& root : roots) {
+        if (!root->in_world_ || root->dying_) continue;
+        finish_destroy(*root);
+        destroyed_any = true;
+      }
     }
+    drop_dead_roots();
+    sweep_dead_children();
   }
-}
-
-bool World::destroy_all_but_kept_objects() {
-  bool any = false;
-  for (std::size_t i = 1; i < scenes_.size(); ++i) {
-    if (scenes_[i].roots.empty()) continue;
-    any = true;
-    destroy_scene_objects(scenes_[i].handle);
+  for (int handle : scene_handles) {
+    if (Scene* scene = scene_by_handle(handle)) scene->closing = false;
   }
-  return any;
 }
 
 void World::unload_scene_now(Scene& scene) {
   int handle = scene.handle;
-  destroy_scene_objects(handle);
-  scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
-                               [&](const Scene& s) { return s.handle == handle; }),
-                scenes_.end());
+  tear_down({handle});
+  std::erase_if(scenes_, [&](const Scene& s) { return s.handle == handle; });
   if (active_scene_ == handle) {
     // The active scene went away: the oldest loaded scene takes over, or an unnamed one.
     if (scenes_.size() > 1) {
@@ -524,32 +624,34 @@ void World::unload_scene_now(Scene& scene) {
 }
 
 void World::load_scene_now(int build_index, LoadSceneMode mode) {
+  const std::string name = build_list_[static_cast<std::size_t>(build_index)].name;
+  log("scene: load \"" + name + "\" " + std::to_string(build_index) +
+      (mode == LoadSceneMode::Single ? " single" : " additive"));
   if (mode == LoadSceneMode::Single) {
-    // Until every scene is empty: a callback may make objects in a scene already emptied.
-    while (destroy_all_but_kept_objects()) {
-    }
+    std::vector<int> loaded;
+    for (std::size_t i = 1; i < scenes_.size(); ++i) loaded.push_back(scenes_[i].handle);
+    tear_down(loaded);
     scenes_.resize(1);
   }
-  const BuildEntry& entry = build_list_[static_cast<std::size_t>(build_index)];
   int handle = next_scene_handle_++;
-  scenes_.push_back(Scene{handle, entry.name, build_index, {}});
+  scenes_.push_back(Scene{handle, name, build_index, {}});
   if (mode == LoadSceneMode::Single) active_scene_ = handle;
+  // A copy: a builder may add scenes to the build list.
+  SceneBuilder builder = build_list_[static_cast<std::size_t>(build_index)].builder;
   BuildScope scope(*this, handle);
-  if (entry.builder) entry.builder();
+  if (builder) builder();
 }
 
 void World::destroy_all() {
   destroy_queue_.clear();
   scene_requests_.clear();
-  bool any = true;
-  while (any) {
-    any = destroy_all_but_kept_objects();
-    if (!scenes_[0].roots.empty()) {
-      any = true;
-      destroy_scene_objects(scenes_[0].handle);
-    }
-  }
+  // The loaded scenes first, then what was kept across loads.
+  std::vector<int> all;
+  for (std::size_t i = 1; i < scenes_.size(); ++i) all.push_back(scenes_[i].handle);
+  all.push_back(kKeptScene);
+  tear_down(all);
   destroy_queue_.clear();
+  scene_requests_.clear();
   start_queue_.clear();
   frame_walk_.clear();
   gui_walk_.clear();

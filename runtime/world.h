@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/routines.h"
 #include "platform/scenes.h"
 #include "runtime/walk_list.h"
 
@@ -53,17 +54,25 @@ class World {
   void on_active_changed(SceneObject& object);
   void on_enabled_changed(Component& component);
   void on_parent_changed(SceneObject& object, SceneObject* old_parent, SceneObject* new_parent);
-  void stop_routines_of(Component& component);
+  // Starts a routine now, or when the component goes live if a builder is still putting it
+  // together; refuses (and logs) on an inactive or dying object.
+  void start_routine(Component& component, Routine routine);
 
   // --- frame phases, in the order the frame loop calls them
   void run_starts();           // on_started for components that became live before this frame
   void run_frame_callbacks();  // on_frame for every live, started component
   void run_gui_callbacks();    // on_gui, likewise
   void end_of_frame();         // deferred destroys, then scene loads and unloads
-  // Calls `fn` for every live component of `object` (the physics step's entry point).
-  void for_each_live_component(SceneObject& object, const std::function<void(Component&)>& fn);
+  // --- what a physics backend delivers, from its step (see Runtime::add_physics_step)
+  // on_trigger_enter(other) for every live component of `trigger`, in component order. A
+  // contact is dropped when either object is empty or marked for destruction, and delivery
+  // stops as soon as a callback marks one of them.
+  void deliver_trigger_enter(const Ref<SceneObject>& trigger, const Ref<SceneObject>& other);
+  // on_tap() for every live component of `target`, likewise.
+  void deliver_tap(const Ref<SceneObject>& target);
 
-  // Destroys everything at once (the runtime is shutting down).
+  // Destroys everything at once, the objects kept across loads too (the runtime is
+  // shutting down). What callbacks make meanwhile goes with it.
   void destroy_all();
 
   // How many components the on_frame walk holds (for tests of the bookkeeping).
@@ -75,6 +84,7 @@ class World {
     std::string name;
     int build_index = -1;
     std::vector<std::shared_ptr<SceneObject>> roots;
+    bool closing = false;  // being torn down: what is made in it now is born dying
   };
   struct SceneRequest {
     enum class Kind { Load, Unload } kind;
@@ -88,7 +98,17 @@ class World {
   };
   // Objects made inside a builder enter the world when the outermost builder returns.
   class BuildScope;
+  // Made inside a builder, in the order made: a tree's root, or a component added to an
+  // object that was already in the world.
+  struct Built {
+    std::shared_ptr<SceneObject> root;
+    std::shared_ptr<Component> component;
+    std::weak_ptr<SceneObject> owner;  // the component's object
+  };
 
+  // Calls fn(object) for `root` and everything under it, parents before their children.
+  template <class Fn>
+  static void for_subtree(SceneObject& root, Fn&& fn);
   // Calls visit(object) for every active object until it returns false.
   template <class Visit>
   void visit_active_objects(Visit&& visit) const;
@@ -97,20 +117,28 @@ class World {
   Scene& target_scene_for_new_objects();
   void add_root(Scene& scene, std::shared_ptr<SceneObject> object);
   std::shared_ptr<SceneObject> detach_root(SceneObject& object);
+  bool is_closing(int scene_handle) const;
   void enter_world(SceneObject& object);
+  void enter_world_together(std::vector<Built> built);
   void refresh(SceneObject& object);
+  void start_pending_routines(Component& component);
   void refresh_component(Component& component, bool object_live);
   void make_live(Component& component);
   void make_not_live(Component& component);
   void add_to_walks(Component& component);
   void remove_from_walks(Component& component);
-  void mark_destroy(SceneObject& object);
-  void finish_destroy(SceneObject& object, bool detach_from_scene);
+  void finish_destroy(SceneObject& object);
+  void run_destroy_queue();
   void drop_dead_roots();
-  void destroy_scene_objects(int handle);
-  bool destroy_all_but_kept_objects();  // false when there was nothing to destroy
+  void sweep_dead_children();
+  // Destroys every object of these scenes, however often callbacks make new ones.
+  void tear_down(const std::vector<int>& scene_handles);
   void unload_scene_now(Scene& scene);
   void load_scene_now(int build_index, LoadSceneMode mode);
+  // Calls fn(component, other) for the live components of `target` while neither object
+  // is gone or going.
+  void deliver(const Ref<SceneObject>& target, const Ref<SceneObject>& other, bool needs_other,
+               const std::function<void(Component&, SceneObject*)>& fn);
 
   Scheduler& scheduler_;
   std::vector<BuildEntry> build_list_;
@@ -118,7 +146,7 @@ class World {
   int next_scene_handle_ = 1;
   int active_scene_ = 0;
   int build_depth_ = 0;
-  std::vector<std::shared_ptr<SceneObject>> building_;  // roots made inside the current builder
+  std::vector<Built> building_;  // what the current builder made, waiting to enter the world
   int building_scene_ = -1;  // handle of the scene a scene builder is filling, -1 when none
 
   struct StartEntry {
@@ -130,6 +158,8 @@ class World {
   WalkList gui_walk_;    // live, started components with an on_gui
 
   std::vector<std::shared_ptr<SceneObject>> destroy_queue_;
+  // Parents that lost children in this destroy pass: their lists are swept once, after it.
+  std::vector<std::shared_ptr<SceneObject>> sweep_parents_;
   std::vector<SceneRequest> scene_requests_;
 };
 

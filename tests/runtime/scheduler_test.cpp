@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "platform/engine.h"
@@ -262,6 +264,79 @@ TEST_F(Scheduling, CancelledCallsLetGoOfWhatTheyCaptured) {
   host->cancel_invoke();
   EXPECT_LT(payload.use_count(), 100);  // swept in batches, not kept until due
   EXPECT_LT(rt->scheduler().pending_timed_calls(), 100u);
+}
+
+}  // namespace
+}  // namespace fps
+
+namespace fps {
+namespace {
+
+TEST_F(Scheduling, AStoppedRoutineLetsGoOfItsGameTimeWaitAtOnce) {
+  set_time_scale(0);
+  rt.step();
+  auto payload = std::make_shared<int>(1);
+  auto waiter = [](std::shared_ptr<int>) -> Routine { co_await wait_seconds(1); };
+  for (int i = 0; i < 5000; ++i) {
+    host->stop_all_routines();
+    host->start_routine(waiter(payload));
+    host->start_routine(recorder("real", wait_real_seconds(1e6f)));
+  }
+  host->stop_all_routines();
+  trace.clear();
+  EXPECT_EQ(payload.use_count(), 1);
+  EXPECT_LT(rt->scheduler().queued_waits(), 200u);  // swept in batches, not kept until due
+  // What waits on is still right after the sweeps.
+  host->start_routine(recorder("after", wait_seconds(0.1f)));
+  set_time_scale(1);
+  rt.advance(0.2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"after:begin", "after:0"}));
+}
+
+TEST_F(Scheduling, AZeroSecondStepIsNotFrozenTime) {
+  rt.step();
+  host->invoke([&] { trace.push_back("call"); }, 0);
+  host->start_routine(recorder("wait", wait_seconds(0)));
+  rt.step(1, 0.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"wait:begin", "call", "wait:0"}));
+}
+
+TEST(TimeTest, StepsAndTimeScalesThatAreNotFiniteNumbersAreRejected) {
+  TestRuntime rt;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  rt.step(1, 0.5);
+  for (double bad : {inf, -inf, nan, -1.0}) {
+    rt.step(1, bad);  // counts as a zero-second frame
+    EXPECT_EQ(unscaled_delta_time(), 0.0f) << bad;
+  }
+  EXPECT_EQ(frame_count(), 5);
+  EXPECT_NEAR(real_time(), 0.5, 1e-9);
+  EXPECT_NEAR(game_time(), 1.0 / 3, 1e-6);  // the first step was clamped to the maximum step
+  struct Case {
+    float scale;
+    float expected;
+  };
+  for (Case c : {Case{2, 2}, Case{std::numeric_limits<float>::infinity(), 2},
+                 Case{std::numeric_limits<float>::quiet_NaN(), 2}, Case{-3, 0}, Case{0.25f, 0.25f}}) {
+    set_time_scale(c.scale);
+    EXPECT_EQ(time_scale(), c.expected) << c.scale;
+  }
+  rt.step(1, 0.1);
+  EXPECT_TRUE(std::isfinite(game_time()));
+  EXPECT_FLOAT_EQ(delta_time(), 0.025f);
+}
+
+TEST(TimeTest, TimeScaleChangesAreLogged) {
+  TestRuntime rt;
+  set_time_scale(1);  // no change
+  set_time_scale(0);
+  set_time_scale(0);
+  set_time_scale(0.5f);
+  set_time_scale(1.0f / 3);
+  set_time_scale(-2);
+  EXPECT_EQ(rt.log().lines(),
+            (std::vector<std::string>{"time scale: 0", "time scale: 0.5", "time scale: 0.333333", "time scale: 0"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/engine.h"
 #include "platform/process_static.h"
 #include "platform/time.h"
@@ -356,6 +358,157 @@ TEST_F(TreeChangesTest, RuntimesMayGoInAnyOrder) {
   create_object("still fine");  // b is current
   b.reset();
   EXPECT_EQ(Runtime::current(), &rt.runtime());
+}
+
+}  // namespace
+}  // namespace fps
+
+namespace fps {
+namespace {
+
+ProcessStatic<long> per_process_count{0};
+
+TEST(ProcessStaticTest, RuntimesSteppedOnTwoThreadsKeepTheirOwnValues) {
+  // Each thread runs its own runtime and counts in the same process-wide field.
+  struct Tally : Component {
+    long frames = 0;
+    void on_frame() override {
+      for (int i = 0; i < 50; ++i) ++per_process_count.get();
+      frames += 50;
+    }
+  };
+  auto run = [](long* seen, long* expected) {
+    TestRuntime rt;
+    auto tally = create_object("tally")->add_component<Tally>();
+    rt.step(2000);
+    *seen = per_process_count.get();
+    *expected = tally->frames;
+  };
+  long seen[2] = {};
+  long expected[2] = {};
+  std::thread a(run, &seen[0], &expected[0]);
+  std::thread b(run, &seen[1], &expected[1]);
+  a.join();
+  b.join();
+  EXPECT_EQ(seen[0], expected[0]);
+  EXPECT_EQ(seen[1], expected[1]);
+}
+
+TEST_F(WorldTest, DestroyingChildrenOneByOneKeepsTheOthersInOrder) {
+  auto parent = create_object("parent");
+  std::vector<Ref<SceneObject>> children;
+  for (int i = 0; i < 10; ++i) children.push_back(create_object(std::to_string(i), parent));
+  for (int i = 0; i < 10; i += 3) destroy(children[static_cast<std::size_t>(i)]);
+  destroy(children[4]);
+  EXPECT_EQ(parent->child_count(), 10);  // deferred
+  rt.step();
+  std::vector<std::string> left;
+  for (int i = 0; i < parent->child_count(); ++i) left.push_back(parent->child(i)->name);
+  EXPECT_EQ(left, (std::vector<std::string>{"1", "2", "5", "7", "8"}));
+  EXPECT_FALSE(children[4]);
+  EXPECT_TRUE(children[5]);
+}
+
+TEST_F(WorldTest, AnOnFrameThatCallsTheBaseClassStaysInTheWalk) {
+  struct Polite : Component {
+    int frames = 0;
+    void on_frame() override {
+      ++frames;
+      Component::on_frame();
+    }
+    void on_gui() override { Component::on_gui(); }
+  };
+  struct Inherits : Polite {};
+  auto polite = create_object("p")->add_component<Polite>();
+  auto inherits = create_object("i")->add_component<Inherits>();
+  rt.step(3);
+  EXPECT_EQ(polite->frames, 3);
+  EXPECT_EQ(inherits->frames, 3);
+}
+
+TEST_F(WorldTest, OneFrameRunsItsPhasesInOrder) {
+  std::vector<std::string> order;
+  struct Phases : Component {
+    std::vector<std::string>* order = nullptr;
+    void on_started() override {
+      order->push_back("started");
+      invoke([this] { order->push_back("timed call"); }, 0);
+      start_routine(resume());
+    }
+    Routine resume() {
+      co_await next_frame();
+      order->push_back("routine");
+    }
+    void on_frame() override { order->push_back("frame"); }
+    void on_gui() override { order->push_back("gui"); }
+  };
+  rt.step();
+  rt->post([&] { order.push_back("queue"); });
+  rt->add_physics_step([&](bool) { order.push_back("physics"); });
+  rt->add_motion_step([&] { order.push_back("motion"); });
+  create_object("p")->add_component<Phases>()->order = &order;
+  rt.step(2);
+  EXPECT_EQ(order, (std::vector<std::string>{"queue", "started", "physics", "frame", "motion", "timed call",
+                                             "gui",  // the routine waits for the next frame
+                                             "physics", "frame", "motion", "routine", "gui"}));
+}
+
+// What a physics backend hands the world: trigger contacts and taps.
+class PhysicsDeliveryTest : public WorldTest {
+ protected:
+  struct Sensor : Component {
+    std::vector<std::string>* seen = nullptr;
+    bool destroy_on_contact = false;
+    void on_trigger_enter(SceneObject& other) override {
+      seen->push_back(object().name + "<" + other.name);
+      if (destroy_on_contact) destroy(object().ref());
+    }
+    void on_tap() override { seen->push_back(object().name + ":tap"); }
+  };
+  Ref<Sensor> sensor(const std::string& name) {
+    auto s = create_object(name)->add_component<Sensor>();
+    s->seen = &seen;
+    return s;
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(PhysicsDeliveryTest, ContactsAndTapsReachEveryLiveComponentOfTheObject) {
+  auto door = sensor("door");
+  auto second = door->object().add_component<Sensor>();
+  second->seen = &seen;
+  auto player = create_object("player");
+  rt->add_physics_step([&](bool) {
+    rt->world().deliver_trigger_enter(door->object().ref(), player);
+    rt->world().deliver_tap(door->object().ref());
+  });
+  rt.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"door<player", "door<player", "door:tap", "door:tap"}));
+  seen.clear();
+  second->set_enabled(false);
+  rt.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"door<player", "door:tap"}));
+  seen.clear();
+  door->object().set_active(false);
+  rt.step();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(PhysicsDeliveryTest, AnObjectMarkedForDestructionGetsNoMoreContactsOrTaps) {
+  auto mine = sensor("mine");
+  mine->destroy_on_contact = true;
+  auto second = mine->object().add_component<Sensor>();
+  second->seen = &seen;
+  auto wall = sensor("wall");
+  auto player = create_object("player");
+  rt.step();
+  World& world = rt->world();
+  world.deliver_trigger_enter(mine->object().ref(), player);  // the first component destroys it
+  world.deliver_trigger_enter(mine->object().ref(), player);
+  world.deliver_tap(mine->object().ref());
+  world.deliver_trigger_enter(wall->object().ref(), mine->object().ref());  // nor touches others
+  world.deliver_trigger_enter({}, player);
+  EXPECT_EQ(seen, (std::vector<std::string>{"mine<player"}));
 }
 
 }  // namespace
