@@ -176,19 +176,19 @@ void Adscaller::HandleAdLeftApplication() { log(kAdLeftApplication); }
 
 void Adscaller::attach_banner_handlers(admob::BannerView& view) {
   Ref<Adscaller> self_ref = self<Adscaller>();
-  view.on_loaded.add([self_ref] {
+  view.on_loaded.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdLoaded();
   });
-  view.on_failed_to_load.add([self_ref](const std::string& message) {
+  view.on_failed_to_load.subscribe([self_ref](const std::string& message) {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdFailedToLoad(message);
   });
-  view.on_opening.add([self_ref] {
+  view.on_opening.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdOpened();
   });
-  view.on_closed.add([self_ref] {
+  view.on_closed.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdClosed();
   });
-  view.on_leaving_application.add([self_ref] {
+  view.on_leaving_application.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdLeftApplication();
   });
 }
@@ -240,10 +240,10 @@ void Adscaller::HandleAdFailedToLoadRec(const std::string& message) {
 
 void Adscaller::attach_rectangle_handlers(admob::BannerView& view) {
   Ref<Adscaller> self_ref = self<Adscaller>();
-  view.on_loaded.add([self_ref] {
+  view.on_loaded.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdLoadedRec();
   });
-  view.on_failed_to_load.add([self_ref](const std::string& message) {
+  view.on_failed_to_load.subscribe([self_ref](const std::string& message) {
     if (Adscaller* ads = self_ref.get()) ads->HandleAdFailedToLoadRec(message);
   });
 }

@@ -107,7 +107,7 @@ class Adscaller : public Component, public AdPlacements {
 
   // This component's handlers on the shared video: attached once, removed when it goes.
   struct VideoHandles {
-    int loaded = 0, failed = 0, opening = 0, closed = 0, rewarded = 0, left = 0;
+    admob::AdEvent<>::Token loaded = 0, failed = 0, opening = 0, closed = 0, rewarded = 0, left = 0;
   };
   bool video_handlers_attached_ = false;
   VideoHandles video_handles_;

@@ -56,7 +56,7 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
   std::weak_ptr<admob::InterstitialAd> weak = ad;
   // An object a newer request replaced never changes the readiness of its replacement: its
   // events are only logged.
-  ad->on_loaded.add([self_ref, weak] {
+  ad->on_loaded.subscribe([self_ref, weak] {
     Adscaller* ads = self_ref.get();
     if (ads == nullptr) return;
     if (is_current(weak)) {
@@ -65,7 +65,7 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
       log(kInterstitialLoaded);
     }
   });
-  ad->on_failed_to_load.add([self_ref, weak](const std::string& message) {
+  ad->on_failed_to_load.subscribe([self_ref, weak](const std::string& message) {
     Adscaller* ads = self_ref.get();
     if (ads == nullptr) return;
     if (is_current(weak)) {
@@ -74,7 +74,7 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
       log(std::string(kInterstitialFailed) + message);
     }
   });
-  ad->on_opening.add([self_ref, weak] {
+  ad->on_opening.subscribe([self_ref, weak] {
     Adscaller* ads = self_ref.get();
     if (ads == nullptr) return;
     if (is_current(weak)) {
@@ -83,7 +83,7 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
       log(kInterstitialOpened);
     }
   });
-  ad->on_closed.add([self_ref, weak] {
+  ad->on_closed.subscribe([self_ref, weak] {
     Adscaller* ads = self_ref.get();
     if (ads == nullptr) return;
     ads->HandleInterstitialClosed();
@@ -91,7 +91,7 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
     auto closed = weak.lock();
     std::erase_if(closing_.get(), [&](const auto& kept) { return kept == closed; });
   });
-  ad->on_leaving_application.add([self_ref] {
+  ad->on_leaving_application.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleInterstitialLeftApplication();
   });
 }
@@ -137,22 +137,22 @@ void Adscaller::show_AdmobVideo() {
 void Adscaller::attach_video_handlers(admob::RewardedVideo& video) {
   Ref<Adscaller> self_ref = self<Adscaller>();
   video_handlers_attached_ = true;
-  video_handles_.loaded = video.on_loaded.add([self_ref] {
+  video_handles_.loaded = video.on_loaded.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleVideoLoaded();
   });
-  video_handles_.failed = video.on_failed_to_load.add([self_ref](const std::string& message) {
+  video_handles_.failed = video.on_failed_to_load.subscribe([self_ref](const std::string& message) {
     if (Adscaller* ads = self_ref.get()) ads->HandleVideoFailedToLoad(message);
   });
-  video_handles_.opening = video.on_opening.add([self_ref] {
+  video_handles_.opening = video.on_opening.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleVideoOpened();
   });
-  video_handles_.closed = video.on_closed.add([self_ref] {
+  video_handles_.closed = video.on_closed.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleVideoClosed();
   });
-  video_handles_.rewarded = video.on_rewarded.add([self_ref](const admob::Reward& reward) {
+  video_handles_.rewarded = video.on_rewarded.subscribe([self_ref](const admob::Reward& reward) {
     if (Adscaller* ads = self_ref.get()) ads->HandleRewardedAd(reward);
   });
-  video_handles_.left = video.on_leaving_application.add([self_ref] {
+  video_handles_.left = video.on_leaving_application.subscribe([self_ref] {
     if (Adscaller* ads = self_ref.get()) ads->HandleVideoLeftApplication();
   });
 }
@@ -162,12 +162,12 @@ void Adscaller::detach_video_handlers() {
   video_handlers_attached_ = false;
   const auto& video = rewardedvideo.get();
   if (!video) return;
-  video->on_loaded.remove(video_handles_.loaded);
-  video->on_failed_to_load.remove(video_handles_.failed);
-  video->on_opening.remove(video_handles_.opening);
-  video->on_closed.remove(video_handles_.closed);
-  video->on_rewarded.remove(video_handles_.rewarded);
-  video->on_leaving_application.remove(video_handles_.left);
+  video->on_loaded.unsubscribe(video_handles_.loaded);
+  video->on_failed_to_load.unsubscribe(video_handles_.failed);
+  video->on_opening.unsubscribe(video_handles_.opening);
+  video->on_closed.unsubscribe(video_handles_.closed);
+  video->on_rewarded.unsubscribe(video_handles_.rewarded);
+  video->on_leaving_application.unsubscribe(video_handles_.left);
 }
 
 void Adscaller::HandleVideoLoaded() {

@@ -198,7 +198,7 @@ void MainAdsManagerController::totalAddnetwork_traverse() {
 void MainAdsManagerController::give_Reward() {
   log("Manager Controller Give Reward.");
   RewardEvent& event = videocomplete;
-  if (event.has_subscribers()) event.raise(nullptr, RewardEventArgs{});
+  if (event.subscriber_count() > 0) event.raise(nullptr, RewardEventArgs{});
 }
 
 void MainAdsManagerController::removeall_rewardevent() { videocomplete->remove_all(); }

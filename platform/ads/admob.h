@@ -8,11 +8,10 @@
 // handlers, or destroy the object, while it runs. Once an object is destroyed nothing more
 // reaches its handlers.
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "platform/event.h"
 
 namespace fps::admob {
 
@@ -22,34 +21,10 @@ struct InterstitialLink;
 struct RewardedLink;
 }  // namespace detail
 
-// A list of handlers for one event. add() returns a handle for remove().
+// Events are platform Events (platform/event.h): subscribe() returns a token for
+// unsubscribe(), and a handler owned by a component ends with it.
 template <class... Args>
-class AdEvent {
- public:
-  using Handler = std::function<void(Args...)>;
-
-  int add(Handler handler) {
-    handlers_.emplace_back(next_, std::move(handler));
-    return next_++;
-  }
-  void remove(int handle) {
-    std::erase_if(handlers_, [&](const auto& entry) { return entry.first == handle; });
-  }
-  void clear() { handlers_.clear(); }
-  bool empty() const { return handlers_.empty(); }
-
-  // Runs a copy of the list: handlers added or removed meanwhile count from the next raise.
-  void raise(const Args&... args) const {
-    auto copy = handlers_;
-    for (const auto& entry : copy) {
-      if (entry.second) entry.second(args...);
-    }
-  }
-
- private:
-  std::vector<std::pair<int, Handler>> handlers_;
-  int next_ = 1;
-};
+using AdEvent = Event<Args...>;
 
 // An ad request. The game sends empty ones: no keywords, no test devices.
 struct AdRequest {};

@@ -409,7 +409,7 @@ TEST_F(AdscallerTest, NothingReachesADestroyedAdscaller) {
   destroy(ads_object);
   rt.step();
   ASSERT_FALSE(ads);
-  EXPECT_TRUE(admob::RewardedVideo::shared()->on_loaded.empty());  // it left the shared video
+  EXPECT_EQ(admob::RewardedVideo::shared()->on_loaded.subscriber_count(), 0u);  // it left the shared video
   rt.advance(1.0);  // the interstitial, rectangle, banner and video answers come due
   for (const char* line : {"HandleInterstitialLoaded admob event received.", "HandleAdLoaded event received.",
                            "HandleVideoLoaded admob event received."}) {

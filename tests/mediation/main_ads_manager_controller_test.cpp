@@ -305,9 +305,9 @@ TEST_F(MediationTest, GiveRewardLogsAndRaisesTheEventOncePerCall) {
 
 TEST_F(MediationTest, TheRewardEventStartsEmptyInEveryProcess) {
   MainAdsManagerController::videocomplete->subscribe([](const void*, const RewardEventArgs&) {});
-  EXPECT_TRUE(MainAdsManagerController::videocomplete->has_subscribers());
+  EXPECT_EQ(MainAdsManagerController::videocomplete->subscriber_count(), 1u);
   TestRuntime next;
-  EXPECT_FALSE(MainAdsManagerController::videocomplete->has_subscribers());
+  EXPECT_EQ(MainAdsManagerController::videocomplete->subscriber_count(), 0u);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ struct Recorder {
 
   template <class Ad>
   void attach(Ad& ad) {
-    ad.on_loaded.add([this] { events.push_back("loaded"); });
-    ad.on_failed_to_load.add([this](const std::string& message) { events.push_back("failed: " + message); });
-    ad.on_opening.add([this] { events.push_back("opening"); });
-    ad.on_closed.add([this] { events.push_back("closed"); });
-    ad.on_leaving_application.add([this] { events.push_back("left"); });
+    ad.on_loaded.subscribe([this] { events.push_back("loaded"); });
+    ad.on_failed_to_load.subscribe([this](const std::string& message) { events.push_back("failed: " + message); });
+    ad.on_opening.subscribe([this] { events.push_back("opening"); });
+    ad.on_closed.subscribe([this] { events.push_back("closed"); });
+    ad.on_leaving_application.subscribe([this] { events.push_back("left"); });
   }
 };
 
@@ -150,11 +150,11 @@ TEST_F(AdmobTest, NothingReachesADestroyedInterstitial) {
 TEST_F(AdmobTest, AHandlerMayDestroyItsOwnObject) {
   auto ad = std::make_unique<InterstitialAd>("inter-1");
   std::vector<std::string> seen;
-  ad->on_failed_to_load.add([&](const std::string& message) {
+  ad->on_failed_to_load.subscribe([&](const std::string& message) {
     ad.reset();  // the object whose event this is
     seen.push_back(message);
   });
-  ad->on_failed_to_load.add([&](const std::string&) { seen.push_back("second handler"); });
+  ad->on_failed_to_load.subscribe([&](const std::string&) { seen.push_back("second handler"); });
   ad_exchange().script(AdNetwork::AdMob, {Outcome::fail("gone")});
   ad->load(AdRequest{});
   rt.step();
@@ -223,7 +223,7 @@ TEST_F(AdmobTest, TheSharedRewardedVideoRewardsBeforeItCloses) {
   EXPECT_EQ(&video, RewardedVideo::shared().get());
   rec.attach(video);
   int rewards = 0;
-  const int handle = video.on_rewarded.add([&](const admob::Reward&) {
+  const int handle = video.on_rewarded.subscribe([&](const admob::Reward&) {
     ++rewards;
     rec.events.push_back("rewarded");
   });
@@ -237,7 +237,7 @@ TEST_F(AdmobTest, TheSharedRewardedVideoRewardsBeforeItCloses) {
   EXPECT_EQ(rec.events, (std::vector<std::string>{"loaded", "opening", "rewarded", "closed"}));
 
   // Skipped: closed without a reward. A removed handler hears nothing.
-  video.on_rewarded.remove(handle);
+  video.on_rewarded.unsubscribe(handle);
   video.load(AdRequest{}, "video-1");
   rt.step();
   video.show();
@@ -250,10 +250,10 @@ TEST_F(AdmobTest, TheSharedRewardedVideoRewardsBeforeItCloses) {
 }
 
 TEST_F(AdmobTest, EachRunHasItsOwnSharedVideo) {
-  RewardedVideo::shared()->on_loaded.add([] {});
-  EXPECT_FALSE(RewardedVideo::shared()->on_loaded.empty());
+  RewardedVideo::shared()->on_loaded.subscribe([] {});
+  EXPECT_EQ(RewardedVideo::shared()->on_loaded.subscriber_count(), 1u);
   TestRuntime next;  // a new process
-  EXPECT_TRUE(RewardedVideo::shared()->on_loaded.empty());
+  EXPECT_EQ(RewardedVideo::shared()->on_loaded.subscriber_count(), 0u);
 }
 
 }  // namespace
