@@ -1,5 +1,8 @@
 #include "mediation/main_ads_manager_controller.h"
 
+#include <string>
+#include <string_view>
+
 #include "adapters/ads_applovin_event_handler.h"
 #include "adapters/ads_irns_handler.h"
 #include "adconfig/reader_xml_controller.h"
@@ -16,13 +19,23 @@ namespace {
 // The order number of the rewarded-video list.
 constexpr int kVideoOrder = 3;
 
-// A keyword whose adapter does not exist answers "not ready" and requests nothing.
-void log_missing(const char* keyword) {
-  std::string line = "Mediation: no ";
-  line += keyword;
-  line += " adapter, not ready";
-  log(line);
+// A keyword whose adapter does not exist answers "not ready" and requests nothing. The lines
+// are literals: a walk over a list of missing adapters builds no text.
+#define FPS_MISSING_LINE(keyword) "Mediation: no " keyword " adapter, not ready"
+void log_missing(std::string_view keyword) {
+  static constexpr std::string_view lines[] = {
+      FPS_MISSING_LINE("admob"),    FPS_MISSING_LINE("fb"),       FPS_MISSING_LINE("unityad"),
+      FPS_MISSING_LINE("adcolony"), FPS_MISSING_LINE("applovin"), FPS_MISSING_LINE("startapp"),
+      FPS_MISSING_LINE("irns"),     FPS_MISSING_LINE("cb")};
+  for (std::string_view line : lines) {
+    if (line.substr(14, keyword.size()) == keyword && line[14 + keyword.size()] == ' ') {
+      log(line);
+      return;
+    }
+  }
+  log(std::string("Mediation: no ") + std::string(keyword) + " adapter, not ready");
 }
+#undef FPS_MISSING_LINE
 
 // The common step of a network reached through a role slot: show when ready, else load.
 bool interstitial_step(const char* keyword, InterstitialRole* role, bool has_load = true) {
@@ -68,22 +81,25 @@ void MainAdsManagerController::on_started() {
 
 // --- the walks
 
+// The walks look names up as get_NetworkName() does, on the table fetched once per walk.
 void MainAdsManagerController::show_AD_Inster_NOW(int AdOrder) {
+  const AdOrderHandler& table = ReaderXMLController::adorderhandler.get();
   int position = 0;
-  std::string name = get_NetworkName(AdOrder, position);
+  std::string name = table.network_name(AdOrder, position);
   while (name != "null") {
     if (show_AD_NetworkInster(name)) return;
-    name = get_NetworkName(AdOrder, ++position);
+    name = table.network_name(AdOrder, ++position);
   }
   last_insterAd(AdOrder);
 }
 
 void MainAdsManagerController::show_AD_Video() {
+  const AdOrderHandler& table = ReaderXMLController::adorderhandler.get();
   int position = 0;
-  std::string name = get_NetworkName(kVideoOrder, position);
+  std::string name = table.network_name(kVideoOrder, position);
   while (name != "null") {
     if (show_AD_NetworkVideo(name)) return;
-    name = get_NetworkName(kVideoOrder, ++position);
+    name = table.network_name(kVideoOrder, ++position);
   }
   // Exhausted: only a load for a later call; no house ad and no counters.
   if (StartAppFallbackRole* startapp = NetworkRoles::startapp.get().get()) {

@@ -8,14 +8,15 @@
 namespace fps {
 namespace {
 
-// One allocation per line: the walks write one of these for every network they pass.
-std::string build(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
+// Built in place: the walks write one of these for every network they pass.
+void build_into(std::string& line, AdNetwork network, SdkWhat what, SdkFormat format,
+                const std::string_view* placement_id) {
   const char* keyword = network_key(network);
   const char* what_text = sdk_what_name(what);
   const char* format_text = sdk_format_name(format);
   std::size_t size = 4 + std::strlen(keyword) + 1 + std::strlen(what_text) + 1 + std::strlen(format_text);
   if (placement_id != nullptr) size += 1 + (placement_id->empty() ? 2 : placement_id->size());
-  std::string line;
+  line.clear();
   line.reserve(size);
   line += "sdk ";
   line += keyword;
@@ -31,7 +32,19 @@ std::string build(AdNetwork network, SdkWhat what, SdkFormat format, const std::
       line += *placement_id;
     }
   }
+}
+
+std::string build(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
+  std::string line;
+  build_into(line, network, what, format, placement_id);
   return line;
+}
+
+// The log copies the text, so one buffer per thread serves every line.
+void write(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
+  thread_local std::string buffer;
+  build_into(buffer, network, what, format, placement_id);
+  log(buffer);
 }
 
 }  // namespace
@@ -73,10 +86,10 @@ std::string sdk_log_line(AdNetwork network, SdkWhat what, SdkFormat format, std:
   return build(network, what, format, &placement_id);
 }
 
-void sdk_log(AdNetwork network, SdkWhat what, SdkFormat format) { log(build(network, what, format, nullptr)); }
+void sdk_log(AdNetwork network, SdkWhat what, SdkFormat format) { write(network, what, format, nullptr); }
 
 void sdk_log(AdNetwork network, SdkWhat what, SdkFormat format, std::string_view placement_id) {
-  log(build(network, what, format, &placement_id));
+  write(network, what, format, &placement_id);
 }
 
 }  // namespace fps
