@@ -167,6 +167,16 @@ bool SimAdExchange::remove_banner(AdNetwork network, const std::string& position
          }) > 0;
 }
 
+bool SimAdExchange::set_banner_visible(AdNetwork network, const std::string& position, bool visible) {
+  for (auto& banner : banners_) {
+    if (banner.network == network && banner.position == position) {
+      banner.visible = visible;
+      return true;
+    }
+  }
+  return false;
+}
+
 void SimAdExchange::discard(AdId ad) { held_.erase(ad); }
 
 int SimAdExchange::request_count(AdNetwork network) const {

@@ -114,6 +114,7 @@ struct BannerAd {
   std::string placement_id;
   std::string position;  // the SDK's own word: "bottom", "top", ...
   std::string style;     // the SDK's banner kind: "standard", "3d", ...
+  bool visible = true;   // false while the SDK keeps it hidden (it holds its place)
 };
 
 // One per runtime (see ad_exchange()); SDK objects keep it only as a weak_ptr, so it goes
@@ -167,6 +168,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   bool show_banner(AdId ad, std::string position, std::string style);
   // Takes the network's banner at `position` off; false when there was none.
   bool remove_banner(AdNetwork network, const std::string& position);
+  // Hides or shows the network's banner at `position` in place; false when there is none.
+  bool set_banner_visible(AdNetwork network, const std::string& position, bool visible);
   // Forgets a held ad (an SDK object disposed or destroyed); unknown ids are fine.
   void discard(AdId ad);
 

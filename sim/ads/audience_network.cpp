@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/ads/ad_exchange.h"
+#include "sim/ads/sdk_log.h"
 
 namespace fps::audience_network {
 
@@ -23,6 +24,11 @@ struct AdLink final : AdEventSink {
 
   // Whether events still reach the ad object.
   bool live() const { return owner != nullptr && !disposed && (!has_view || view); }
+
+  void note(SdkWhat what, const std::string& placement_id) const {
+    sdk_log(AdNetwork::AudienceNetwork, what,
+            kind == AdKind::RewardedVideo ? SdkFormat::video : SdkFormat::interstitial, placement_id);
+  }
 
   // Calls a copy: the handler may replace itself or destroy the ad object while it runs.
   template <class Fn, class... Args>
@@ -45,21 +51,35 @@ struct AdLink final : AdEventSink {
     }
     drop_held();
     ad = filled;
+    note(SdkWhat::loaded, owner->placement_id_);
     call(owner->on_loaded);
   }
   void ad_failed(const std::string& error) override {
-    if (live()) call(owner->on_failed, error);
+    if (!live()) return;
+    note(SdkWhat::failed, owner->placement_id_);
+    call(owner->on_failed, error);
   }
   void ad_displayed() override {
-    if (live()) call(owner->on_impression);
+    if (!live()) return;
+    note(SdkWhat::displayed, owner->placement_id_);
+    call(owner->on_impression);
   }
   void ad_clicked() override {
-    if (live()) call(owner->on_clicked);
+    if (!live()) return;
+    note(SdkWhat::clicked, owner->placement_id_);
+    call(owner->on_clicked);
   }
   void ad_closed(bool watched_to_end) override {
-    if (watched_to_end && live()) owner->watched_to_end();
+    // The placement id is copied: the completion handler may destroy the ad object.
+    const std::string placement_id = live() ? owner->placement_id_ : std::string();
+    if (watched_to_end && live() && kind == AdKind::RewardedVideo) {
+      note(SdkWhat::rewarded, placement_id);
+      owner->watched_to_end();
+    }
     // The completion handler may have destroyed the ad object: ask again.
-    if (live()) call(owner->on_closed);
+    if (!live()) return;
+    note(SdkWhat::closed, placement_id);
+    call(owner->on_closed);
   }
 };
 
@@ -83,6 +103,7 @@ void FullScreenAd::register_for_ad_view(const Ref<SceneObject>& view) {
 }
 
 void FullScreenAd::load_ad() {
+  link_->note(SdkWhat::load, placement_id_);
   if (link_->disposed) return;
   if (auto ex = link_->exchange.lock()) {
     ex->request(AdNetwork::AudienceNetwork, placement_id_, link_->kind, link_);
@@ -96,6 +117,7 @@ bool FullScreenAd::is_valid() const {
 }
 
 bool FullScreenAd::show() {
+  link_->note(SdkWhat::show, placement_id_);
   if (!is_valid()) return false;
   auto ex = link_->exchange.lock();
   const AdId ad = std::exchange(link_->ad, 0);
@@ -103,6 +125,7 @@ bool FullScreenAd::show() {
 }
 
 void FullScreenAd::dispose() {
+  link_->note(SdkWhat::destroy, placement_id_);
   link_->drop_held();
   link_->disposed = true;
 }

@@ -13,6 +13,7 @@
 #include "platform/result.h"
 #include "platform/settings.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/ads/sdk_log.h"
 
 namespace fps::startapp {
 namespace {
@@ -22,6 +23,10 @@ const char* position_name(BannerPosition position) {
 }
 
 const char* style_name(BannerType type) { return type == BannerType::ThreeD ? "3d" : "standard"; }
+
+// The log lines carry no placement id: StartApp's only id is the app id, set once per run.
+SdkFormat format_of(AdMode mode) { return mode == AdMode::Rewarded ? SdkFormat::video : SdkFormat::interstitial; }
+void note(SdkWhat what, SdkFormat format) { sdk_log(AdNetwork::StartApp, what, format); }
 
 struct Sdk;
 Sdk& sdk();
@@ -37,10 +42,13 @@ struct LoadBridge final : AdEventSink {
 // Carries one shown ad's events to its listener.
 struct DisplayBridge final : AdEventSink {
   std::weak_ptr<AdDisplayListener> listener;
+  SdkFormat format = SdkFormat::interstitial;
   void ad_displayed() override {
+    note(SdkWhat::displayed, format);
     if (auto l = listener.lock()) l->adDisplayed();
   }
   void ad_clicked() override {
+    note(SdkWhat::clicked, format);
     if (auto l = listener.lock()) l->adClicked();
   }
   void ad_closed(bool) override;
@@ -93,6 +101,7 @@ Sdk& sdk() {
 }
 
 void LoadBridge::ad_loaded(AdId ad) {
+  note(SdkWhat::loaded, format_of(mode));
   Sdk& s = sdk();
   AdId& slot = s.held(mode);
   ad_exchange().discard(slot);
@@ -104,23 +113,28 @@ void LoadBridge::ad_loaded(AdId ad) {
 }
 
 void LoadBridge::ad_failed(const std::string&) {
+  note(SdkWhat::failed, format_of(mode));
   auto keep = listener;
   Sdk::release(sdk().loads, this);
   if (auto l = keep.lock()) l->onFailedToReceiveAd();
 }
 
 void DisplayBridge::ad_closed(bool) {
+  note(SdkWhat::closed, format);
   auto keep = listener;
   Sdk::release(sdk().displays, this);
   if (auto l = keep.lock()) l->adHidden();
 }
 
 void BannerBridge::ad_loaded(AdId ad) {
+  note(SdkWhat::loaded, SdkFormat::banner);
   ad_exchange().show_banner(ad, position_name(position), style_name(type));
   sdk().banner_loads[static_cast<int>(position)].reset();
 }
 
-void BannerBridge::ad_failed(const std::string&) { sdk().banner_loads[static_cast<int>(position)].reset(); }
+void BannerBridge::ad_failed(const std::string&) {
+  note(SdkWhat::failed, SdkFormat::banner);
+  sdk().banner_loads[static_cast<int>(position)].reset(); }
 
 AdKind kind_of(AdMode mode) {
   switch (mode) {
@@ -140,6 +154,7 @@ int slot_of(BannerPosition position) {
 }  // namespace
 
 void load_ad(AdMode mode, std::shared_ptr<AdEventListener> listener) {
+  note(SdkWhat::load, format_of(mode));
   Sdk& s = sdk();
   auto bridge = std::make_shared<LoadBridge>();
   bridge->mode = mode;
@@ -154,17 +169,21 @@ bool show_ad(std::shared_ptr<AdDisplayListener> listener) {
   for (AdMode mode : {AdMode::Automatic, AdMode::Rewarded}) {
     AdId& slot = s.held(mode);
     if (!ex.is_valid(slot)) continue;
+    note(SdkWhat::show, format_of(mode));
     auto bridge = std::make_shared<DisplayBridge>();
     bridge->listener = listener;
+    bridge->format = format_of(mode);
     s.displays.push_back(bridge);
     ex.show(slot, bridge);
     slot = 0;
     return true;
   }
+  note(SdkWhat::show, SdkFormat::interstitial);  // nothing held: the call shows nothing
   return false;
 }
 
 void add_banner(BannerType type, BannerPosition position) {
+  note(SdkWhat::load, SdkFormat::banner);
   Sdk& s = sdk();
   auto bridge = std::make_shared<BannerBridge>();
   bridge->type = type;
@@ -175,6 +194,7 @@ void add_banner(BannerType type, BannerPosition position) {
 }
 
 void remove_banner(BannerPosition position) {
+  note(SdkWhat::destroy, SdkFormat::banner);
   sdk().banner_loads[slot_of(position)].reset();
   ad_exchange().remove_banner(AdNetwork::StartApp, position_name(position));
 }

@@ -1,0 +1,49 @@
+#pragma once
+// AdsApplovinEventHandler: the AppLovin interstitial and rewarded video for the mediation
+// controller, and a top banner the other banner owners switch on and off. It keeps no state
+// of its own: readiness is always asked of the SDK. The SDK's events arrive as texts at the
+// scene object named "MainMenu": this object when it has that name, otherwise a child of
+// that name which this component makes at start.
+
+#include <string>
+
+#include "platform/ads/applovin.h"
+#include "platform/engine.h"
+#include "platform/process_static.h"
+
+namespace fps {
+
+class AdsApplovinEventHandler : public Component, public applovin::EventReceiver {
+ public:
+  static inline ProcessStatic<Ref<AdsApplovinEventHandler>> instance;  // the latest one created
+
+  // The consent the SDK is told at start ("true" or "false"). Set in the scene, or by a build
+  // that asks the player before the ads object starts.
+  std::string user_consent = "true";
+
+  // The name of the scene object the SDK sends its events to.
+  static constexpr const char* kEventObjectName = "MainMenu";
+
+  // --- interstitial, for the mediation controller
+  bool is_AvailableInstertitial();  // the SDK holds a preloaded interstitial
+  void ShowInterstitial();          // shows it (the controller asks readiness first)
+  void requestInterstitial();       // preloads one
+
+  // --- rewarded video, for the mediation controller
+  bool is_AvailablerewardedVideo();     // the SDK has a rewarded video ready
+  void ShowRewardedInterstitial();      // shows it
+  void requestRewardedInsterstitial();  // loads one
+
+  // --- banner
+  void showBanner();  // hides any AppLovin banner, then shows one at the top
+  void hidebanner();  // hides the AppLovin banner
+
+  // The SDK's events, a text each: the reward, and a reload after each close.
+  void onAppLovinEventReceived(const std::string& ev) override;
+
+ protected:
+  void on_created() override;  // singleton, kept across loads, SDK key to the SDK
+  void on_started() override;  // SDK start, event object, consent, first loads
+};
+
+}  // namespace fps

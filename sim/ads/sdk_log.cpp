@@ -1,0 +1,95 @@
+#include "sim/ads/sdk_log.h"
+
+#include <cstring>
+
+#include "platform/log.h"
+#include "platform/result.h"
+
+namespace fps {
+namespace {
+
+// Built in place: the walks write one of these for every network they pass.
+void build_into(std::string& line, AdNetwork network, SdkWhat what, SdkFormat format,
+                const std::string_view* placement_id) {
+  const char* keyword = network_key(network);
+  const char* what_text = sdk_what_name(what);
+  const char* format_text = sdk_format_name(format);
+  std::size_t size = 4 + std::strlen(keyword) + 1 + std::strlen(what_text) + 1 + std::strlen(format_text);
+  if (placement_id != nullptr) size += 1 + (placement_id->empty() ? 2 : placement_id->size());
+  line.clear();
+  line.reserve(size);
+  line += "sdk ";
+  line += keyword;
+  line += ' ';
+  line += what_text;
+  line += ' ';
+  line += format_text;
+  if (placement_id != nullptr) {
+    line += ' ';
+    if (placement_id->empty()) {
+      line += "\"\"";
+    } else {
+      line += *placement_id;
+    }
+  }
+}
+
+std::string build(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
+  std::string line;
+  build_into(line, network, what, format, placement_id);
+  return line;
+}
+
+// The log copies the text, so one buffer per thread serves every line.
+void write(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
+  thread_local std::string buffer;
+  build_into(buffer, network, what, format, placement_id);
+  log(buffer);
+}
+
+}  // namespace
+
+const char* sdk_what_name(SdkWhat what) {
+  switch (what) {
+    case SdkWhat::load: return "load";
+    case SdkWhat::show: return "show";
+    case SdkWhat::hide: return "hide";
+    case SdkWhat::destroy: return "destroy";
+    case SdkWhat::loaded: return "loaded";
+    case SdkWhat::failed: return "failed";
+    case SdkWhat::displayed: return "displayed";
+    case SdkWhat::clicked: return "clicked";
+    case SdkWhat::closed: return "closed";
+    case SdkWhat::rewarded: return "rewarded";
+  }
+  FPS_ASSERT(false, "unknown SDK log word");
+  return "";
+}
+
+const char* sdk_format_name(SdkFormat format) {
+  switch (format) {
+    case SdkFormat::interstitial: return "interstitial";
+    case SdkFormat::video: return "video";
+    case SdkFormat::banner: return "banner";
+    case SdkFormat::rectangle: return "rectangle";
+    case SdkFormat::native: return "native";
+  }
+  FPS_ASSERT(false, "unknown SDK log format");
+  return "";
+}
+
+std::string sdk_log_line(AdNetwork network, SdkWhat what, SdkFormat format) {
+  return build(network, what, format, nullptr);
+}
+
+std::string sdk_log_line(AdNetwork network, SdkWhat what, SdkFormat format, std::string_view placement_id) {
+  return build(network, what, format, &placement_id);
+}
+
+void sdk_log(AdNetwork network, SdkWhat what, SdkFormat format) { write(network, what, format, nullptr); }
+
+void sdk_log(AdNetwork network, SdkWhat what, SdkFormat format, std::string_view placement_id) {
+  write(network, what, format, &placement_id);
+}
+
+}  // namespace fps
