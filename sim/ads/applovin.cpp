@@ -16,7 +16,6 @@
 #include "platform/log.h"
 #include "platform/process_static.h"
 #include "sim/ads/ad_exchange.h"
-#include "sim/ads/masked_key.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::applovin {
@@ -199,7 +198,7 @@ std::string position_name(float x, float y) {
 
 void set_sdk_key(const std::string& key) {
   sdk().key = key;
-  log("[sim] applovin SDK key " + (key.empty() ? std::string("(empty)") : masked_key(key)));
+  log("[sim] applovin SDK key " + (key.empty() ? std::string("(empty)") : mask_secret(key)));
 }
 
 void initialize_sdk() {

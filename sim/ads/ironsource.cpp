@@ -20,7 +20,6 @@
 #include "platform/process_static.h"
 #include "platform/time.h"
 #include "sim/ads/ad_exchange.h"
-#include "sim/ads/masked_key.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::ironsource {
@@ -205,7 +204,7 @@ Subscription subscribe(Handlers<Handler> Sdk::*list, Handler handler) {
 
 void Agent::init(const std::string& app_key) {
   sdk().app_key = app_key;
-  log("[sim] irns started with app key " + (app_key.empty() ? std::string("(empty)") : masked_key(app_key)));
+  log("[sim] irns started with app key " + (app_key.empty() ? std::string("(empty)") : mask_secret(app_key)));
   keep_video_loaded();
 }
 

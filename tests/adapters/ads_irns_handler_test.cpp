@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
+
 #include "adapter_fixture.h"
 #include "adapters/ads_applovin_event_handler.h"
 #include "platform/ads/ironsource.h"
@@ -36,7 +38,7 @@ TEST_F(IrnSAdapterTest, StartsTheSdkAsksForAnInterstitialThenTheBanner) {
   EXPECT_EQ(requests(AdNetwork::IronSource, AdKind::Banner), 0);
   rt.step();
   EXPECT_EQ(requests(AdNetwork::IronSource, AdKind::Banner), 1);  // at start
-  EXPECT_TRUE(rt.log().contains("[sim] irns started with app key irns\u2026"));
+  EXPECT_TRUE(rt.log().contains("[sim] irns started with app key " + mask_secret(store->IronSKey)));
   for (const auto& line : rt.log().lines()) EXPECT_EQ(line.find(store->IronSKey), std::string::npos) << line;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
+
 #include <string>
 #include <vector>
 
@@ -140,7 +142,7 @@ TEST_F(AppLovinTest, TheKeyIsNeverWrittenInFull) {
   for (const auto& line : rt.log().lines()) {
     EXPECT_EQ(line.find("secret-key"), std::string::npos) << line;
   }
-  EXPECT_TRUE(rt.log().contains("[sim] applovin SDK key anot\u2026"));
+  EXPECT_TRUE(rt.log().contains("[sim] applovin SDK key " + mask_secret("another-secret-key")));
 }
 
 }  // namespace
