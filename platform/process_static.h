@@ -8,6 +8,7 @@
 //   };
 //   Adscaller::instance = self<Adscaller>();
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -15,9 +16,16 @@
 namespace fps {
 
 namespace detail {
-// This thread's running runtime's slot for `key` (empty when it has none yet). Nothing is
-// cached across threads: two runtimes stepping on two threads each reach their own value.
-std::shared_ptr<void>& process_static_slot(const void* key);
+// Every ProcessStatic of the program gets a small number of its own when it is constructed;
+// a runtime keeps its values in an array by that number, so reaching one is an index, not a
+// lookup.
+std::size_t next_process_static_index();
+// This thread's running runtime's value number `index` (nullptr when it has none yet).
+// Nothing is cached across threads: two runtimes stepping on two threads each reach their own.
+void* process_static_value(std::size_t index);
+// Stores `value` as this thread's running runtime's value number `index`; returns the value
+// that is stored (an earlier one, if making this one made it meanwhile).
+void* set_process_static_value(std::size_t index, std::shared_ptr<void> value);
 }  // namespace detail
 
 template <class T>
@@ -28,14 +36,14 @@ class ProcessStatic {
 
   // This runtime's value, made on first use.
   T& get() const {
-    std::shared_ptr<void>& slot = detail::process_static_slot(this);
-    if (!slot) {
-      if constexpr (std::is_copy_constructible_v<T>) {
-        if (initial_) slot = std::make_shared<T>(*initial_);
-      }
-      if (!slot) slot = std::make_shared<T>();
+    if (void* value = detail::process_static_value(index_)) return *static_cast<T*>(value);
+    // Made before it is stored: making it may reach other process-wide values.
+    std::shared_ptr<T> made;
+    if constexpr (std::is_copy_constructible_v<T>) {
+      if (initial_) made = std::make_shared<T>(*initial_);
     }
-    return *static_cast<T*>(slot.get());
+    if (!made) made = std::make_shared<T>();
+    return *static_cast<T*>(detail::set_process_static_value(index_, std::move(made)));
   }
   operator T&() const { return get(); }  // NOLINT: reads like the field it replaces
   T* operator->() const { return &get(); }
@@ -49,6 +57,7 @@ class ProcessStatic {
   // Copied into every runtime; never changed, so threads may share it. Absent for a
   // default-constructed value, so T need not be copyable (an Event, say).
   std::shared_ptr<const T> initial_;
+  std::size_t index_ = detail::next_process_static_index();
 };
 
 }  // namespace fps

@@ -223,8 +223,21 @@ void Runtime::run_motion_steps() {
 // ---------------------------------------------------------------------------------------------
 // The free functions of platform/: they reach the running runtime.
 
+void* Runtime::set_static_value(std::size_t index, std::shared_ptr<void> value) {
+  if (index >= statics_.size()) statics_.resize(index + 1);
+  if (!statics_[index]) statics_[index] = std::move(value);
+  return statics_[index].get();
+}
+
 namespace detail {
-std::shared_ptr<void>& process_static_slot(const void* key) { return running().static_slot(key); }
+std::size_t next_process_static_index() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+void* process_static_value(std::size_t index) { return running().static_value(index); }
+void* set_process_static_value(std::size_t index, std::shared_ptr<void> value) {
+  return running().set_static_value(index, std::move(value));
+}
 }  // namespace detail
 
 World& current_world() { return running().world(); }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/device.h"
@@ -112,7 +111,12 @@ class Runtime {
 
   // Identity of this runtime: never 0 and never reused within a process.
   std::uint64_t id() const { return id_; }
-  std::shared_ptr<void>& static_slot(const void* key) { return statics_[key]; }
+  // The process-wide value number `index` (see platform/process_static.h), or nullptr.
+  void* static_value(std::size_t index) const {
+    return index < statics_.size() ? statics_[index].get() : nullptr;
+  }
+  // Stores it unless one is there already; returns the one stored.
+  void* set_static_value(std::size_t index, std::shared_ptr<void> value);
 
  private:
   void begin_frame_times(double real_seconds);
@@ -130,7 +134,7 @@ class Runtime {
   float delta_time_ = 0;
   float unscaled_delta_time_ = 0;
 
-  std::unordered_map<const void*, std::shared_ptr<void>> statics_;
+  std::vector<std::shared_ptr<void>> statics_;  // by ProcessStatic index
   std::shared_ptr<Files> files_;
   std::shared_ptr<SettingsStore> settings_;
   std::shared_ptr<Web> web_;
