@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -253,6 +255,13 @@ std::string http_status_text(long status, const std::string& reason) {
   return text;
 }
 
+// libcurl's messages say how long an attempt took ("... after 5 ms: ..."): wall-clock time,
+// which would make two runs of the same session log different texts. Left out.
+std::string without_elapsed_time(std::string text) {
+  static const std::regex elapsed(R"( after [0-9]+ ms)");
+  return std::regex_replace(text, elapsed, "");
+}
+
 }  // namespace
 
 // Each kind of failure gets its own wording so a log line says what went wrong without
@@ -262,8 +271,8 @@ std::string CurlWeb::Transfer::describe(CURLcode code, long status,
   const Transfer& transfer = *this;
   // A status of 400 or more is the answer, whatever stopped the body afterwards.
   if (status >= 400) return http_status_text(status, transfer.reason);
-  const std::string curl_text =
-      transfer.curl_error[0] != '\0' ? transfer.curl_error : curl_easy_strerror(code);
+  const std::string curl_text = without_elapsed_time(
+      transfer.curl_error[0] != '\0' ? transfer.curl_error : curl_easy_strerror(code));
   switch (code) {
     case CURLE_OK:
       return {};

@@ -333,7 +333,8 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
        StartsWith("could not read file: "), 0, ""},
       {"connection refused", plain,
        [](Scene& s) { return "http://127.0.0.1:" + std::to_string(s.refusing.port()) + "/x"; },
-       StartsWith("connection failed: "), 0, ""},
+       // No wall-clock time in the text ("after 3 ms"): session logs must not depend on it.
+       AllOf(StartsWith("connection failed: "), Not(HasSubstr(" ms"))), 0, ""},
       {"no answer to connect", options_with(kCap, 60, 0.5),
        [](Scene& s) { return "http://127.0.0.1:" + std::to_string(s.unanswered.port()) + "/x"; },
        Eq("connection timed out: no connection within 0.5 s"), 0, ""},
