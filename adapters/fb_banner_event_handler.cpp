@@ -12,9 +12,10 @@ namespace fps {
 void FB_BannerEventHandler::on_created() {
   instance = self<FB_BannerEventHandler>();
   dont_destroy_on_load(object().ref());
+  // The banner starts off here, not at start: Adscaller asks for it while the ads object is
+  // being made, and with no network delay its answer comes before this component's start.
+  is_baner_on = false;
 }
-
-void FB_BannerEventHandler::on_started() { is_baner_on = false; }
 
 void FB_BannerEventHandler::on_destroyed() {
   // The view goes with the component: its banner leaves the screen and nothing it still had

@@ -28,8 +28,7 @@ class FB_BannerEventHandler : public Component {
   void on_failbanner();
 
  protected:
-  void on_created() override;    // registers the singleton, keeps the object across loads
-  void on_started() override;    // the banner starts off
+  void on_created() override;    // registers the singleton, keeps the object across loads; the banner starts off
   void on_destroyed() override;  // the view goes with the component
 };
 

@@ -1,6 +1,7 @@
 #include "app/boot_objects.h"
 
 #include "adconfig/reader_xml_controller.h"
+#include "app/ads_object.h"
 #include "game/mainplay_prefab.h"
 #include "game/sound_handler.h"
 #include "platform/audio.h"
@@ -20,7 +21,8 @@ Ref<AudioSource> make_source(const Ref<SceneObject>& parent, const std::string& 
 }  // namespace
 
 Template configuration_object_template() {
-  return Template{"ReaderXMLobj", [](SceneObject& root) { root.add_component<ReaderXMLController>(); }};
+  return Template{"ReaderXMLobj",
+                  [](SceneObject& root) { root.add_component<ReaderXMLController>()->AdsCaller = ads_object_template(); }};
 }
 
 Ref<SceneObject> make_mainplay_prefab() {

@@ -6,8 +6,8 @@
 
 namespace fps::app {
 
-// The configuration object: ReaderXMLController. Its AdsCaller template is left unset
-// until the game has an ads object to make.
+// The configuration object: ReaderXMLController, whose AdsCaller template is the ads object
+// (app/ads_object.h).
 Template configuration_object_template();
 
 // A "Mainplayprefab" boot object whose xml_Readerobj is the configuration object.

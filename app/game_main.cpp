@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/ad_script_commands.h"
+#include "app/ads_report.h"
 #include "app/data_folders.h"
 #include "app/game_options.h"
 #include "app/scene_list.h"
@@ -43,7 +45,8 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
 
   // Everything that can be wrong with the command line is found before the first frame.
-  const CommandTable commands = standard_commands();
+  CommandTable commands = standard_commands();
+  add_ad_commands(commands);
   Script script;
   if (!options.script_file.empty()) {
     Result<std::string> text = read_file(options.script_file);
@@ -97,13 +100,18 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::ostream& log = options.log_file.empty() ? err : log_file;
 
   Session session(setup, std::move(scenes), log);
+  session.device().set_reachability(options.connectivity);
+  session.runtime().make_current();
+  moment_tally().start();  // the report's "ads" counts every moment from the first frame
   if (options.script_file.empty()) {
     session.run_until_end();
   } else {
     session.run_script(script, commands);
   }
   if (!options.report_file.empty()) {
-    Status written = write_report(standard_report(options.seed).build(session), options.report_file);
+    SessionReport report = standard_report(options.seed);
+    add_ads_section(report);
+    Status written = write_report(report.build(session), options.report_file);
     if (!written) return fail(err, written.error());
   }
   return 0;

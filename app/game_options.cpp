@@ -52,6 +52,17 @@ const std::map<std::string, Setter>& valued_options() {
          o.max_seconds = *seconds;
          return ok_status();
        }},
+      {"connectivity",
+       [](GameOptions& o, const std::string& v) -> Status {
+         static const std::map<std::string, NetworkReachability> names = {
+             {"none", NetworkReachability::NotReachable},
+             {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork},
+             {"wifi", NetworkReachability::ReachableViaLocalAreaNetwork}};
+         auto found = names.find(v);
+         if (found == names.end()) return Error{"--connectivity needs none, carrier or wifi, not \"" + v + "\""};
+         o.connectivity = found->second;
+         return ok_status();
+       }},
       {"platform",
        [](GameOptions& o, const std::string& v) -> Status {
          auto platform = platform_from_name(v);
@@ -128,6 +139,8 @@ Options:
                        (default $XDG_DATA_HOME/fps-game, or ~/.local/share/fps-game)
   --fresh              a new temporary data folder, deleted at exit
   --platform NAME      android (default), ios, windows, linux or osx
+  --connectivity C     the phone's connection at start: none (default: offline, only the
+                       shipped configuration document is read), carrier or wifi
   --log FILE           write the session log to FILE (default: stderr)
   --report FILE.json   write the session report (JSON) to FILE at the end
   --max-seconds S      end the session after S seconds of the game's real clock (default 600)

@@ -24,6 +24,10 @@ struct GameOptions {
   double max_seconds = 600;     // of the runtime's real clock; then the run ends as if quit
   std::string scene;            // empty: the scene at build index 0
   std::string assets_dir;       // empty: the build's StreamingAssets folder
+  // The phone's connection at start. Offline by default: the configuration chain reads only
+  // the shipped document, so a run never depends on whatever listens at the addresses the
+  // documents name. A script's "connectivity" command changes it later.
+  NetworkReachability connectivity = NetworkReachability::NotReachable;
   bool help = false;
 };
 

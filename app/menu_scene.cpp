@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/boot_objects.h"
+#include "app/rewarded_video_button.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
 #include "game/levelselection_prefab.h"
@@ -94,6 +95,7 @@ void build_menu_scene() {
   command_button(main_page, menu, "Quit", {0, -140}, kMenuButton, "Quit");
   command_button(main_page, menu, "More us", {-200, -260}, {300, 60}, "More games");
   command_button(main_page, menu, "Rate us", {200, -260}, {300, 60}, "Rate us");
+  add_rewarded_video_button(main_page);
 
   // --- level selection
   auto levels = make_panel(canvas, "LevelPanel", {0, 0}, kScreen, kPageColor);

@@ -9,6 +9,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller_texts.h"
 #include "mediation/main_ads_manager_controller.h"
+#include "mediation/placement_watch.h"
 #include "platform/device.h"
 #include "platform/log.h"
 
@@ -65,25 +66,30 @@ void Adscaller::on_destroyed() { detach_video_handlers(); }
 
 // --- placement entry points
 
+// Each moment's call is watched (placement_watch.h) for the report; the scope only records.
 void Adscaller::on_pause_AD() {
-  if (switch_on(&ReaderXMLController::checkFull_Pause) || !on_android()) return;
+  MomentScope watch(AdMoment::pause, switch_on(&ReaderXMLController::checkFull_Pause));
+  if (watch.suppressed() || !on_android()) return;
   const int order = pausecount;
   pausecount = (pausecount + 1) % 3;
   show_with_order(order);
 }
 
 void Adscaller::on_fail_sucess_commercial_AD() {
-  if (switch_on(&ReaderXMLController::checkFull_SuccessFail) || !on_android()) return;
+  MomentScope watch(AdMoment::fail, switch_on(&ReaderXMLController::checkFull_SuccessFail));
+  if (watch.suppressed() || !on_android()) return;
   show_with_order(1);
 }
 
 void Adscaller::on_levelselection() {
-  if (switch_on(&ReaderXMLController::checkFull_LevelMain) || !on_android()) return;
+  MomentScope watch(AdMoment::select, switch_on(&ReaderXMLController::checkFull_LevelMain));
+  if (watch.suppressed() || !on_android()) return;
   show_with_order(0);
 }
 
 void Adscaller::on_exit_AD() {
-  if (switch_on(&ReaderXMLController::checkFull_Exit) || !on_android()) return;
+  MomentScope watch(AdMoment::exit, switch_on(&ReaderXMLController::checkFull_Exit));
+  if (watch.suppressed() || !on_android()) return;
   show_with_order(2);
 }
 

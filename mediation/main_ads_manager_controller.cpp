@@ -8,6 +8,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "mediation/network_roles.h"
+#include "mediation/placement_watch.h"
 #include "platform/ads/ironsource.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
@@ -87,18 +88,25 @@ void MainAdsManagerController::show_AD_Inster_NOW(int AdOrder) {
   int position = 0;
   std::string name = table.network_name(AdOrder, position);
   while (name != "null") {
-    if (show_AD_NetworkInster(name)) return;
+    if (show_AD_NetworkInster(name)) {
+      note_moment_shown(name);
+      return;
+    }
     name = table.network_name(AdOrder, ++position);
   }
   last_insterAd(AdOrder);
 }
 
 void MainAdsManagerController::show_AD_Video() {
+  MomentScope watch(AdMoment::video, false);
   const AdOrderHandler& table = ReaderXMLController::adorderhandler.get();
   int position = 0;
   std::string name = table.network_name(kVideoOrder, position);
   while (name != "null") {
-    if (show_AD_NetworkVideo(name)) return;
+    if (show_AD_NetworkVideo(name)) {
+      note_moment_shown(name);
+      return;
+    }
     name = table.network_name(kVideoOrder, ++position);
   }
   // Exhausted: only a load for a later call; no house ad and no counters.
@@ -167,6 +175,7 @@ void MainAdsManagerController::last_insterAd(int /*adorder*/) {
       if (parsing_done()) {
         if (house_ad_available()) {
           open_house_ad();
+          note_moment_shown("myinster", true);
           return;
         }
       } else if (++count_attempts == total_attempt) {
@@ -179,6 +188,7 @@ void MainAdsManagerController::last_insterAd(int /*adorder*/) {
       StartAppFallbackRole* startapp = NetworkRoles::startapp.get().get();
       if (startapp != nullptr && startapp->interstitial_ready()) {
         startapp->show_interstitial();
+        note_moment_shown("startapp", true);
         return;
       }
       // A missing StartApp counts as one that found nothing: without the attempt a parsed
@@ -206,7 +216,10 @@ void MainAdsManagerController::last_insterAd(int /*adorder*/) {
 
 void MainAdsManagerController::totalAddnetwork_traverse() {
   count_attempts = 0;
-  if (house_ad_available()) open_house_ad();
+  if (house_ad_available()) {
+    open_house_ad();
+    note_moment_shown("myinster", true);
+  }
 }
 
 // --- the reward

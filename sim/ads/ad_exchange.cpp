@@ -68,6 +68,37 @@ const char* kind_name(AdKind kind) {
   return "";
 }
 
+int format_index(AdFormat format) {
+  for (int i = 0; i < kAdFormatCount; ++i) {
+    if (kAdFormats[i] == format) return i;
+  }
+  FPS_ASSERT(false, "unknown ad format");
+  return 0;
+}
+
+const char* format_name(AdFormat format) {
+  static constexpr const char* kNames[kAdFormatCount] = {"interstitial", "video", "banner", "rectangle", "native"};
+  return kNames[format_index(format)];
+}
+
+std::optional<AdFormat> format_of_name(std::string_view name) {
+  for (AdFormat format : kAdFormats) {
+    if (name == format_name(format)) return format;
+  }
+  return std::nullopt;
+}
+
+AdFormat format_of(AdKind kind) {
+  switch (kind) {
+    case AdKind::Interstitial: return AdFormat::Interstitial;
+    case AdKind::RewardedVideo: return AdFormat::RewardedVideo;
+    case AdKind::Banner: return AdFormat::Banner;
+    case AdKind::Native: return AdFormat::Native;
+  }
+  FPS_ASSERT(false, "unknown ad kind");
+  return AdFormat::Interstitial;
+}
+
 SimAdExchange::SimAdExchange(Runtime& runtime, std::uint64_t seed)
     : runtime_(&runtime), networks_(kAdNetworkCount) {
   set_seed(seed);
@@ -93,11 +124,13 @@ void SimAdExchange::script(AdNetwork network, const std::string& placement_id,
 }
 
 std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, AdKind kind,
-                                   std::weak_ptr<AdEventSink> sink) {
-  const Outcome outcome = decide(network, placement_id);
+                                   std::weak_ptr<AdEventSink> sink, std::optional<AdFormat> format) {
+  const AdFormat counted_as = format.value_or(format_of(kind));
+  const Outcome outcome = decide(network, placement_id, counted_as);
   const double latency = std::max(0.0, outcome.latency.value_or(state(network).settings.latency));
   const std::size_t index = requests_.size();
-  requests_.push_back(AdRequest{network, std::move(placement_id), kind, now()});
+  requests_.push_back(AdRequest{network, std::move(placement_id), kind, now(), counted_as});
+  ++book_of(network, counted_as).requests;
 
   // Even with no latency the outcome waits for the next poll: never inside this call.
   PendingEvent& event = queue(outcome.filled ? EventKind::Loaded : EventKind::Failed, std::move(sink),
@@ -107,7 +140,8 @@ std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, 
   return index;
 }
 
-SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::string& placement_id) {
+SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::string& placement_id,
+                                             AdFormat format) {
   NetworkState& net = state(network);
   // A request the network cannot even place fails before any script or draw is spent.
   if (placement_id.empty()) return Outcome::fail("Invalid placement id: the id is empty");
@@ -127,7 +161,8 @@ SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::strin
     net.script.pop_front();
     return next;
   }
-  if (unit_draw(net.random) < net.settings.fill_rate) return Outcome::fill();
+  const double rate = net.settings.format_fill_rate[static_cast<std::size_t>(format_index(format))].value_or(net.settings.fill_rate);
+  if (unit_draw(net.random) < rate) return Outcome::fill();
   return Outcome::fail(net.settings.no_fill_error);
 }
 
@@ -141,8 +176,9 @@ bool SimAdExchange::show(AdId ad, std::weak_ptr<AdEventSink> sink) {
   if (!is_valid(ad)) return false;
   const HeldAd held = held_.at(ad);
   held_.erase(ad);
-  screen_.push_back(ScreenEntry{ScreenAd{ad, held.network, held.placement_id, held.kind, now()}, sink});
+  screen_.push_back(ScreenEntry{ScreenAd{ad, held.network, held.placement_id, held.kind, now()}, sink, held.format});
   shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
+  ++book_of(held.network, held.format).shows;
   log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
       " on screen: " + held.placement_id);
   queue(EventKind::Displayed, std::move(sink), now());
@@ -158,6 +194,7 @@ bool SimAdExchange::show_banner(AdId ad, std::string position, std::string style
   });
   banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style)});
   shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
+  ++book_of(held.network, held.format).shows;
   return true;
 }
 
@@ -199,6 +236,7 @@ bool SimAdExchange::close_top(bool watched_to_end) {
 
 bool SimAdExchange::click_top() {
   if (screen_.empty()) return false;
+  ++book_of(screen_.back().ad.network, screen_.back().format).clicks;
   queue(EventKind::Clicked, screen_.back().sink, now());
   return true;
 }
@@ -206,6 +244,7 @@ bool SimAdExchange::click_top() {
 void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
   ScreenEntry entry = std::move(screen_[index]);
   screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (watched_to_end && entry.ad.kind == AdKind::RewardedVideo) ++book_of(entry.ad.network, entry.format).rewards;
   log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
       " closed: " + entry.ad.placement_id);
   queue(EventKind::Closed, std::move(entry.sink), now()).watched = watched_to_end;
@@ -247,6 +286,12 @@ void SimAdExchange::poll() {
   });
 
   for (auto& event : due) {
+    // An outcome counts once it is due, whether or not anybody still hears it.
+    if (event.kind == EventKind::Loaded || event.kind == EventKind::Failed) {
+      const AdRequest& asked = requests_.at(event.request);
+      FormatBook& counts = book_of(asked.network, asked.format);
+      ++(event.kind == EventKind::Loaded ? counts.fills : counts.failures);
+    }
     std::shared_ptr<AdEventSink> sink = event.sink.lock();  // keeps it alive through its call
     if (!sink) continue;  // its SDK object is gone: a filled ad nobody hears is dropped
     switch (event.kind) {
@@ -254,7 +299,8 @@ void SimAdExchange::poll() {
         const AdRequest& asked = requests_.at(event.request);
         const double expiry = state(asked.network).settings.expiry;
         const AdId ad = next_ad_++;
-        held_[ad] = HeldAd{asked.network, asked.placement_id, asked.kind, expiry > 0 ? time + expiry : -1.0};
+        held_[ad] = HeldAd{asked.network, asked.placement_id, asked.kind, expiry > 0 ? time + expiry : -1.0,
+                           asked.format};
         sink->ad_loaded(ad);
         break;
       }
@@ -264,6 +310,14 @@ void SimAdExchange::poll() {
       case EventKind::Closed: sink->ad_closed(event.watched); break;
     }
   }
+}
+
+const FormatBook& SimAdExchange::book(AdNetwork network, AdFormat format) const {
+  return books_[static_cast<std::size_t>(index_of(network) * kAdFormatCount + format_index(format))];
+}
+
+FormatBook& SimAdExchange::book_of(AdNetwork network, AdFormat format) {
+  return books_[static_cast<std::size_t>(index_of(network) * kAdFormatCount + format_index(format))];
 }
 
 double SimAdExchange::now() const { return runtime_->real_time(); }

@@ -15,6 +15,7 @@
 //   ex.network_settings(AdNetwork::AudienceNetwork).latency = 1.0;
 //   ex.script(AdNetwork::AudienceNetwork, {Outcome::fail("No fill"), Outcome::fill()});
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -55,6 +56,26 @@ std::optional<AdNetwork> network_of_key(std::string_view keyword);
 enum class AdKind { Interstitial, RewardedVideo, Banner, Native };
 const char* kind_name(AdKind kind);  // "interstitial", "rewarded video", "banner", "native"
 
+// The formats (adconfig/network_keywords.h) a request is counted and filled as: its kind,
+// with the medium rectangle told apart from other banners (the SDK says which when it asks).
+inline constexpr int kAdFormatCount = 5;
+inline constexpr AdFormat kAdFormats[kAdFormatCount] = {AdFormat::Interstitial, AdFormat::RewardedVideo,
+                                                        AdFormat::Banner, AdFormat::Rectangle, AdFormat::Native};
+int format_index(AdFormat format);         // its place in kAdFormats
+const char* format_name(AdFormat format);  // "interstitial", "video", "banner", "rectangle", "native"
+std::optional<AdFormat> format_of_name(std::string_view name);
+AdFormat format_of(AdKind kind);  // a banner kind counts as "banner"
+
+// What the exchange counted for one network and format over the run.
+struct FormatBook {
+  int requests = 0;
+  int fills = 0;     // outcomes delivered as filled
+  int failures = 0;  // outcomes delivered as failed (unknown ids included)
+  int shows = 0;     // ads put on screen (full-screen or banner)
+  int clicks = 0;    // taps on a full-screen ad
+  int rewards = 0;   // rewarded videos closed after being watched to the end
+};
+
 // A filled ad, as the exchange knows it; 0 is no ad.
 using AdId = std::uint64_t;
 
@@ -62,6 +83,8 @@ using AdId = std::uint64_t;
 // SimAdExchange::network_settings().
 struct NetworkSettings {
   double fill_rate = 1.0;  // 0..1: the chance that an unscripted request fills
+  // A fill rate of its own for one format (by format_index); empty: fill_rate.
+  std::array<std::optional<double>, kAdFormatCount> format_fill_rate;
   double latency = 0.5;    // seconds of real time from request to outcome (0: the next frame)
   std::string no_fill_error = "No fill";  // error text of an unscripted request that does not fill
   double expiry = 3600;    // seconds of real time a filled ad stays showable; <= 0: never expires
@@ -88,6 +111,7 @@ struct AdRequest {
   std::string placement_id;
   AdKind kind;
   double real_time;  // the runtime's real clock when it was made
+  AdFormat format = AdFormat::Interstitial;
 };
 
 // One ad that went on screen (full-screen or banner).
@@ -157,8 +181,9 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // latency has passed. A placement id the network does not know (empty, or not accepted)
   // fails with an error naming it, and uses up no scripted outcome. Returns the request's
   // index in requests().
+  // `format` tells a medium rectangle from a banner; empty: format_of(kind).
   std::size_t request(AdNetwork network, std::string placement_id, AdKind kind,
-                      std::weak_ptr<AdEventSink> sink);
+                      std::weak_ptr<AdEventSink> sink, std::optional<AdFormat> format = std::nullopt);
   // Filled, not shown, not discarded, and not expired.
   bool is_valid(AdId ad) const;
   // Puts a valid full-screen ad on top of the screen; `sink` hears displayed (next frame),
@@ -177,6 +202,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   const std::vector<AdRequest>& requests() const { return requests_; }
   int request_count(AdNetwork network) const;
   const std::vector<AdShow>& shown() const { return shown_; }
+  // The counts of one network and format so far.
+  const FormatBook& book(AdNetwork network, AdFormat format) const;
   // Full-screen ads on screen, bottom first: back() is the one the user sees.
   std::vector<ScreenAd> screen() const;
   const std::vector<BannerAd>& banners() const { return banners_; }
@@ -206,10 +233,12 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
     std::string placement_id;
     AdKind kind;
     double expires_at;  // real time; < 0: never
+    AdFormat format = AdFormat::Interstitial;
   };
   struct ScreenEntry {
     ScreenAd ad;
     std::weak_ptr<AdEventSink> sink;
+    AdFormat format = AdFormat::Interstitial;
   };
   struct NetworkState {
     NetworkSettings settings;
@@ -220,7 +249,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
 
   double now() const;
   NetworkState& state(AdNetwork network);
-  Outcome decide(AdNetwork network, const std::string& placement_id);
+  Outcome decide(AdNetwork network, const std::string& placement_id, AdFormat format);
+  FormatBook& book_of(AdNetwork network, AdFormat format);
   PendingEvent& queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due);
   void close_entry(std::size_t index, bool watched_to_end);
 
@@ -228,6 +258,7 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   std::vector<NetworkState> networks_;
   std::vector<AdRequest> requests_;
   std::vector<AdShow> shown_;
+  std::array<FormatBook, kAdNetworkCount * kAdFormatCount> books_{};
   std::vector<PendingEvent> pending_;
   std::map<AdId, HeldAd> held_;
   std::vector<ScreenEntry> screen_;

@@ -208,7 +208,8 @@ BannerView::~BannerView() {
 void BannerView::load(const AdRequest&) {
   note(SdkWhat::load, link_->format(), unit_id_);
   if (link_->destroyed) return;
-  if (auto ex = link_->exchange.lock()) ex->request(AdNetwork::AdMob, unit_id_, AdKind::Banner, link_);
+  if (auto ex = link_->exchange.lock()) ex->request(AdNetwork::AdMob, unit_id_, AdKind::Banner, link_,
+                        link_->format() == SdkFormat::rectangle ? AdFormat::Rectangle : AdFormat::Banner);
 }
 
 void BannerView::show() {

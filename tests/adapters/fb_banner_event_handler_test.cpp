@@ -127,5 +127,17 @@ TEST_F(FbBannerTest, ABannerOnScreenLeavesWithTheAdapter) {
   EXPECT_TRUE(banners(AdNetwork::AudienceNetwork).empty());
 }
 
+// Adscaller asks for the banner while the ads object is being made; with no network delay the
+// answer comes in the next frame, before the new component's start, and must stay heard.
+TEST_F(AdapterTest, ABannerThatLoadsBeforeTheComponentStartsStaysOn) {
+  Ref<FB_BannerEventHandler> banner = ads_object()->add_component<FB_BannerEventHandler>();
+  banner->load_Banner();
+  rt.step();  // the answer, then the component's start
+  EXPECT_TRUE(banner->is_baner_on);
+  EXPECT_TRUE(banner_visible(AdNetwork::AudienceNetwork));
+  rt.step();
+  EXPECT_TRUE(banner->is_baner_on);
+}
+
 }  // namespace
 }  // namespace fps

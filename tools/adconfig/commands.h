@@ -24,6 +24,8 @@ Status run_decrypt(Arguments& args, CommonOptions common);
 Status run_check(Arguments& args, CommonOptions common);
 // serve DIR [--port N]: the files of DIR over HTTP on the loopback address, until a signal.
 Status run_serve(Arguments& args, CommonOptions common);
+// simulate [options] FILE...: the game's mediation over a run of placement moments.
+Status run_simulate(Arguments& args, CommonOptions common);
 
 // The help texts, as --help prints them.
 extern const char* const kMainHelp;
@@ -31,5 +33,6 @@ extern const char* const kEncryptHelp;
 extern const char* const kDecryptHelp;
 extern const char* const kCheckHelp;
 extern const char* const kServeHelp;
+extern const char* const kSimulateHelp;
 
 }  // namespace fps::tool

@@ -1,0 +1,67 @@
+#pragma once
+// The publisher's ad simulator: applies configuration documents to a configuration store the
+// way the loader chain does, makes the game's own ads object on a headless runtime against
+// the simulated ad exchange, and runs placement moments one after another, the player
+// closing every full-screen ad a few seconds after it appears. The walks, adapters and SDKs
+// are the game's; the simulator only drives the clock and the player, and reads the
+// exchange's books and the placement watch.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adconfig/reader_xml_controller.h"
+#include "mediation/placement_watch.h"
+#include "platform/device.h"
+#include "platform/result.h"
+
+namespace fps::tool {
+
+struct SimulationDocument {
+  std::string path;  // for errors
+  std::string xml;   // decrypted
+  XMLType kind;
+};
+
+struct SimulationSetup {
+  std::vector<SimulationDocument> documents;  // in chain order
+  std::map<std::string, double> fill;         // network keyword -> fill rate
+  std::map<std::string, double> latency;      // network keyword -> seconds
+  std::uint64_t seed = 1;
+  RuntimePlatform platform = RuntimePlatform::Android;
+  std::vector<AdMoment> moments;  // in order, repeats spelled out
+  double every = 60;              // seconds of the runtime's clock before each moment
+  bool house_ad_cached = false;   // the promotion pictures are in the device's cache already
+  bool trace = false;             // keep the session log
+};
+
+// One moment of the run, as it went.
+struct SimulatedMoment {
+  AdMoment moment = AdMoment::pause;
+  std::optional<int> order;  // the order number it walked; empty when it walked nothing
+  std::string shown;         // a keyword, "myinster", "none" or "off"
+  bool fallback = false;     // the show came from the fallback rotation
+  double time = 0;           // the runtime's real clock when it ran
+};
+
+struct SimulationResult {
+  bool online = false;  // the chain ran online (more than one document)
+  std::vector<SimulatedMoment> moments;
+  std::map<std::string, int> shows;  // full-screen shows per network keyword, "myinster" too
+  std::map<std::string, int> loads;  // requests per network keyword, every format
+  int fallbacks = 0;                 // moments whose show came from the fallback rotation
+  int nothing_shown = 0;             // moments that walked and showed nothing
+  int rewards = 0;                   // reward events the rewarded-video screen received
+  double simulated_seconds = 0;
+  std::string trace;                 // the stamped session log, when asked for
+};
+
+// "pause*30,fail*10,video" -> the moments in order; errors name the bad item.
+Result<std::vector<AdMoment>> parse_moments(const std::string& list);
+
+// Runs the simulation; fails only on a document that does not parse.
+Result<SimulationResult> run_simulation(const SimulationSetup& setup);
+
+}  // namespace fps::tool
