@@ -85,7 +85,7 @@ class FpsPlayer : public Component {
   // Turns body and camera so the camera looks at a world point.
   void aim_at(Vec3 world_point);
   // Yaw in degrees [0, 360) and pitch in degrees, up positive.
-  float yaw() const { return yaw_; }
+  float yaw() const;
   float pitch() const { return pitch_; }
   // Where the camera looks from and along (the body itself when there is no camera).
   Vec3 eye() const;
@@ -100,18 +100,17 @@ class FpsPlayer : public Component {
   int hits_taken = 0;  // damage calls that landed while alive, for the session report
 
  protected:
-  void on_started() override;
   void on_frame() override;
 
  private:
   void start_fade();
-  void apply_look();
+  void walk();
+  void advance_fade();
 
   bool dying_ = false;
   bool fade_done_ = false;
   float fade_elapsed_ = 0;  // game seconds since the fade began
-  float yaw_ = 0;
-  float pitch_ = 0;
+  float pitch_ = 0;  // the camera's; the yaw is the body's own rotation
   float move_forward_ = 0;
   float move_right_ = 0;
   float move_left_ = 0;  // game seconds of the current move still to walk
