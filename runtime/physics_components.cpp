@@ -4,6 +4,7 @@
 #include "platform/physics.h"
 #include "runtime/physics_world.h"
 #include "runtime/runtime.h"
+#include "runtime/ui_system.h"
 
 namespace fps {
 
@@ -34,8 +35,44 @@ std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction, float max_distance) 
 
 Ref<Camera> scene_camera() { return current_physics().scene_camera(); }
 
-std::optional<ScreenPoint> screen_point_of(Vec3) { return std::nullopt; }
-std::optional<ScreenPoint> tap_point_for(const SceneObject&) { return std::nullopt; }
+std::optional<ScreenPoint> screen_point_of(Vec3 world_point) {
+  Ref<Camera> camera = scene_camera();
+  if (!camera) return std::nullopt;
+  auto point = camera->world_to_screen_point(world_point);
+  if (!point) return std::nullopt;
+  const UiSystem& ui = current_ui();
+  if (point->x < 0 || point->y < 0 || point->x > static_cast<float>(ui.screen_width()) ||
+      point->y > static_cast<float>(ui.screen_height())) {
+    return std::nullopt;
+  }
+  return point;
+}
+
+namespace {
+
+// The first live collider of an object, else of its children, depth first.
+const Collider* first_live_collider(const SceneObject& object) {
+  for (const auto& c : object.components()) {
+    auto* collider = dynamic_cast<const Collider*>(c.get());
+    if (collider != nullptr && collider->is_active_and_enabled()) return collider;
+  }
+  for (int i = 0; i < object.child_count(); ++i) {
+    if (Ref<SceneObject> child = object.child(i)) {
+      if (const Collider* found = first_live_collider(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ScreenPoint> tap_point_for(const SceneObject& object) {
+  const Collider* collider = first_live_collider(object);
+  if (collider == nullptr) return std::nullopt;
+  Vec3 centre = collider->world_center();
+  if (collider->is_2d()) centre.z = 0;  // taps meet 2D colliders on the plane z = 0
+  return screen_point_of(centre);
+}
 Ref<SceneObject> object_at_screen_point(ScreenPoint pixels) { return current_physics().object_at(pixels); }
 
 }  // namespace fps
