@@ -2,6 +2,7 @@
 // AnimationSystem: the runtime's side of platform/animation.h. It keeps the live animators
 // and advances them in the motion step, after the navigation agents.
 
+#include <string>
 #include <vector>
 
 #include "platform/animation.h"
@@ -22,9 +23,11 @@ class AnimationSystem {
   int animator_count() const;
 
  private:
-  std::vector<Ref<Animator>> live_;  // by slot; empty where one left
-  std::vector<int> free_slots_;
-  bool walking_ = false;
+  void advance(Animator& animator, float seconds);
+  void fire(Animator& animator, const std::string& name);
+
+  std::vector<Ref<Animator>> live_;  // by slot; empty where one left, swept after each step
+  bool holes_ = false;
 };
 
 // The animation system of the running runtime.
