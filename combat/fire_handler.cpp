@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "combat/animator_lookup.h"
 #include "combat/scene_names.h"
 #include "platform/fpskit.h"
 #include "platform/physics.h"
@@ -15,13 +14,6 @@ int FireHandler::slot_count() const {
 
 void FireHandler::on_started() {
   for (int slot = 0; slot < slot_count(); ++slot) rearm(slot);
-  // The shooting state's "DoFire" event fires this weapon. The handler holds a Ref, so an
-  // event after the weapon is gone does nothing.
-  if (Ref<Animator> anim = find_animator(object())) {
-    anim->on_event(kDoFireEvent, [weapon = self<FireHandler>()] {
-      if (FireHandler* handler = weapon.get()) handler->DoFire();
-    });
-  }
 }
 
 void FireHandler::rearm(int slot) {

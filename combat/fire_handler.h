@@ -1,7 +1,8 @@
 #pragma once
-// The enemy weapon: one shot per DoFire() (fired by the "DoFire" event of the enemy's
-// shooting animation): muzzle flash, shot sound, a hit test from the muzzle to the player
-// that walls block, a visible bullet from the slot cycle, and damage through the kit.
+// The enemy weapon: one shot per DoFire(): muzzle flash, shot sound, a hit test from the
+// muzzle to the player that walls block, a visible bullet from the slot cycle, and damage
+// through the kit. Nothing in the code calls DoFire(): the scene binds it to the "DoFire"
+// event of the enemy's shooting state (which frames fire is animation data).
 
 #include <vector>
 

@@ -158,11 +158,14 @@ TEST(FireHandler, FlashOffAfterATenthAndTheNextSlotReArmedAfterSevenThousandths)
   EXPECT_FALSE(gunman.flash->active_self());
 }
 
-TEST(FireHandler, TheShootingAnimationFiresIt) {
+TEST(FireHandler, TheShootingAnimationsEventFiresIt) {
   TestRuntime rt;
   TestPlayer player;
   Gunman gunman(4);
   Ref<Animator> anim = testing::add_enemy_animator(gunman.body);
+  anim->on_event(kDoFireEvent, [weapon = gunman.weapon] {
+    if (weapon) weapon->DoFire();
+  });
   gunman.weapon->Player = player.body;
   rt.step();
   anim->play(kShootState);
