@@ -52,10 +52,10 @@ struct NavMeshInfo {
 // An error when nothing walkable came out; the mesh is then cleared. Logs
 // "navigation: mesh of <n> polygons".
 Result<NavMeshInfo> build_navmesh(const std::vector<NavBox>& boxes, const NavMeshSettings& settings = {});
-// Builds it from the static solid colliders (`is_static`, not triggers, 3D) of `root` and
-// its descendants. Objects whose own active flag is off, and what lies under them, are
-// left out; `root`'s parents need not be active (a level built hidden). Spheres and
-// capsules count as their bounding boxes.
+// Builds it from the static solid colliders (`is_static`, enabled, not triggers, 3D) of
+// `root` and its descendants. `root` counts whatever its active flag (a level built
+// hidden); below it, objects whose own flag is off, and what lies under them, are left
+// out. Spheres and capsules count as their bounding boxes.
 Result<NavMeshInfo> build_navmesh_from(const SceneObject& root, const NavMeshSettings& settings = {});
 // Removes the mesh: agents stand where they are.
 void clear_navmesh();

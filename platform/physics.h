@@ -55,6 +55,8 @@ class Collider : public Component {
   // The shape in the collider's own units (before the object's scale).
   virtual ColliderShape shape() const = 0;
   bool is_2d() const;
+  // The shape in world units, with the object's scale (through its parents) applied.
+  ColliderShape world_shape() const;
   // The collider's centre in world space.
   Vec3 world_center() const;
 

@@ -2,6 +2,7 @@
 // runtime's navigation system.
 
 #include "platform/navigation.h"
+#include "platform/physics.h"
 #include "runtime/navigation_system.h"
 
 namespace fps {
@@ -15,8 +16,30 @@ float NavPath::length() const {
 Result<NavMeshInfo> build_navmesh(const std::vector<NavBox>& boxes, const NavMeshSettings& settings) {
   return current_navigation().build(boxes, settings);
 }
-Result<NavMeshInfo> build_navmesh_from(const SceneObject&, const NavMeshSettings& settings) {
-  return current_navigation().build({}, settings);
+namespace {
+
+void collect_static_boxes(const SceneObject& object, std::vector<NavBox>& boxes) {
+  for (const auto& component : object.components()) {
+    auto* c = dynamic_cast<const Collider*>(component.get());
+    if (c == nullptr || !c->enabled() || !c->is_static || c->is_trigger || c->is_2d()) continue;
+    ColliderShape shape = c->world_shape();
+    Vec3 size = shape.size;
+    if (shape.kind == ColliderShape::Kind::Sphere) size = Vec3::one() * (2 * shape.radius);
+    if (shape.kind == ColliderShape::Kind::Capsule) size = {2 * shape.radius, shape.height, 2 * shape.radius};
+    boxes.push_back({c->world_center(), size, object.transform.rotation()});
+  }
+  for (int i = 0; i < object.child_count(); ++i) {
+    Ref<SceneObject> child = object.child(i);
+    if (child && child->active_self()) collect_static_boxes(*child, boxes);
+  }
+}
+
+}  // namespace
+
+Result<NavMeshInfo> build_navmesh_from(const SceneObject& root, const NavMeshSettings& settings) {
+  std::vector<NavBox> boxes;
+  collect_static_boxes(root, boxes);
+  return current_navigation().build(boxes, settings);
 }
 void clear_navmesh() { current_navigation().clear(); }
 bool has_navmesh() { return current_navigation().has_mesh(); }

@@ -1,6 +1,9 @@
 // The components and free functions of platform/physics.h, on the running runtime's
 // physics world.
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/physics.h"
 #include "runtime/physics_world.h"
 #include "runtime/runtime.h"
@@ -16,6 +19,32 @@ bool Collider::is_2d() const {
 }
 
 Vec3 Collider::world_center() const { return transform().transform_point(center); }
+
+ColliderShape Collider::world_shape() const {
+  Vec3 scale = object().transform.local_scale;
+  for (Ref<SceneObject> p = object().parent(); p; p = p->parent()) {
+    Vec3 s = p->transform.local_scale;
+    scale = {scale.x * s.x, scale.y * s.y, scale.z * s.z};
+  }
+  Vec3 s{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)};
+  ColliderShape world = shape();
+  world.size = {world.size.x * s.x, world.size.y * s.y, world.size.z * s.z};
+  switch (world.kind) {
+    case ColliderShape::Kind::Sphere:
+      world.radius *= std::max({s.x, s.y, s.z});
+      break;
+    case ColliderShape::Kind::Capsule:
+      world.radius *= std::max(s.x, s.z);
+      world.height *= s.y;
+      break;
+    case ColliderShape::Kind::Circle2D:
+      world.radius *= std::max(s.x, s.y);
+      break;
+    default:
+      break;
+  }
+  return world;
+}
 
 void Collider::on_enabled() { current_physics().add(*this); }
 void Collider::on_disabled() { current_physics().remove(*this); }

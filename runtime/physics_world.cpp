@@ -17,35 +17,6 @@ constexpr float skin = 0.01f;      // world units a body keeps from what it slid
 constexpr int slide_passes = 4;    // sweeps per move: enough for a corner and a floor
 constexpr float ground_probe = 0.05f;  // world units looked below a body for ground
 
-Vec3 world_scale(const SceneObject& object) {
-  Vec3 scale = object.transform.local_scale;
-  for (Ref<SceneObject> p = object.parent(); p; p = p->parent()) {
-    Vec3 s = p->transform.local_scale;
-    scale = {scale.x * s.x, scale.y * s.y, scale.z * s.z};
-  }
-  return scale;
-}
-
-ColliderShape scaled(ColliderShape shape, Vec3 scale) {
-  Vec3 s{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)};
-  shape.size = {shape.size.x * s.x, shape.size.y * s.y, shape.size.z * s.z};
-  switch (shape.kind) {
-    case ColliderShape::Kind::Sphere:
-      shape.radius *= std::max({s.x, s.y, s.z});
-      break;
-    case ColliderShape::Kind::Capsule:
-      shape.radius *= std::max(s.x, s.z);
-      shape.height *= s.y;
-      break;
-    case ColliderShape::Kind::Circle2D:
-      shape.radius *= std::max(s.x, s.y);
-      break;
-    default:
-      break;
-  }
-  return shape;
-}
-
 bool is_2d_kind(ColliderShape::Kind kind) {
   return kind == ColliderShape::Kind::Box2D || kind == ColliderShape::Kind::Circle2D;
 }
@@ -123,10 +94,9 @@ struct PhysicsWorld::Impl {
 
   // Reads where the collider stands now.
   static void read(const Collider& c, ColliderShape& shape, Vec3& position, Quat& rotation) {
-    const SceneObject& object = c.object();
-    shape = scaled(c.shape(), world_scale(object));
-    position = object.transform.transform_point(c.center);
-    rotation = object.transform.rotation();
+    shape = c.world_shape();
+    position = c.world_center();
+    rotation = c.object().transform.rotation();
   }
   // Flags are read from the collider itself: a query between syncs sees them as set.
   static bool trigger(const Entry& e) { return e.live->is_trigger; }
