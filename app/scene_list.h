@@ -14,7 +14,7 @@ struct SceneEntry {
 };
 
 // Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why), 4 the house
-// card "FullScrenInstertitial", loaded on top of the others.
+// card "FullScrenInstertitial", loaded on top of the others, 5 "arcade".
 std::vector<SceneEntry> game_scenes();
 
 }  // namespace fps::app
