@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/boot_objects.h"
+#include "app/promo_builders.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
 #include "game/levelselection_prefab.h"
@@ -94,6 +95,7 @@ void build_menu_scene() {
   command_button(main_page, menu, "Quit", {0, -140}, kMenuButton, "Quit");
   command_button(main_page, menu, "More us", {-200, -260}, {300, 60}, "More games");
   command_button(main_page, menu, "Rate us", {200, -260}, {300, 60}, "Rate us");
+  make_ad_icon(main_page, "MenuAdIcon", {540, -220});
 
   // --- level selection
   auto levels = make_panel(canvas, "LevelPanel", {0, 0}, kScreen, kPageColor);
@@ -110,6 +112,7 @@ void build_menu_scene() {
     menu->LevelBtns.push_back(button->object().ref());
   }
   command_button(levels, menu, "Back", {0, -270}, {260, 64}, "Back");
+  make_ad_icon(levels, "LevelAdIcon", {540, -250});
   slide_in(levels, Tweenbuttons::slideToRightSide);
   // The level-selection boot object rides on the level page of the first menu of the
   // process only: later menus get their banner and level-selection moment from

@@ -1,5 +1,6 @@
 #include "app/scene_list.h"
 
+#include "app/promo_builders.h"
 #include "app/scenes.h"
 
 namespace fps::app {
@@ -7,8 +8,9 @@ namespace fps::app {
 std::vector<SceneEntry> game_scenes() {
   // The menu is first: the app starts there, and in-level commands load index 0 to go
   // back to it and index 1 to replay. The title sits right before the message scene, so its
-  // "Play" (the next index) leads on to a scene that offers the way into the menu.
-  return {menu_scene(), gameplay_scene(), title_scene(), message_scene()};
+  // "Play" (the next index) leads on to a scene that offers the way into the menu. The house
+  // card's scene is only ever loaded by name, on top of another.
+  return {menu_scene(), gameplay_scene(), title_scene(), message_scene(), house_card_scene()};
 }
 
 }  // namespace fps::app

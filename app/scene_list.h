@@ -13,7 +13,8 @@ struct SceneEntry {
   SceneBuilder build;
 };
 
-// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why).
+// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why), 4
+// "FullScrenInstertitial" (the house card, loaded additively).
 std::vector<SceneEntry> game_scenes();
 
 }  // namespace fps::app
