@@ -109,15 +109,7 @@ void AdsFBNativeADs::LoadAd() {
   nativeAd = std::make_unique<audience_network::NativeAd>(get_fbid());
   nativeAd->register_game_object(object().ref());
 
-  const audience_network::NativeAd* ad = nativeAd.get();
-  const Ref<AdsFBNativeADs> self_ref = self<AdsFBNativeADs>();
-  // Only the panel's current, undisposed ad reaches it. The SDK already stops the events of
-  // an ad that was replaced or disposed; this holds even for one that was due meanwhile.
-  auto current = [self_ref, ad]() -> AdsFBNativeADs* {
-    AdsFBNativeADs* panel = self_ref.get();
-    if (panel == nullptr || panel->nativeAd.get() != ad || ad->is_disposed()) return nullptr;
-    return panel;
-  };
+  const auto current = native_panel::current_ad(self<AdsFBNativeADs>(), &AdsFBNativeADs::nativeAd, nativeAd.get());
   nativeAd->on_loaded = [current] {
     if (AdsFBNativeADs* panel = current()) panel->handle_loaded();
   };
@@ -195,19 +187,20 @@ void AdsFBNativeADs::rectangle_fallback() {
 }
 
 void AdsFBNativeADs::off_nativeobj() {
-  native_panel::set_parts_active({native_panel::object_of(advertiserName), native_panel::object_of(socialContext),
-                                  native_panel::object_of(body), mediaView, iconImage,
-                                  native_panel::object_of(callToActionButton)},
-                                 false);
+  show_parts(false);
   native_panel::set_background(*this, false);
 }
 
 void AdsFBNativeADs::on_nativeobj() {
+  show_parts(true);
+  native_panel::set_background(*this, true);
+}
+
+void AdsFBNativeADs::show_parts(bool shown) {
   native_panel::set_parts_active({native_panel::object_of(advertiserName), native_panel::object_of(socialContext),
                                   native_panel::object_of(body), mediaView, iconImage,
                                   native_panel::object_of(callToActionButton)},
-                                 true);
-  native_panel::set_background(*this, true);
+                                 shown);
 }
 
 }  // namespace fps

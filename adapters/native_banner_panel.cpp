@@ -43,14 +43,8 @@ void AdsFBNativeBanner::LoadAd() {
   nativeBannerAd = std::make_unique<audience_network::NativeBannerAd>(get_fbid());
   nativeBannerAd->register_game_object(object().ref());
 
-  const audience_network::NativeBannerAd* ad = nativeBannerAd.get();
-  const Ref<AdsFBNativeBanner> self_ref = self<AdsFBNativeBanner>();
-  // Only the strip's current, undisposed ad reaches it (see AdsFBNativeADs::LoadAd).
-  auto current = [self_ref, ad]() -> AdsFBNativeBanner* {
-    AdsFBNativeBanner* strip = self_ref.get();
-    if (strip == nullptr || strip->nativeBannerAd.get() != ad || ad->is_disposed()) return nullptr;
-    return strip;
-  };
+  const auto current =
+      native_panel::current_ad(self<AdsFBNativeBanner>(), &AdsFBNativeBanner::nativeBannerAd, nativeBannerAd.get());
   nativeBannerAd->on_loaded = [current] {
     if (AdsFBNativeBanner* strip = current()) strip->handle_loaded();
   };
@@ -92,17 +86,19 @@ void AdsFBNativeBanner::handle_failed() {
 }
 
 void AdsFBNativeBanner::off_nativeobj() {
-  native_panel::set_parts_active({native_panel::object_of(advertiserName), native_panel::object_of(sponsored),
-                                  iconImage, native_panel::object_of(callToActionButton)},
-                                 false);
+  show_parts(false);
   native_panel::set_background(*this, false);
 }
 
 void AdsFBNativeBanner::on_nativeobj() {
+  show_parts(true);
+  native_panel::set_background(*this, true);
+}
+
+void AdsFBNativeBanner::show_parts(bool shown) {
   native_panel::set_parts_active({native_panel::object_of(advertiserName), native_panel::object_of(sponsored),
                                   iconImage, native_panel::object_of(callToActionButton)},
-                                 true);
-  native_panel::set_background(*this, true);
+                                 shown);
 }
 
 }  // namespace fps

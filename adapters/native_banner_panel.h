@@ -42,6 +42,8 @@ class AdsFBNativeBanner : public Component {
 
  private:
   void dispose_shown();
+  // The four parts, in their order: title, sponsored label, icon, button.
+  void show_parts(bool shown);
   void handle_loaded();
   void handle_failed();
 };

@@ -5,6 +5,7 @@
 // part); an unset one is skipped.
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ void write_text(const Ref<Text>& element, const std::string& text);
 void write_button_text(const Ref<Button>& button, const std::string& text);
 // The screen rectangles of the parts that are set and have one, in the order given.
 std::vector<Ref<RectTransform>> clickable_areas(std::initializer_list<Ref<SceneObject>> parts);
+// The guard of an ad's callbacks: it gives the panel while `ad` is still the panel's current
+// ad (held in `field`) and not disposed, else nullptr. The SDK already stops the events of an
+// ad that was replaced or disposed; the guard holds even for one that was due meanwhile.
+template <class Panel, class Ad>
+auto current_ad(const Ref<Panel>& panel, std::unique_ptr<Ad> Panel::*field, const Ad* ad) {
+  return [panel, field, ad]() -> Panel* {
+    Panel* target = panel.get();
+    if (target == nullptr || (target->*field).get() != ad || ad->is_disposed()) return nullptr;
+    return target;
+  };
+}
+
 // The id of the tier in use: the first while it has not failed, then the second, then the
 // third.
 const std::string& tier_id(bool first_failed, bool second_failed, const std::string& first, const std::string& second,
