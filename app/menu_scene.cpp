@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/boot_objects.h"
+#include "app/native_builders.h"
 #include "app/promo_builders.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
@@ -70,6 +71,7 @@ Ref<SceneObject> make_loading_screen(const Ref<SceneObject>& canvas) {
   progress->speed = 0.2f;  // full in 5 s, the wait before the gameplay scene loads
   progress->text = make_text(loading, "LoadingPercent", {0, -110}, {300, 50}, "0%");
   progress->textNormal = make_text(loading, "LoadingStatus", {0, -220}, {600, 50}, "Loading", 32);
+  make_native_panel(loading, "LoadingNativePanel", NAd_Placement::Loading, {440, 120});
   loading->set_active(false);
   return loading;
 }
@@ -95,6 +97,7 @@ void build_menu_scene() {
   command_button(main_page, menu, "Quit", {0, -140}, kMenuButton, "Quit");
   command_button(main_page, menu, "More us", {-200, -260}, {300, 60}, "More games");
   command_button(main_page, menu, "Rate us", {200, -260}, {300, 60}, "Rate us");
+  make_native_panel(main_page, "MainNativePanel", NAd_Placement::NativeMain, {440, 40});
   make_ad_icon(main_page, "MenuAdIcon", {540, -220});
 
   // --- level selection
@@ -125,6 +128,7 @@ void build_menu_scene() {
   make_text(quit, "QuitQuestion", {0, 80}, {580, 60}, "Do you really want to quit?", 30);
   command_button(quit, menu, "Yes", {-140, -70}, {220, 70}, "Yes");
   command_button(quit, menu, "NO", {140, -70}, {220, 70}, "No");
+  make_native_panel(quit, "ExitNativePanel", NAd_Placement::Exit, {-470, 0});
   slide_in(quit, Tweenbuttons::bringToDown);
   quit->set_active(false);
 
@@ -135,6 +139,7 @@ void build_menu_scene() {
   auto sound_on = command_button(settings_page, menu, "Onn", {0, 60}, kMenuButton, "Sound: on");
   auto sound_off = command_button(settings_page, menu, "Off", {0, 60}, kMenuButton, "Sound: off");
   page_button(settings_page, "CloseSettings", {0, -200}, {260, 64}, "Back", main_page, settings_page);
+  make_native_banner(settings_page, "SettingsNativeBanner", {0, -300});
   slide_in(settings_page, Tweenbuttons::bringToTop);
   sound_off->object().set_active(false);
   settings_page->set_active(false);

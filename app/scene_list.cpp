@@ -1,5 +1,6 @@
 #include "app/scene_list.h"
 
+#include "app/native_builders.h"
 #include "app/promo_builders.h"
 #include "app/scenes.h"
 
@@ -9,8 +10,10 @@ std::vector<SceneEntry> game_scenes() {
   // The menu is first: the app starts there, and in-level commands load index 0 to go
   // back to it and index 1 to replay. The title sits right before the message scene, so its
   // "Play" (the next index) leads on to a scene that offers the way into the menu. The house
-  // card's scene is only ever loaded by name, on top of another.
-  return {menu_scene(), gameplay_scene(), title_scene(), message_scene(), house_card_scene()};
+  // card's scene is only ever loaded by name, on top of another. The StartApp banner screen
+  // is last; it is entered with --scene and leaves for index 0.
+  return {menu_scene(),    gameplay_scene(),   title_scene(),
+          message_scene(), house_card_scene(), start_app_banners_scene()};
 }
 
 }  // namespace fps::app

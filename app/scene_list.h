@@ -14,7 +14,7 @@ struct SceneEntry {
 };
 
 // Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why), 4
-// "FullScrenInstertitial" (the house card, loaded additively).
+// "FullScrenInstertitial" (the house card, loaded additively), 5 "StartAppBanners".
 std::vector<SceneEntry> game_scenes();
 
 }  // namespace fps::app
