@@ -248,7 +248,9 @@ struct NativeSdk {
     const std::vector<ScreenPoint>& taps = input().taps();
     for (ScreenPoint tap : taps) {
       const Vec2 point = rt.ui().to_reference(tap);
-      for (auto it = clickable.rbegin(); it != clickable.rend(); ++it) {
+      // A copy: a click handler may register areas (of this ad or a new one) while it runs.
+      const std::vector<std::weak_ptr<NativeLink>> candidates = clickable;
+      for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         std::shared_ptr<NativeLink> link = it->lock();
         if (!link || !link->live() || !link->media_in || !link->hit(point)) continue;
         link->note(SdkWhat::clicked);

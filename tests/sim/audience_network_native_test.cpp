@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,36 @@ TEST_F(AudienceNetworkNativeTest, TapsInsideALiveAreaOfAShownAdAreClicks) {
       EXPECT_EQ(events[0], "clicked fb-native-1") << c.what;
     }
   }
+}
+
+TEST_F(AudienceNetworkNativeTest, AHandlerMayReplaceOrDestroyItsAdWhileItRuns) {
+  native_ad_settings().media_delay = 0;
+  auto ad = make<NativeAd>("fb-native-1");
+  std::unique_ptr<NativeAd> replacement;
+  // The media handler lays out a second ad over the same areas; a click on either destroys
+  // the first one from inside its own handler.
+  ad->on_media_downloaded = [&] {
+    replacement = make<NativeAd>("fb-native-2");
+    replacement->load_ad();
+  };
+  ad->on_clicked = [&] {
+    events.push_back("clicked fb-native-1");
+    ad.reset();
+  };
+  ad->load_ad();
+  rt.step();
+  ad->register_clickable_areas(both_areas());
+  rt.step(2);
+  ASSERT_TRUE(replacement);
+  replacement->register_clickable_areas(both_areas());
+  tap(200, 200);  // the replacement was registered last: the tap is its click
+  tap(200, 200);
+  EXPECT_TRUE(ad);  // untouched while the replacement lies over it
+  replacement.reset();
+  tap(200, 200);  // now the first ad is the one under the tap
+  EXPECT_FALSE(ad);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "clicked fb-native-2"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "clicked fb-native-1"), 1);
 }
 
 TEST_F(AudienceNetworkNativeTest, NothingReachesAnAdThatIsDisposedDestroyedOrWhoseObjectWent) {
