@@ -1,6 +1,7 @@
 #include "adapters/ads_applovin_event_handler.h"
 
 #include "adconfig/reader_xml_controller.h"
+#include "mediation/house_ad_screen.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/log.h"
 
@@ -51,6 +52,7 @@ void AdsApplovinEventHandler::requestRewardedInsterstitial() { applovin::load_re
 
 void AdsApplovinEventHandler::showBanner() {
   hidebanner();
+  if (house_ad_covering()) return;  // nothing comes up over the house card
   applovin::set_ad_position(applovin::AD_POSITION_TOP, applovin::AD_POSITION_TOP);
   applovin::show_ad();
 }
