@@ -21,7 +21,7 @@
 namespace fps {
 
 // What happened: a call into the SDK (load ... destroy) or an event out of it (loaded ...).
-enum class SdkWhat { load, show, hide, destroy, loaded, failed, displayed, clicked, closed, rewarded };
+enum class SdkWhat { load, show, hide, destroy, loaded, failed, displayed, clicked, closed, rewarded, expired };
 const char* sdk_what_name(SdkWhat what);
 
 // The ad format the call or event concerns.
