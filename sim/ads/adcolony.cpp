@@ -14,13 +14,13 @@
 #include "platform/ads/adcolony.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/process_static.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/masked_key.h"
+#include "sim/ads/sdk_handlers.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::adcolony {
@@ -85,9 +85,6 @@ struct ShowBridge final : AdEventSink {
   void ad_closed(bool watched_to_end) override;
 };
 
-template <class Handler>
-using Handlers = std::map<Subscription, Handler>;  // ordered: handlers run in subscription order
-
 struct Sdk {
   bool configured = false;
   std::string app_id;
@@ -97,9 +94,9 @@ struct Sdk {
   std::vector<std::shared_ptr<ShowBridge>> on_screen;
 
   Subscription next_subscription = 1;
-  Handlers<std::function<void(const Ad&)>> filled, expiring, closed;
-  Handlers<std::function<void(const std::string&)>> failed;
-  Handlers<std::function<void(const Reward&)>> rewarded;
+  HandlerList<Ad> filled, expiring, closed;
+  HandlerList<std::string> failed;
+  HandlerList<Reward> rewarded;
 };
 
 Sdk& sdk() {
@@ -109,37 +106,12 @@ Sdk& sdk() {
   return *made;
 }
 
-// Runs the handlers subscribed when the event fires; one unsubscribed by an earlier handler
-// in the same pass is skipped.
-template <class Handler, class Arg>
-void fire(Handlers<Handler> Sdk::*list, const Arg& arg) {
-  std::vector<Subscription> ids;
-  for (const auto& [id, handler] : sdk().*list) ids.push_back(id);
-  for (Subscription id : ids) {
-    auto& handlers = sdk().*list;
-    auto it = handlers.find(id);
-    if (it == handlers.end()) continue;
-    Handler copy = it->second;  // the handler may unsubscribe itself while it runs
-    if (copy) copy(arg);
-  }
-}
-
-template <class Handler>
-Subscription subscribe(Handlers<Handler> Sdk::*list, Handler handler) {
+template <class... Args>
+Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Args...>::Handler handler) {
   Sdk& s = sdk();
   const Subscription id = s.next_subscription++;
-  (s.*list)[id] = std::move(handler);
+  (s.*list).add(id, std::move(handler));
   return id;
-}
-
-template <class T>
-std::shared_ptr<T> take(std::vector<std::shared_ptr<T>>& owners, const T* item) {
-  std::shared_ptr<T> kept;
-  for (auto& owned : owners) {
-    if (owned.get() == item) kept = owned;
-  }
-  std::erase(owners, kept);
-  return kept;
 }
 
 const char* orientation_name(AdOrientation orientation) {
@@ -152,15 +124,15 @@ const char* orientation_name(AdOrientation orientation) {
 }
 
 void ShowBridge::ad_closed(bool watched_to_end) {
-  std::shared_ptr<ShowBridge> keep = take(sdk().on_screen, this);
+  std::shared_ptr<ShowBridge> keep = take_owned(sdk().on_screen, this);
   const std::string zone = link->zone_id;
   const bool heard = !link->destroyed;  // a destroyed ad leaves without a word to the game
   if (watched_to_end && rewarded_zone(zone)) {
     note(SdkWhat::rewarded, zone);
-    if (heard) fire(&Sdk::rewarded, Reward{zone, true, kRewardName, kRewardAmount});
+    if (heard) sdk().rewarded.fire(Reward{zone, true, kRewardName, kRewardAmount});
   }
   note(SdkWhat::closed, zone);
-  if (heard && !link->destroyed) fire(&Sdk::closed, ad);
+  if (heard && !link->destroyed) sdk().closed.fire(ad);
 }
 
 }  // namespace
@@ -168,7 +140,7 @@ void ShowBridge::ad_closed(bool watched_to_end) {
 namespace detail {
 
 void AdLink::ad_loaded(AdId filled) {
-  std::shared_ptr<AdLink> self = take(sdk().requests, this);
+  std::shared_ptr<AdLink> self = take_owned(sdk().requests, this);
   if (!self) {
     ad_exchange().discard(filled);
     return;
@@ -176,16 +148,16 @@ void AdLink::ad_loaded(AdId filled) {
   ad = filled;
   Ad made = make(self);  // from here the ad owns this link
   note(SdkWhat::loaded, zone_id);
-  fire(&Sdk::filled, made);
+  sdk().filled.fire(made);
   // An ad nobody kept goes here, and its fill is forgotten with it.
 }
 
 void AdLink::ad_failed(const std::string& error) {
-  std::shared_ptr<AdLink> self = take(sdk().requests, this);
+  std::shared_ptr<AdLink> self = take_owned(sdk().requests, this);
   if (!self) return;
   note(SdkWhat::failed, zone_id);
   log("[sim] adcolony zone " + zone_id + ": " + error);
-  fire(&Sdk::failed, zone_id);
+  sdk().failed.fire(zone_id);
 }
 
 void AdLink::ad_expired(AdId expired) {
@@ -194,7 +166,7 @@ void AdLink::ad_expired(AdId expired) {
   Ad kept = owner.lock();
   if (!kept) return;
   note(SdkWhat::expired, zone_id);
-  fire(&Sdk::expiring, kept);
+  sdk().expiring.fire(kept);
 }
 
 }  // namespace detail
@@ -292,11 +264,9 @@ Subscription subscribe_reward_granted(std::function<void(const Reward&)> handler
 
 void unsubscribe(Subscription subscription) {
   Sdk& s = sdk();
-  s.filled.erase(subscription);
-  s.expiring.erase(subscription);
-  s.closed.erase(subscription);
-  s.failed.erase(subscription);
-  s.rewarded.erase(subscription);
+  for (HandlerList<Ad>* list : {&s.filled, &s.expiring, &s.closed}) list->remove(subscription);
+  s.failed.remove(subscription);
+  s.rewarded.remove(subscription);
 }
 
 }  // namespace fps::adcolony

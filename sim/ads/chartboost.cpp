@@ -22,6 +22,7 @@
 #include "platform/process_static.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/masked_key.h"
+#include "sim/ads/sdk_handlers.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::chartboost {
@@ -62,7 +63,7 @@ struct Sdk {
   std::map<std::pair<Format, std::string>, Slot> slots;
   std::vector<std::shared_ptr<ShowBridge>> shows;  // owners: the exchange holds them weakly
   Subscription next_subscription = 1;
-  std::map<Subscription, std::function<void(const std::string&, int)>> completed;
+  HandlerList<std::string, int> completed;
 };
 
 Sdk& sdk() {
@@ -129,22 +130,10 @@ void CacheBridge::ad_failed(const std::string&) {
 }
 
 void ShowBridge::ad_closed(bool watched_to_end) {
-  Sdk& s = sdk();
-  std::shared_ptr<ShowBridge> keep;
-  for (auto& owned : s.shows) {
-    if (owned.get() == this) keep = owned;
-  }
-  std::erase(s.shows, keep);
+  std::shared_ptr<ShowBridge> keep = take_owned(sdk().shows, this);
   if (format == Format::Video && watched_to_end) {
     sdk_log(kNet, SdkWhat::rewarded, SdkFormat::video, location);
-    std::vector<Subscription> ids;
-    for (const auto& [id, handler] : s.completed) ids.push_back(id);
-    for (Subscription id : ids) {
-      auto it = sdk().completed.find(id);
-      if (it == sdk().completed.end()) continue;  // unsubscribed by an earlier handler
-      auto handler = it->second;                  // it may unsubscribe itself while it runs
-      if (handler) handler(location, kRewardAmount);
-    }
+    sdk().completed.fire(location, kRewardAmount);
   }
   sdk_log(kNet, SdkWhat::closed, sdk_format(format), location);
   if (sdk().auto_cache) cache(format, location);
@@ -181,10 +170,10 @@ void show_rewarded_video(const std::string& location) { show(Format::Video, loca
 Subscription subscribe_did_complete_rewarded_video(std::function<void(const std::string&, int)> handler) {
   Sdk& s = sdk();
   const Subscription id = s.next_subscription++;
-  s.completed[id] = std::move(handler);
+  s.completed.add(id, std::move(handler));
   return id;
 }
 
-void unsubscribe(Subscription subscription) { sdk().completed.erase(subscription); }
+void unsubscribe(Subscription subscription) { sdk().completed.remove(subscription); }
 
 }  // namespace fps::chartboost

@@ -24,6 +24,7 @@
 #include "platform/time.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/masked_key.h"
+#include "sim/ads/sdk_handlers.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::unity_ads {
@@ -152,12 +153,7 @@ void ShowBridge::ad_show_failed(const std::string&) {
 }
 
 void ShowBridge::end(ShowResult result) {
-  Sdk& s = sdk();
-  std::shared_ptr<ShowBridge> keep;
-  for (auto& owned : s.shows) {
-    if (owned.get() == this) keep = owned;
-  }
-  std::erase(s.shows, keep);
+  std::shared_ptr<ShowBridge> keep = take_owned(sdk().shows, this);
   std::function<void(ShowResult)> callback = std::move(this->callback);
   if (placement >= 0) keep_fetched(placement);  // the next ad of this placement
   if (callback) callback(result);
