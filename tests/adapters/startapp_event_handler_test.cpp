@@ -156,6 +156,23 @@ TEST_F(StartAppEventHandlerTest, TheWalkShowsWhenReadyAndLoadsWhenNot) {
   EXPECT_FALSE(rt.log().contains("Mediation: no startapp adapter, not ready"));
 }
 
+// With the configuration parsed and no house card, one exhausted walk asks StartApp twice in
+// the same call; the second request supersedes the first, so one answer is heard.
+TEST_F(StartAppEventHandlerTest, TheFallbacksTwoRequestsInOneCallAreHeardOnce) {
+  start_adapter(false);
+  store->is_ParsingDone = true;
+  fill(true);
+  const int before = interstitial_requests();
+  rt.log().clear();
+  manager->last_insterAd(0);
+  EXPECT_EQ(interstitial_requests(), before + 2);
+  EXPECT_EQ(manager->count_attempts, 0);  // the limit was reached and reset
+  rt.step(2);
+  EXPECT_EQ(rt.log().count(kReceived), 1);
+  EXPECT_TRUE(startapp->is_Available_Interest);
+  EXPECT_EQ(startapp->count_InterestAttempt, 0);
+}
+
 // An exhausted video walk only loads; a StartApp video watched to the end rewards nothing.
 TEST_F(StartAppEventHandlerTest, AStartAppVideoRewardsNothing) {
   // Start: the interstitial and its two retries fail, the video fills.
