@@ -62,6 +62,7 @@ const char* sdk_what_name(SdkWhat what) {
     case SdkWhat::closed: return "closed";
     case SdkWhat::rewarded: return "rewarded";
     case SdkWhat::media: return "media";
+    case SdkWhat::expired: return "expired";
   }
   FPS_ASSERT(false, "unknown SDK log word");
   return "";
