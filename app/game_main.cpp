@@ -7,6 +7,7 @@
 
 #include "app/data_folders.h"
 #include "app/game_options.h"
+#include "app/level_run.h"
 #include "app/scene_list.h"
 #include "app/script_commands.h"
 #include "app/session.h"
@@ -103,7 +104,12 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     session.run_script(script, commands);
   }
   if (!options.report_file.empty()) {
-    Status written = write_report(standard_report(options.seed).build(session), options.report_file);
+    SessionReport report = standard_report(options.seed);
+    report.add("levels", [](Session& s) {
+      s.runtime().make_current();
+      return levels_section(level_runs.get());
+    });
+    Status written = write_report(report.build(session), options.report_file);
     if (!written) return fail(err, written.error());
   }
   return 0;

@@ -13,7 +13,7 @@ struct SceneEntry {
   SceneBuilder build;
 };
 
-// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why).
+// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene", 4 "arcade" (app/README.md says why).
 std::vector<SceneEntry> game_scenes();
 
 }  // namespace fps::app
