@@ -55,6 +55,7 @@ WindowFrontend::~WindowFrontend() {
   texts_.reset();
   sound_.reset();
   window_.reset();
+  SDL_Quit();  // also lets go of SDL's D-Bus connection
 }
 
 double WindowFrontend::begin_frame(Runtime& runtime) {
