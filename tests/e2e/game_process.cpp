@@ -77,7 +77,8 @@ GameRun GameRunner::run(const std::string& script, std::vector<std::string> args
     std::ofstream(base + ".script") << script;
     args.insert(args.begin(), {"--script", base + ".script"});
   }
-  args.insert(args.end(), {"--log", base + ".log", "--report", base + ".json"});
+  // Headless even where a display is present: these sessions step a fixed 1/60 s.
+  args.insert(args.end(), {"--headless", "--log", base + ".log", "--report", base + ".json"});
   GameRun result = run_raw(args);
   result.raw_log = split_lines(read_text(base + ".log"));
   for (const auto& line : result.raw_log) {
