@@ -1,8 +1,13 @@
 #include "app/ads_object.h"
 
+#include "adapters/adcolony_ads_event_handler.h"
 #include "adapters/ads_applovin_event_handler.h"
+#include "adapters/ads_chartboost_controller.h"
 #include "adapters/ads_irns_handler.h"
 #include "adapters/fb_banner_event_handler.h"
+#include "adapters/fb_event_handler.h"
+#include "adapters/startapp_event_handler.h"
+#include "adapters/unity_ads_event_handler.h"
 #include "mediation/ad_placements.h"
 #include "mediation/adscaller.h"
 #include "mediation/main_ads_manager_controller.h"
@@ -28,6 +33,11 @@ constexpr AddComponent kAdsComponents[] = {
     add<MainAdsManagerController>,
     add<AdsApplovinEventHandler>,
     add<Ads_IrnSHandler>,
+    add<FBEventHandler>,
+    add<StartAppEventHandler>,
+    add<UnityAdsEventHandler>,
+    add<AdColonyAdsEventHandler>,
+    add<AdsChartboostController>,
 };
 
 }  // namespace
