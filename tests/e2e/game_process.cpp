@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/ads/ad_exchange.h"
+
 extern char** environ;
 
 namespace fps::e2e {
@@ -47,6 +49,15 @@ int spawn(const std::vector<std::string>& args, const std::string& stderr_path) 
 }
 
 }  // namespace
+
+std::string fill_only(const std::string& keyword) {
+  std::string lines;
+  for (int n = 0; n < kAdNetworkCount; ++n) {
+    const std::string other = network_key(static_cast<AdNetwork>(n));
+    lines += "fill " + other + (other == keyword ? " 1\n" : " 0\n");
+  }
+  return lines;
+}
 
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
 
