@@ -119,6 +119,42 @@ void BM_WalkLines(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkLines)->Arg(9);
 
+// The honest floor of the walk: its lines plus the exchange requests it makes (the same
+// networks, ids and kinds, recorded from one walk), with nobody listening for the outcomes.
+// What the walk costs above this is the adapters' and SDK objects' own bookkeeping.
+void BM_WalkLinesAndRequests(benchmark::State& state) {
+  const int keywords = static_cast<int>(state.range(0));
+  std::vector<std::string> lines;
+  std::vector<fps::AdRequest> requests;
+  {
+    AdsRun run(keywords);
+    const std::size_t before = fps::ad_exchange().requests().size();
+    run.manager->show_AD_Inster_NOW(0);
+    lines = run.rt.log().lines();
+    const auto& made = fps::ad_exchange().requests();
+    requests.assign(made.begin() + static_cast<std::ptrdiff_t>(before), made.end());
+  }
+  auto run = std::make_unique<fps::TestRuntime>();
+  const std::weak_ptr<fps::AdEventSink> nobody;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    for (const std::string& line : lines) fps::log(line);
+    fps::SimAdExchange& ex = fps::ad_exchange();
+    for (const fps::AdRequest& r : requests) ex.request(r.network, r.placement_id, r.kind, nobody, r.format);
+    if ((++n & 1023) == 0) run->log().clear();
+    if ((n & 4095) == 0) {
+      state.PauseTiming();
+      run.reset();
+      run = std::make_unique<fps::TestRuntime>();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["lines_per_walk"] = static_cast<double>(lines.size());
+  state.counters["requests_per_walk"] = static_cast<double>(requests.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WalkLinesAndRequests)->Arg(9);
+
 void BM_LogLines(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   fps::TestRuntime rt;
