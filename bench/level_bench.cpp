@@ -15,6 +15,7 @@
 #include "platform/fpskit.h"
 #include "platform/scenes.h"
 #include "platform/settings.h"
+#include "runtime/physics_world.h"
 #include "runtime/testing.h"
 #include "runtime/world.h"
 
@@ -49,6 +50,7 @@ void BM_LevelSecond(benchmark::State& state) {
   rt.step();
   for (auto _ : state) rt.step(60);
   state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["colliders"] = rt->physics().collider_count();
 }
 BENCHMARK(BM_LevelSecond)->Arg(1)->Arg(18)->Unit(benchmark::kMillisecond);
 

@@ -79,7 +79,7 @@ struct PhysicsWorld::Impl {
     if (e.is_2d) {
       e.backend = box2d.add(slot, placement_2d(e));
     } else {
-      e.backend = bullet.add(slot, {e.position, e.rotation, e.shape}, e.is_static);
+      e.backend = bullet.add(slot, {e.position, e.rotation, e.shape}, e.is_static, e.is_trigger);
     }
   }
   void remove_from_backend(Entry& e) {
@@ -115,9 +115,11 @@ struct PhysicsWorld::Impl {
     Vec3 position;
     Quat rotation;
     read(*c, shape, position, rotation);
-    e.is_trigger = c->is_trigger;
     bool kind_changed = is_2d_kind(shape.kind) != e.is_2d;
-    if (kind_changed || c->is_static != e.is_static) {
+    // Bullet pairs objects for contacts by these flags: a change joins it again.
+    bool flags_changed = c->is_static != e.is_static || (!e.is_2d && c->is_trigger != e.is_trigger);
+    e.is_trigger = c->is_trigger;
+    if (kind_changed || flags_changed) {
       remove_from_backend(e);
       e.is_2d = is_2d_kind(shape.kind);
       e.is_static = c->is_static;
