@@ -61,6 +61,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Camera>> cameras;  // live ones, in the order they became live
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;  // pairs of serials, sorted
   std::vector<std::pair<int, int>> pairs_scratch;
+  // Scratch of find_contacts, kept so that a frame allocates nothing.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_now;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
 
   Impl(World& w, UiSystem& u) : world(w), ui(u) {}
 
@@ -94,9 +97,10 @@ struct PhysicsWorld::Impl {
 
   // Reads where the collider stands now.
   static void read(const Collider& c, ColliderShape& shape, Vec3& position, Quat& rotation) {
-    shape = c.world_shape();
-    position = c.world_center();
-    rotation = c.object().transform.rotation();
+    ColliderPose pose = pose_of(c);
+    shape = pose.shape;
+    position = pose.position;
+    rotation = pose.rotation;
   }
   // Flags are read from the collider itself: a query between syncs sees them as set.
   static bool trigger(const Entry& e) { return e.live->is_trigger; }
@@ -200,7 +204,8 @@ struct PhysicsWorld::Impl {
   }
 
   void find_contacts() {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& now = touching_now;
+    now.clear();
     auto consider = [&](const std::vector<std::pair<int, int>>& pairs) {
       for (auto [sa, sb] : pairs) {
         const Entry* a = entry(sa);
@@ -222,9 +227,9 @@ struct PhysicsWorld::Impl {
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
     // The pairs that began: both objects hear of each, the trigger first.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
+    began.clear();
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(began));
-    touching = std::move(now);
+    std::swap(touching, now);
     if (began.empty()) return;
     std::vector<std::pair<Ref<SceneObject>, Ref<SceneObject>>> deliveries;
     for (auto [first, second] : began) {
