@@ -15,6 +15,7 @@
 #include "platform/fpskit.h"
 #include "platform/scenes.h"
 #include "platform/settings.h"
+#include "runtime/physics_world.h"
 #include "runtime/testing.h"
 #include "runtime/world.h"
 
@@ -29,6 +30,10 @@ void wake_every_enemy(const Ref<SceneObject>& object) {
   }
   for (int i = 0; i < object->child_count(); ++i) wake_every_enemy(object->child(i));
 }
+
+// One game second; its own function so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*play_one_second*').
+[[gnu::noinline]] void play_one_second(TestRuntime& rt) { rt.step(60); }
 
 void BM_LevelSecond(benchmark::State& state) {
   TestRuntimeOptions options;
@@ -47,8 +52,9 @@ void BM_LevelSecond(benchmark::State& state) {
   }
   player->get_component<FpsPlayer>()->health = 1e9f;
   rt.step();
-  for (auto _ : state) rt.step(60);
+  for (auto _ : state) play_one_second(rt);
   state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["colliders"] = rt->physics().collider_count();
 }
 BENCHMARK(BM_LevelSecond)->Arg(1)->Arg(18)->Unit(benchmark::kMillisecond);
 

@@ -38,6 +38,11 @@ struct NavMeshSettings {
   float agent_height = 2;      // headroom an agent needs
   float max_climb = 0.4f;      // a ledge this high is walked over
   float max_slope = 45;        // steeper surfaces are not walkable
+  // How finely agents search for a velocity that keeps them clear of each other and of
+  // walls: 0 to 4, trying 11, 22, 30, 45 or 75 candidate velocities per agent and frame (the
+  // cost of the crowd's step grows with them). Crowds of dozens pressing on one target keep
+  // apart well at 1.
+  int avoidance_quality = 1;
 };
 
 // What a build made.

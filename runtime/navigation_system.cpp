@@ -28,6 +28,17 @@ constexpr int max_agents = 256;
 constexpr float arrival = 0.05f;       // world units: nearer than this the agent is there
 constexpr unsigned short walkable = 1;  // polygon flag
 
+// DetourCrowd's adaptive velocity sampling by NavMeshSettings::avoidance_quality: directions
+// on each ring, rings, and refinements (each refinement samples divisions * rings + 1
+// velocities round the best one so far).
+struct AvoidanceSampling {
+  unsigned char divisions;
+  unsigned char rings;
+  unsigned char depth;
+};
+constexpr AvoidanceSampling avoidance_levels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 2}, {7, 2, 3}, {7, 2, 5}};
+constexpr int avoidance_params = 0;  // the crowd's parameter set every agent uses
+
 struct RecastFree {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
   void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
@@ -93,6 +104,12 @@ struct NavigationSystem::Impl {
   float max_radius = 0;
   std::vector<AgentData> agents;  // by slot
   std::vector<int> free_slots;
+  // The last goal looked up on the mesh: a crowd chasing one target asks for the same
+  // point many times a frame. Valid while `goal_cached`; a new mesh forgets it.
+  bool goal_cached = false;
+  Vec3 cached_goal;
+  dtPolyRef cached_goal_poly = 0;
+  float cached_goal_on_mesh[3] = {};
 
   Impl() {
     filter.setIncludeFlags(walkable);
@@ -128,7 +145,7 @@ struct NavigationSystem::Impl {
     p.pathOptimizationRange = p.radius * 30;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 3;
+    p.obstacleAvoidanceType = avoidance_params;
     p.separationWeight = 2;
     return p;
   }
@@ -171,10 +188,20 @@ struct NavigationSystem::Impl {
     return d.used ? &d : nullptr;
   }
 
+  dtPolyRef nearest_goal(Vec3 goal, float* on_mesh) {
+    if (!goal_cached || !(goal == cached_goal)) {
+      cached_goal_poly = nearest(goal, cached_goal_on_mesh);
+      cached_goal = goal;
+      goal_cached = true;
+    }
+    dtVcopy(on_mesh, cached_goal_on_mesh);
+    return cached_goal_poly;
+  }
+
   bool plan(AgentData& d, Vec3 goal) {
     NavAgent& a = *d.agent;
     float target[3];
-    dtPolyRef goal_poly = nearest(goal, target);
+    dtPolyRef goal_poly = nearest_goal(goal, target);
     dtCrowdAgent* ag = crowd->getEditableAgent(d.crowd);
     if (goal_poly == 0) {
       halt(d.crowd);
@@ -185,8 +212,12 @@ struct NavigationSystem::Impl {
     if (goal_poly == d.goal) {
       if (a.status_ == NavAgent::Status::Unreachable) return false;
       // The goal moved within its polygon: the path's end follows, no new plan.
+      // (A goal where it was already is the path's end: nothing to move.)
+      bool same_target = get(ag->targetPos) == get(target);
       dtVcopy(ag->targetPos, target);
-      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) ag->corridor.moveTargetPosition(target, query.get(), &filter);
+      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !same_target) {
+        ag->corridor.moveTargetPosition(target, query.get(), &filter);
+      }
       if (a.status_ == NavAgent::Status::Arrived && distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, arrival)) {
         crowd->requestMoveTarget(d.crowd, goal_poly, target);
         a.status_ = NavAgent::Status::Moving;
@@ -310,6 +341,12 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
       !crowd->init(max_agents, max_radius, mesh.get())) {
     return Error{"navigation: the mesh could not be queried"};
   }
+  int level = std::clamp(settings.avoidance_quality, 0, static_cast<int>(std::size(avoidance_levels)) - 1);
+  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(avoidance_params);
+  avoidance.adaptiveDivs = avoidance_levels[level].divisions;
+  avoidance.adaptiveRings = avoidance_levels[level].rings;
+  avoidance.adaptiveDepth = avoidance_levels[level].depth;
+  crowd->setObstacleAvoidanceParams(avoidance_params, &avoidance);
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
   impl_->crowd = std::move(crowd);
@@ -329,6 +366,7 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
 }
 
 void NavigationSystem::clear() {
+  impl_->goal_cached = false;
   for (auto& d : impl_->agents) {
     if (!d.used) continue;
     impl_->leave(d);

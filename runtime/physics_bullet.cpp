@@ -19,9 +19,32 @@ btTransform to_bt(Vec3 position, Quat rotation) {
   return btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), to_bt(position));
 }
 
-// Collision filter groups: static colliders are never paired with each other.
+// Collision filter groups. Queries (rays, sweeps, overlaps) see every group; the contact
+// step only pairs what can make a contact: a trigger with anything, never two statics.
 constexpr int moving_group = 1;
 constexpr int static_group = 2;
+constexpr int trigger_group = 4;
+
+struct ContactPairsOnly : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    int both = a->m_collisionFilterGroup & b->m_collisionFilterGroup;
+    int either = a->m_collisionFilterGroup | b->m_collisionFilterGroup;
+    return (either & trigger_group) != 0 && (both & static_group) == 0;
+  }
+};
+
+// An object's second user index says whether it moved or changed shape since the last
+// contact step. A pair of which neither did keeps the contact points found last time:
+// the same shapes in the same places touch the same way.
+constexpr int changed = 1;
+bool changed_since_last_step(const btCollisionObject* o) { return o->getUserIndex2() == changed; }
+
+void near_unless_unchanged(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (pair.m_algorithm != nullptr && !changed_since_last_step(a) && !changed_since_last_step(b)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 std::unique_ptr<btConvexShape> make_shape(const ColliderShape& shape) {
   constexpr float smallest = 1e-3f;  // world units: a shape never collapses to nothing
@@ -126,10 +149,21 @@ struct BulletCollisionWorld::Impl {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  ContactPairsOnly contact_pairs_only;
   std::vector<Object> objects;  // by id; a removed one has no object
   std::vector<int> free_ids;
+  std::vector<btCollisionObject*> changed_objects;  // since the last contact step
 
-  Impl() { world.setForceUpdateAllAabbs(false); }
+  Impl() {
+    world.setForceUpdateAllAabbs(false);
+    world.getPairCache()->setOverlapFilterCallback(&contact_pairs_only);
+    dispatcher.setNearCallback(near_unless_unchanged);
+  }
+  void mark_changed(btCollisionObject& o) {
+    if (changed_since_last_step(&o)) return;
+    o.setUserIndex2(changed);
+    changed_objects.push_back(&o);
+  }
   ~Impl() {
     for (auto& o : objects) {
       if (o.object) world.removeCollisionObject(o.object.get());
@@ -141,7 +175,7 @@ struct BulletCollisionWorld::Impl {
 BulletCollisionWorld::BulletCollisionWorld() : impl_(std::make_unique<Impl>()) {}
 BulletCollisionWorld::~BulletCollisionWorld() = default;
 
-int BulletCollisionWorld::add(int slot, const Placement3D& placement, bool is_static) {
+int BulletCollisionWorld::add(int slot, const Placement3D& placement, bool is_static, bool is_trigger) {
   Object o;
   o.shape = make_shape(placement.shape);
   o.object = std::make_unique<btCollisionObject>();
@@ -149,15 +183,16 @@ int BulletCollisionWorld::add(int slot, const Placement3D& placement, bool is_st
   o.object->setWorldTransform(to_bt(placement.position, placement.rotation));
   o.object->setUserIndex(slot);
   o.is_static = is_static;
+  int group = (is_static ? static_group : moving_group) | (is_trigger ? trigger_group : 0);
   if (is_static) {
     // Static objects keep their bounds until moved by hand; the others are refreshed each step.
     o.object->setCollisionFlags(o.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     o.object->forceActivationState(ISLAND_SLEEPING);
-    impl_->world.addCollisionObject(o.object.get(), static_group, btBroadphaseProxy::AllFilter ^ static_group);
   } else {
     o.object->forceActivationState(DISABLE_DEACTIVATION);
-    impl_->world.addCollisionObject(o.object.get(), moving_group, btBroadphaseProxy::AllFilter);
   }
+  impl_->world.addCollisionObject(o.object.get(), group, btBroadphaseProxy::AllFilter);
+  impl_->mark_changed(*o.object);
   int id;
   if (!impl_->free_ids.empty()) {
     id = impl_->free_ids.back();
@@ -174,6 +209,7 @@ void BulletCollisionWorld::remove(int id) {
   auto& o = impl_->objects.at(static_cast<std::size_t>(id));
   if (!o.object) return;
   impl_->world.removeCollisionObject(o.object.get());
+  std::erase(impl_->changed_objects, o.object.get());
   o = Object{};
   impl_->free_ids.push_back(id);
 }
@@ -182,6 +218,7 @@ void BulletCollisionWorld::move(int id, Vec3 position, Quat rotation) {
   btCollisionObject& object = impl_->at(id);
   object.setWorldTransform(to_bt(position, rotation));
   impl_->world.updateSingleAabb(&object);
+  impl_->mark_changed(object);
 }
 
 void BulletCollisionWorld::reshape(int id, const ColliderShape& shape) {
@@ -190,6 +227,7 @@ void BulletCollisionWorld::reshape(int id, const ColliderShape& shape) {
   o.object->setCollisionShape(fresh.get());
   o.shape = std::move(fresh);
   impl_->world.updateSingleAabb(o.object.get());
+  impl_->mark_changed(*o.object);
   // The cached pairs computed with the old shape: dropped, found again next step.
   impl_->world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(o.object->getBroadphaseHandle(),
                                                                                &impl_->dispatcher);
@@ -226,6 +264,8 @@ std::vector<BulletCollisionWorld::Penetration> BulletCollisionWorld::penetration
 void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& out) {
   out.clear();
   impl_->world.performDiscreteCollisionDetection();
+  for (btCollisionObject* o : impl_->changed_objects) o->setUserIndex2(0);
+  impl_->changed_objects.clear();
   int manifolds = impl_->dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);

@@ -43,8 +43,9 @@ class BulletCollisionWorld {
   BulletCollisionWorld(const BulletCollisionWorld&) = delete;
   BulletCollisionWorld& operator=(const BulletCollisionWorld&) = delete;
 
-  // Adds a collider; static ones are never paired with each other. Returns its id here.
-  int add(int slot, const Placement3D& placement, bool is_static);
+  // Adds a collider. Contacts are looked for only between a trigger and another object,
+  // never between two static ones; queries see all. Returns its id here.
+  int add(int slot, const Placement3D& placement, bool is_static, bool is_trigger);
   void remove(int id);
   void move(int id, Vec3 position, Quat rotation);
   void reshape(int id, const ColliderShape& shape);

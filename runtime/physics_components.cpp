@@ -20,15 +20,14 @@ bool Collider::is_2d() const {
 
 Vec3 Collider::world_center() const { return transform().transform_point(center); }
 
-ColliderShape Collider::world_shape() const {
-  Vec3 scale = object().transform.local_scale;
-  for (Ref<SceneObject> p = object().parent(); p; p = p->parent()) {
-    Vec3 s = p->transform.local_scale;
-    scale = {scale.x * s.x, scale.y * s.y, scale.z * s.z};
-  }
+namespace {
+
+Vec3 times(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+// A shape with a world scale applied (sizes by the magnitude of each axis).
+ColliderShape scaled_shape(ColliderShape world, Vec3 scale) {
   Vec3 s{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)};
-  ColliderShape world = shape();
-  world.size = {world.size.x * s.x, world.size.y * s.y, world.size.z * s.z};
+  world.size = times(world.size, s);
   switch (world.kind) {
     case ColliderShape::Kind::Sphere:
       world.radius *= std::max({s.x, s.y, s.z});
@@ -44,6 +43,38 @@ ColliderShape Collider::world_shape() const {
       break;
   }
   return world;
+}
+
+}  // namespace
+
+ColliderShape Collider::world_shape() const {
+  Vec3 scale = object().transform.local_scale;
+  for (Ref<SceneObject> p = object().parent(); p; p = p->parent()) scale = times(scale, p->transform.local_scale);
+  return scaled_shape(shape(), scale);
+}
+
+ColliderPose pose_of(const Collider& collider) {
+  // The object and its parents, read once: the same sums in the same order as
+  // world_shape(), world_center() and Transform::rotation(), without a walk for each.
+  constexpr int deepest = 32;
+  const Transform* chain[deepest] = {};
+  int count = 0;
+  for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent().get()) {
+    if (count == deepest) {  // deeper than any level: the walks one by one
+      return {collider.world_shape(), collider.world_center(), collider.object().transform.rotation()};
+    }
+    chain[count++] = &o->transform;
+  }
+  Vec3 scale = chain[0]->local_scale;
+  Vec3 position = collider.center;
+  for (int i = 0; i < count; ++i) {
+    const Transform& t = *chain[i];
+    if (i > 0) scale = times(scale, t.local_scale);
+    position = t.local_position + t.local_rotation * times(position, t.local_scale);
+  }
+  Quat rotation = chain[count - 1]->local_rotation;
+  for (int i = count - 2; i >= 0; --i) rotation = rotation * chain[i]->local_rotation;
+  return {scaled_shape(collider.shape(), scale), position, rotation};
 }
 
 void Collider::on_enabled() { current_physics().add(*this); }

@@ -61,6 +61,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Camera>> cameras;  // live ones, in the order they became live
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;  // pairs of serials, sorted
   std::vector<std::pair<int, int>> pairs_scratch;
+  // Scratch of find_contacts, kept so that a frame allocates nothing.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_now;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
 
   Impl(World& w, UiSystem& u) : world(w), ui(u) {}
 
@@ -79,7 +82,7 @@ struct PhysicsWorld::Impl {
     if (e.is_2d) {
       e.backend = box2d.add(slot, placement_2d(e));
     } else {
-      e.backend = bullet.add(slot, {e.position, e.rotation, e.shape}, e.is_static);
+      e.backend = bullet.add(slot, {e.position, e.rotation, e.shape}, e.is_static, e.is_trigger);
     }
   }
   void remove_from_backend(Entry& e) {
@@ -94,9 +97,10 @@ struct PhysicsWorld::Impl {
 
   // Reads where the collider stands now.
   static void read(const Collider& c, ColliderShape& shape, Vec3& position, Quat& rotation) {
-    shape = c.world_shape();
-    position = c.world_center();
-    rotation = c.object().transform.rotation();
+    ColliderPose pose = pose_of(c);
+    shape = pose.shape;
+    position = pose.position;
+    rotation = pose.rotation;
   }
   // Flags are read from the collider itself: a query between syncs sees them as set.
   static bool trigger(const Entry& e) { return e.live->is_trigger; }
@@ -115,9 +119,11 @@ struct PhysicsWorld::Impl {
     Vec3 position;
     Quat rotation;
     read(*c, shape, position, rotation);
-    e.is_trigger = c->is_trigger;
     bool kind_changed = is_2d_kind(shape.kind) != e.is_2d;
-    if (kind_changed || c->is_static != e.is_static) {
+    // Bullet pairs objects for contacts by these flags: a change joins it again.
+    bool flags_changed = c->is_static != e.is_static || (!e.is_2d && c->is_trigger != e.is_trigger);
+    e.is_trigger = c->is_trigger;
+    if (kind_changed || flags_changed) {
       remove_from_backend(e);
       e.is_2d = is_2d_kind(shape.kind);
       e.is_static = c->is_static;
@@ -198,7 +204,8 @@ struct PhysicsWorld::Impl {
   }
 
   void find_contacts() {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& now = touching_now;
+    now.clear();
     auto consider = [&](const std::vector<std::pair<int, int>>& pairs) {
       for (auto [sa, sb] : pairs) {
         const Entry* a = entry(sa);
@@ -220,9 +227,9 @@ struct PhysicsWorld::Impl {
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
     // The pairs that began: both objects hear of each, the trigger first.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
+    began.clear();
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(began));
-    touching = std::move(now);
+    std::swap(touching, now);
     if (began.empty()) return;
     std::vector<std::pair<Ref<SceneObject>, Ref<SceneObject>>> deliveries;
     for (auto [first, second] : began) {

@@ -54,6 +54,15 @@ class PhysicsWorld {
   std::unique_ptr<Impl> impl_;
 };
 
+// Where a collider stands now: its shape with the world scale applied (world_shape()),
+// the world centre of the shape (world_center()) and its object's world rotation.
+struct ColliderPose {
+  ColliderShape shape;
+  Vec3 position;
+  Quat rotation;
+};
+ColliderPose pose_of(const Collider& collider);
+
 // The physics world of the running runtime.
 PhysicsWorld& current_physics();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,6 +182,58 @@ TEST_F(NavigationTest, MeshFromTheStaticCollidersOfALevelTree) {
   // Nothing walkable: an error, and no mesh.
   EXPECT_FALSE(build_navmesh({}));
   EXPECT_FALSE(has_navmesh());
+}
+
+// Agents meeting head-on in the open, and a ring of them closing on one point as pursuers
+// close on the player: at every avoidance quality (out-of-range values clamp) they keep
+// clear of each other and still get where they are going.
+TEST_F(NavigationTest, AgentsKeepApartAtEveryAvoidanceQuality) {
+  for (int quality : {-1, 0, 1, 2, 3, 4, 9}) {
+    SCOPED_TRACE("quality " + std::to_string(quality));
+    NavMeshSettings settings;
+    settings.avoidance_quality = quality;
+    ASSERT_TRUE(build_navmesh(level(), settings));
+    std::vector<Ref<NavAgent>> agents;
+    auto closest = [&] {
+      float d = 1e9f;
+      for (std::size_t i = 0; i < agents.size(); ++i) {
+        for (std::size_t j = i + 1; j < agents.size(); ++j) {
+          d = std::min(d, distance(agents[i]->transform().position(), agents[j]->transform().position()));
+        }
+      }
+      return d;
+    };
+
+    agents = {agent({-8, 0, -5}), agent({4, 0, -5})};
+    agents[0]->set_destination({4, 0, -5});
+    agents[1]->set_destination({-8, 0, -5});
+    float nearest = 1e9f;
+    for (int i = 0; i < 60 * 8; ++i) {
+      rt.step();
+      nearest = std::min(nearest, closest());
+    }
+    EXPECT_GT(nearest, 0.8f);  // two radii of 0.5
+    for (const auto& a : agents) EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
+    for (const auto& a : agents) destroy(a->object().ref());
+    rt.step();
+
+    agents.clear();
+    const Vec3 goal{-4, 0, -5};
+    for (int k = 0; k < 8; ++k) {
+      float angle = static_cast<float>(k) * 6.2831853f / 8;
+      agents.push_back(agent(goal + Vec3{4 * std::cos(angle), 0, 4 * std::sin(angle)}));
+    }
+    nearest = 1e9f;
+    for (int i = 0; i < 60 * 4; ++i) {
+      for (const auto& a : agents) a->set_destination(goal);  // every frame, as pursuers do
+      rt.step();
+      nearest = std::min(nearest, closest());
+    }
+    EXPECT_GT(nearest, 0.7f);
+    for (const auto& a : agents) EXPECT_LT(distance(a->transform().position(), goal), 2.5f);
+    for (const auto& a : agents) destroy(a->object().ref());
+    rt.step();
+  }
 }
 
 }  // namespace

@@ -207,6 +207,30 @@ TEST_F(PhysicsTest, BothObjectsHearATriggerContactOnceWhenItBegins) {
   EXPECT_EQ(rock_ears->contacts, std::vector<std::string>{"Zone"});
 }
 
+// Contacts are looked for only where a trigger is: a collider that becomes one after it
+// joined touches what it overlaps from the next step, one that stops being one no longer does.
+TEST_F(PhysicsTest, ColliderThatBecomesATriggerTouchesFromTheNextStep) {
+  auto wall = box("Wall", {0, 0, 0}, {2, 2, 2});
+  auto wall_ears = listen(wall);
+  auto rock = box("Rock", {0.5f, 0, 0}, {1, 1, 1}, false);
+  auto rock_ears = listen(rock);
+  rt.step(3);
+  EXPECT_TRUE(wall_ears->contacts.empty());
+
+  rock->is_trigger = true;
+  rt.step();
+  EXPECT_EQ(wall_ears->contacts, std::vector<std::string>{"Rock"});
+  EXPECT_EQ(rock_ears->contacts, std::vector<std::string>{"Wall"});
+  rt.step(3);
+  EXPECT_EQ(wall_ears->contacts.size(), 1u);
+
+  rock->is_trigger = false;
+  rt.step(2);
+  rock->is_trigger = true;  // a new contact: it had ended while the rock was solid
+  rt.step();
+  EXPECT_EQ(wall_ears->contacts.size(), 2u);
+}
+
 TEST_F(PhysicsTest, ContactThatBeginsWhileTimeIsFrozenIsReportedWhenItRuns) {
   auto zone = box("Zone", {0, 0, 0}, {2, 2, 2});
   zone->is_trigger = true;
