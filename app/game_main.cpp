@@ -9,6 +9,7 @@
 #include "app/ads_report.h"
 #include "app/data_folders.h"
 #include "app/game_options.h"
+#include "app/level_run.h"
 #include "app/scene_list.h"
 #include "app/script_commands.h"
 #include "app/session.h"
@@ -111,6 +112,10 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!options.report_file.empty()) {
     SessionReport report = standard_report(options.seed);
     add_ads_section(report);
+    report.add("levels", [](Session& s) {
+      s.runtime().make_current();
+      return levels_section(level_runs.get());
+    });
     Status written = write_report(report.build(session), options.report_file);
     if (!written) return fail(err, written.error());
   }

@@ -1,45 +1,75 @@
-// The gameplay scene (build index 1, "gameplay"): the two level managers, the player, the
-// touch controls, the in-level menus of GameManager, the first-person HUD panels of
-// MyGameManager and every level as an inactive root object with a start point.
+// The gameplay scene (build index 1, "gameplay"): the two level managers, the player with
+// the first-person kit, the touch controls, the in-level menus of GameManager, the HUD
+// panels of MyGameManager and every level of the manager that plays, each an inactive root
+// with its start point, built from the level files.
 //
-// Both managers place the player when they start. MyGameManager is made first, so
-// GameManager, started after it, has the last word: the player stands at the start of the
-// level chosen in the menu. Only GameManager's controls show at the start; the HUD panels
-// of MyGameManager stay hidden until a level's content calls on that manager.
+// Which manager plays is the process's play mode (app/play_mode.h, app/README.md): that
+// manager gets the levels; the other stands by with empty entries, so exactly one manager
+// places the player and one level root is shown. The player's touch controls are that
+// manager's: GameManager's "TouchControls" in the menu mode, MyGameManager's "PlayPanal" in
+// the kill-count mode. Both sit on the kit's canvas "FPSCanvus", which MyGameManager hides
+// when the player's death fails the level, so no control outlives the run's first outcome.
 
+#include <climits>
 #include <string>
 #include <vector>
 
-#include "app/boot_objects.h"
+#include "app/level_builder.h"
+#include "app/level_files.h"
+#include "app/level_run.h"
+#include "app/play_mode.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
+#include "combat/kit_calls.h"
+#include "combat/scene_names.h"
 #include "game/game_manager.h"
 #include "game/gameplay_prefab.h"
 #include "game/my_game_manager.h"
 #include "game/tweens.h"
+#include "platform/fpskit.h"
+#include "platform/log.h"
+#include "platform/physics.h"
 
 namespace fps::app {
 namespace {
 
-constexpr int kMenuLevels = 18;  // GameManager: levels 1..18 (entry 0 unused)
-constexpr int kHudLevels = 10;   // MyGameManager: levels 0..9
 const Vec2 kScreen{kReferenceWidth, kReferenceHeight};
 const Vec2 kPanelButton{300, 70};
 const Color kDialogColor{0.05f, 0.08f, 0.12f, 0.92f};
+constexpr float kEyeHeight = 1.6f;
+// The stand-by MyGameManager of the menu mode counts kills (the report reads them) but
+// never completes on them: the menu levels are won by their container or their box.
+constexpr int kOutOfReachKills = INT_MAX;
 
-// A level root (inactive, content comes from the level data) with its start point.
-struct LevelSlot {
-  Ref<SceneObject> root;
-  Ref<SceneObject> start;
+struct Player {
+  Ref<SceneObject> body;
+  Ref<FpsPlayer> kit;
+  Ref<FpsWeapon> weapon;
 };
 
-LevelSlot make_level(const std::string& name, Vec3 start_at, float start_yaw) {
-  auto root = create_object(name);
-  auto start = create_object(name + "Start", root);
-  start->transform.local_position = start_at;
-  start->transform.local_rotation = Quat::euler(Vec3{0, start_yaw, 0});
-  root->set_active(false);
-  return {root, start};
+struct Hud {
+  Ref<SceneObject> kit_canvas;   // "FPSCanvus"
+  Ref<SceneObject> menu_controls;  // "TouchControls", GameManager's
+  Ref<SceneObject> kill_controls;  // "PlayPanal", MyGameManager's
+};
+
+Player make_player() {
+  Player player;
+  player.body = create_object("Player");
+  player.body->tag = kPlayerTag;
+  auto body = player.body->add_component<CharacterBody>();
+  body->radius = kBodyRadius;
+  body->height = kBodyHeight;
+  body->center = Vec3{0, kBodyHeight / 2, 0};
+  auto camera = create_object("PlayerCamera", player.body);
+  camera->transform.local_position = Vec3{0, kEyeHeight, 0};
+  camera->add_component<Camera>();
+  player.kit = player.body->add_component<FpsPlayer>();
+  player.kit->camera = camera;
+  player.weapon = player.body->add_component<FpsWeapon>();
+  player.weapon->player = player.kit;
+  player.weapon->default_effect = Template{"HitEffect", [](SceneObject&) {}};
+  return player;
 }
 
 Ref<Button> manager_button(const Ref<SceneObject>& parent, const Ref<GameManager>& manager, const std::string& command,
@@ -66,62 +96,103 @@ Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name,
   return panel;
 }
 
-void build_my_game_manager(const Ref<SceneObject>& player) {
-  auto object = create_object("MyGameManager");
-  auto manager = object->add_component<MyGameManager>();
-  manager->Player = player;
-  for (int level = 0; level < kHudLevels; ++level) {
-    LevelSlot slot = make_level("FpsLevel" + std::to_string(level),
-                                Vec3{-200.0f * static_cast<float>(level + 1), 0, 0}, 90);
-    manager->Levels.push_back(slot.root);
-    manager->Positions.push_back(slot.start);
-    manager->TotalEnemies.push_back(2 + level / 2);
-  }
+// A set of touch controls: move stick, look pad, fire; the pause button is the caller's.
+Ref<SceneObject> make_controls(const Ref<SceneObject>& canvas, const std::string& name, const Player& player) {
+  auto controls = make_panel(canvas, name, {0, 0}, kScreen, Color{0, 0, 0, 0});
+  make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
+  make_panel(controls, "LookPad", {300, -60}, {420, 380}, Color{1, 1, 1, 0.05f});
+  make_panel(controls, "Crosshair", {0, 0}, {12, 12}, Color{1, 1, 1, 0.8f});
+  Ref<FpsWeapon> weapon = player.weapon;
+  make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
+    if (weapon) weapon->fire();
+  });
+  return controls;
+}
 
-  auto hud = make_canvas("FPSCanvus", 1);
-  auto play = make_panel(hud, "PlayPanal", {0, 0}, kScreen, Color{0, 0, 0, 0});
-  hud_button(play, manager, "Pausebtn", {560, 300}, {120, 80}, "II", &MyGameManager::Pausebtn);
-  auto pause = dialog(hud, "PausePanal", "Paused", Tweenbuttons::bringToTop);
+// The level roots of one manager: built from the files in the mode that plays them,
+// empty entries otherwise.
+struct LevelList {
+  std::vector<Ref<SceneObject>> roots;
+  std::vector<Ref<SceneObject>> starts;
+  std::vector<int> kills;
+};
+
+LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, const Ref<SceneObject>& player) {
+  LevelList list;
+  const bool menu = family == LevelFamily::Menu;
+  const int first = menu ? 1 : 0;
+  const int last = menu ? kMenuLevelCount : kKillLevelCount - 1;
+  if (menu) {
+    // Entry 0 stays empty: menu levels are numbered from 1 and the arrays by number.
+    list.roots.emplace_back();
+    list.starts.emplace_back();
+  }
+  for (int number = first; number <= last; ++number) {
+    if (!plays) {
+      list.roots.emplace_back();
+      list.starts.emplace_back();
+      list.kills.push_back(kOutOfReachKills);
+      continue;
+    }
+    const std::string name = (menu ? "GameLevel" : "FpsLevel") + std::to_string(number);
+    BuiltLevel built;
+    int kills = kOutOfReachKills;
+    Result<LevelData> level = kinds ? load_level(game_levels_dir(), family, number, *kinds)
+                                    : Result<LevelData>(Error{"no enemy kinds"});
+    if (level) {
+      built = build_level(name, level.value(), *kinds, player, menu);
+      if (level.value().kills) kills = *level.value().kills;
+    } else {
+      log("levels: " + level.error());
+      built = build_empty_level(name);
+    }
+    list.roots.push_back(built.root);
+    list.starts.push_back(built.start);
+    list.kills.push_back(kills);
+  }
+  return list;
+}
+
+Ref<MyGameManager> build_my_game_manager(const Player& player, const Hud& hud, LevelList levels) {
+  auto manager = create_object("MyGameManager")->add_component<MyGameManager>();
+  manager->Player = player.body;
+  manager->Levels = std::move(levels.roots);
+  manager->Positions = std::move(levels.starts);
+  manager->TotalEnemies = std::move(levels.kills);
+
+  hud_button(hud.kill_controls, manager, "Pausebtn", {560, 300}, {120, 80}, "II", &MyGameManager::Pausebtn);
+  // Its panels have a canvas of their own: LevelFailed hides the kit's canvas.
+  auto panels = make_canvas("FPSPanels", 3);
+  auto pause = dialog(panels, "PausePanal", "Paused", Tweenbuttons::bringToTop);
   hud_button(pause, manager, "resumebtn", {0, 50}, kPanelButton, "Resume", &MyGameManager::resumebtn);
   hud_button(pause, manager, "Restartbtn", {0, -40}, kPanelButton, "Restart", &MyGameManager::Restartbtn);
   hud_button(pause, manager, "MainMenubtn", {0, -130}, kPanelButton, "Main menu", &MyGameManager::MainMenubtn);
-  auto complete = dialog(hud, "Completeedpnl", "Level complete", Tweenbuttons::bringToDown);
+  auto complete = dialog(panels, "Completeedpnl", "Level complete", Tweenbuttons::bringToDown);
   hud_button(complete, manager, "Nextbtn", {0, 20}, kPanelButton, "Next", &MyGameManager::Nextbtn);
   hud_button(complete, manager, "MainMenubtn", {0, -90}, kPanelButton, "Main menu", &MyGameManager::MainMenubtn);
-  auto failed = dialog(hud, "Failedpnl", "Level failed", Tweenbuttons::bringToDown);
+  auto failed = dialog(panels, "Failedpnl", "Level failed", Tweenbuttons::bringToDown);
   hud_button(failed, manager, "Restartbtn", {0, 20}, kPanelButton, "Restart", &MyGameManager::Restartbtn);
   hud_button(failed, manager, "MainMenubtn", {0, -90}, kPanelButton, "Main menu", &MyGameManager::MainMenubtn);
-  for (const auto& panel : {play, pause, complete, failed}) panel->set_active(false);
+  for (const auto& panel : {pause, complete, failed}) panel->set_active(false);
 
-  manager->FPSCanvus = hud;
-  manager->PlayPanal = play;
+  manager->FPSCanvus = hud.kit_canvas;
+  manager->PlayPanal = hud.kill_controls;
   manager->PausePanal = pause;
   manager->Completeedpnl = complete;
   manager->Failedpnl = failed;
+  return manager;
 }
 
-void build_game_manager(const Ref<SceneObject>& player) {
-  auto object = create_object("GameManager");
-  auto manager = object->add_component<GameManager>();
-  manager->Player = player;
-  // Entry 0 stays empty: levels are numbered from 1 and the arrays are indexed by number.
-  manager->Levels.emplace_back();
-  manager->currentpositions.emplace_back();
-  for (int level = 1; level <= kMenuLevels; ++level) {
-    LevelSlot slot = make_level("GameLevel" + std::to_string(level),
-                                Vec3{200.0f * static_cast<float>(level), 0, 0}, 0);
-    manager->Levels.push_back(slot.root);
-    manager->currentpositions.push_back(slot.start);
-  }
+Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelList levels) {
+  auto manager = create_object("GameManager")->add_component<GameManager>();
+  manager->Player = player.body;
+  manager->Levels = std::move(levels.roots);
+  manager->currentpositions = std::move(levels.starts);
 
-  auto canvas = make_canvas("LevelCanvas", 0);
-  auto controls = make_panel(canvas, "TouchControls", {0, 0}, kScreen, Color{0, 0, 0, 0});
-  make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
-  make_panel(controls, "LookPad", {400, -120}, {420, 380}, Color{1, 1, 1, 0.05f});
-  make_button(controls, "Pause", {560, 300}, {140, 80}, "Pause", [manager] {
+  make_button(hud.menu_controls, "Pause", {560, 300}, {140, 80}, "Pause", [manager] {
     if (manager) manager->menugame("Pause");
   });
-
+  auto canvas = make_canvas("LevelCanvas", 4);
   auto pause = dialog(canvas, "PausePanel", "Paused", Tweenbuttons::bringToTop);
   manager_button(pause, manager, "Resume", {0, 50}, "Resume");
   manager_button(pause, manager, "Restart", {0, -40}, "Restart");
@@ -141,22 +212,52 @@ void build_game_manager(const Ref<SceneObject>& player) {
   });
   for (const auto& panel : {pause, complete, failed, victory, objective}) panel->set_active(false);
 
-  manager->touchcontrols = controls;
+  manager->touchcontrols = hud.menu_controls;
   manager->pausepanel = pause;
   manager->levevcompletee = complete;
   manager->levelfaile = failed;
   manager->victorylevelcomp = victory;
   manager->ObjMenu = objective;
   manager->objtext = objective_text;
+  return manager;
 }
 
 void build_gameplay_scene() {
+  const PlayMode mode = play_mode.get();
+  connect_kit_calls();
   create_object("Gameplayprefab")->add_component<Gameplayprefab>();
-  auto player = create_object("Player");
-  player->tag = "Player";
-  player->transform.local_position = Vec3{0, 1, 0};
-  build_my_game_manager(player);
-  build_game_manager(player);
+  Player player = make_player();
+
+  Hud hud;
+  hud.kit_canvas = make_canvas("FPSCanvus", 1);
+  hud.menu_controls = make_controls(hud.kit_canvas, "TouchControls", player);
+  hud.kill_controls = make_controls(hud.kit_canvas, "PlayPanal", player);
+  auto fade_canvas = make_canvas("FadeCanvas", 2);
+  auto fade = create_object("DeathFade", fade_canvas);
+  fade->add_component<RectTransform>()->size = kScreen;
+  auto fade_image = fade->add_component<Image>();
+  fade_image->color = Color{0, 0, 0, 0};
+  fade->set_active(false);
+  player.kit->fade = fade_image;
+  player.kit->touch_controls = mode == PlayMode::Menu ? hud.menu_controls : hud.kill_controls;
+  (mode == PlayMode::Menu ? hud.kill_controls : hud.menu_controls)->set_active(false);
+
+  Result<EnemyKinds> kinds = load_enemy_kinds(game_levels_dir());
+  if (!kinds) log("levels: " + kinds.error());
+  const EnemyKinds* kind_table = kinds ? &kinds.value() : nullptr;
+  LevelList kill_levels = build_levels(LevelFamily::Kills, mode == PlayMode::KillCount, kind_table, player.body);
+  LevelList menu_levels = build_levels(LevelFamily::Menu, mode == PlayMode::Menu, kind_table, player.body);
+
+  // MyGameManager first: the enemies read it from their first frame.
+  auto my_game = build_my_game_manager(player, hud, std::move(kill_levels));
+  auto game = build_game_manager(player, hud, std::move(menu_levels));
+
+  auto recorder = create_object("LevelRun")->add_component<LevelRunRecorder>();
+  recorder->mode = mode;
+  recorder->game = game;
+  recorder->my_game = my_game;
+  recorder->player = player.kit;
+  recorder->weapon = player.weapon;
 }
 
 }  // namespace

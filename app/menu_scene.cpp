@@ -1,11 +1,13 @@
 // The menu scene (build index 0): the boot objects of the app, the main menu with its pages
-// (level selection, quit dialog, settings with the sound toggle, modes, the mission
-// carousel) and the loading screen shown while the gameplay scene is on its way.
+// (level selection, quit dialog, settings with the sound toggle, modes: missions, the
+// kill-count levels and the arcade; the mission carousel) and the loading screen shown while
+// the gameplay scene is on its way.
 
 #include <string>
 #include <vector>
 
 #include "app/boot_objects.h"
+#include "app/play_mode.h"
 #include "app/rewarded_video_button.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
@@ -15,6 +17,7 @@
 #include "game/main_menu.h"
 #include "game/mainplay_prefab.h"
 #include "game/tweens.h"
+#include "platform/scenes.h"
 
 namespace fps::app {
 namespace {
@@ -107,6 +110,7 @@ void build_menu_scene() {
     auto button = make_button(levels, "Level" + std::to_string(level), at, {160, 100}, std::to_string(level),
                               [menu, level] {
                                 click_sound();
+                                play_mode = PlayMode::Menu;  // GameManager plays the chosen level
                                 if (menu) menu->SelectLevel(level);
                               });
     menu->LevelBtns.push_back(button->object().ref());
@@ -141,7 +145,23 @@ void build_menu_scene() {
   // --- modes and the mission carousel
   auto modes = make_panel(canvas, "ModePanel", {0, 0}, kScreen, kPageColor);
   make_text(modes, "ModeTitle", {0, 260}, {800, 70}, "Choose a mode", 44);
-  command_button(modes, menu, "mode1", {0, 60}, kMenuButton, "Missions");
+  command_button(modes, menu, "mode1", {0, 120}, kMenuButton, "Missions");
+  // The kill-count mode: MyGameManager plays its level "CurLevelNo" after the same loading
+  // wait as a chosen level.
+  make_button(modes, "KillCount", {0, 30}, kMenuButton, "Kill count", [menu, modes] {
+    click_sound();
+    play_mode = PlayMode::KillCount;
+    if (!menu) return;
+    if (menu->loading) menu->loading->set_active(true);
+    modes->set_active(false);
+    menu->invoke([menu] {
+      if (menu) menu->delayFunction();
+    }, MainMenuuu::kLevelLoadDelay);
+  });
+  make_button(modes, "Arcade", {0, -60}, kMenuButton, "Arcade", [] {
+    click_sound();
+    load_scene("arcade");
+  });
   page_button(modes, "CloseModes", {0, -200}, {260, 64}, "Back", main_page, modes);
   slide_in(modes, Tweenbuttons::slideToLeftSide);
   modes->set_active(false);

@@ -9,5 +9,6 @@ SceneEntry menu_scene();      // "menu"
 SceneEntry gameplay_scene();  // "gameplay"
 SceneEntry title_scene();     // "title"
 SceneEntry message_scene();   // "msgscene"
+SceneEntry arcade_scene();    // "arcade"
 
 }  // namespace fps::app

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/session_control.h"
 
@@ -44,6 +45,50 @@ const std::map<std::string, NetworkReachability>& reachability_names() {
   return names;
 }
 
+// Numbers separated by blanks; nothing when one is not a finite number or the count differs.
+std::optional<std::vector<double>> read_numbers(const std::string& text, std::size_t count) {
+  std::vector<double> values;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find_first_of(" \t", start);
+    if (end == std::string::npos) end = text.size();
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value);
+    if (ec != std::errc() || ptr != text.data() + end || !std::isfinite(value)) return std::nullopt;
+    values.push_back(value);
+    at = end;
+  }
+  if (values.size() != count) return std::nullopt;
+  return values;
+}
+
+// move FORWARD RIGHT SECONDS: axes -1..1, seconds as for wait.
+std::optional<std::vector<double>> read_move(const std::string& text) {
+  auto values = read_numbers(text, 3);
+  if (!values) return std::nullopt;
+  const auto& v = *values;
+  if (std::fabs(v[0]) > 1 || std::fabs(v[1]) > 1 || v[2] < 0 || v[2] > kMaxWaitSeconds) return std::nullopt;
+  return values;
+}
+
+// turn YAW PITCH in degrees, each at most a turn either way.
+constexpr double kMaxTurnDegrees = 360;
+std::optional<std::vector<double>> read_turn(const std::string& text) {
+  auto values = read_numbers(text, 2);
+  if (!values) return std::nullopt;
+  for (double v : *values) {
+    if (std::fabs(v) > kMaxTurnDegrees) return std::nullopt;
+  }
+  return values;
+}
+
+Status needs_name(const std::string& argument, const std::string& what) {
+  if (argument.empty()) return Error{"needs the name of " + what};
+  return ok_status();
+}
+
 Status no_argument(const std::string& argument) {
   if (!argument.empty()) return Error{"takes no argument"};
   return ok_status();
@@ -77,6 +122,31 @@ CommandTable standard_commands() {
              [](SessionControl& s, const std::string& a) { s.set_connectivity(reachability_names().at(a)); }});
   table.add("dump-ui", {no_argument, [](SessionControl& s, const std::string&) { s.dump_ui(); }});
   table.add("quit", {no_argument, [](SessionControl& s, const std::string&) { s.quit(); }});
+  // The first-person player.
+  table.add("move", {[](const std::string& a) -> Status {
+                       if (!read_move(a)) {
+                         return Error{"needs FORWARD RIGHT SECONDS (axes from -1 to 1, seconds from 0 to 86400), not \"" +
+                                      a + "\""};
+                       }
+                       return ok_status();
+                     },
+                     [](SessionControl& s, const std::string& a) {
+                       const std::vector<double> v = *read_move(a);
+                       s.move_player(static_cast<float>(v[0]), static_cast<float>(v[1]), v[2]);
+                     }});
+  table.add("turn", {[](const std::string& a) -> Status {
+                       if (!read_turn(a)) return Error{"needs YAW PITCH in degrees (-360 to 360), not \"" + a + "\""};
+                       return ok_status();
+                     },
+                     [](SessionControl& s, const std::string& a) {
+                       const std::vector<double> v = *read_turn(a);
+                       s.turn_player(static_cast<float>(v[0]), static_cast<float>(v[1]));
+                     }});
+  table.add("aim-at", {[](const std::string& a) { return needs_name(a, "an object"); },
+                       [](SessionControl& s, const std::string& a) { s.aim_at(a); }});
+  table.add("fire", {no_argument, [](SessionControl& s, const std::string&) { s.fire(); }});
+  table.add("tap-object", {[](const std::string& a) { return needs_name(a, "an object"); },
+                           [](SessionControl& s, const std::string& a) { s.tap_object(a); }});
   return table;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The commands every session script knows (wait, frames, tap, back, connectivity, dump-ui,
-// quit). Features that bring their own commands add them to this table.
+// quit, and for the first-person player move, turn, aim-at, fire, tap-object).
+// Features that bring their own commands add them to this table.
 
 #include "app/script.h"
 

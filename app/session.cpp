@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/ui_probe.h"
+#include "runtime/world.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/scenes.h"
 
 namespace fps::app {
@@ -148,5 +150,104 @@ void Session::dump_ui() {
 }
 
 void Session::quit() { end_ = SessionEnd::ScriptQuit; }
+
+FpsPlayer* Session::player() {
+  runtime_->make_current();
+  Ref<SceneObject> body = find_object("Player");
+  FpsPlayer* kit = body ? body->get_component<FpsPlayer>().get() : nullptr;
+  if (kit == nullptr) {
+    log("script: no player");
+    drain_log();
+  }
+  return kit;
+}
+
+namespace {
+
+// Where to aim at or tap an object: the centre of its first collider (on it, else on a
+// child), else its position.
+Vec3 aim_point(const SceneObject& object) {
+  if (Ref<Collider> collider = object.get_component_in_children<Collider>()) return collider->world_center();
+  return object.transform.position();
+}
+
+void collect_named(const Ref<SceneObject>& object, const std::string& name, std::vector<Ref<SceneObject>>& found) {
+  if (!object || !object->active_in_hierarchy() || object->destroy_pending()) return;
+  if (object->name == name) found.push_back(object);
+  for (int i = 0; i < object->child_count(); ++i) collect_named(object->child(i), name, found);
+}
+
+}  // namespace
+
+Ref<SceneObject> Session::nearest_named(const std::string& name, Vec3 from) {
+  std::vector<Ref<SceneObject>> found;
+  for (const Ref<SceneObject>& root : runtime_->world().roots()) collect_named(root, name, found);
+  Ref<SceneObject> nearest;
+  float best = 0;
+  for (const Ref<SceneObject>& object : found) {
+    const float d = distance(aim_point(*object), from);
+    if (!nearest || d < best) {
+      nearest = object;
+      best = d;
+    }
+  }
+  if (!nearest) {
+    log("script: no object " + name);
+    drain_log();
+  }
+  return nearest;
+}
+
+void Session::move_player(float forward, float right, double seconds) {
+  if (ended()) return;
+  FpsPlayer* kit = player();
+  if (kit == nullptr) return;
+  if (!kit->move(forward, right, static_cast<float>(seconds))) {
+    log("script: move refused");
+    drain_log();
+  }
+  run_seconds(seconds);
+}
+
+void Session::turn_player(float yaw, float pitch) {
+  if (ended()) return;
+  if (FpsPlayer* kit = player()) kit->turn(yaw, pitch);
+}
+
+void Session::aim_at(const std::string& name) {
+  if (ended()) return;
+  FpsPlayer* kit = player();
+  if (kit == nullptr) return;
+  if (Ref<SceneObject> target = nearest_named(name, kit->eye())) kit->aim_at(aim_point(*target));
+}
+
+void Session::fire() {
+  if (ended()) return;
+  FpsPlayer* kit = player();
+  if (kit == nullptr) return;
+  Ref<FpsWeapon> weapon = kit->object().get_component<FpsWeapon>();
+  if (!weapon || !weapon->fire()) {
+    log("script: fire refused");
+    drain_log();
+  }
+  step();
+}
+
+void Session::tap_object(const std::string& name) {
+  if (ended()) return;
+  runtime_->make_current();
+  Ref<Camera> camera = scene_camera();
+  const Vec3 from = camera ? camera->transform().position() : Vec3{};
+  Ref<SceneObject> target = nearest_named(name, from);
+  if (!target) return;
+  std::optional<ScreenPoint> point = tap_point_for(*target);
+  if (!point) {
+    log("script: " + name + " is not on screen");
+    drain_log();
+    return;
+  }
+  runtime_->input().tap(*point);
+  step();
+}
 
 }  // namespace fps::app

@@ -21,6 +21,7 @@
 #include "app/script.h"
 #include "app/session_control.h"
 #include "app/session_log.h"
+#include "platform/fpskit.h"
 #include "runtime/runtime.h"
 #include "sim/sim_device.h"
 
@@ -85,6 +86,11 @@ class Session final : public SessionControl {
   void set_connectivity(NetworkReachability reachability) override;
   void dump_ui() override;
   void quit() override;
+  void move_player(float forward, float right, double seconds) override;
+  void turn_player(float yaw, float pitch) override;
+  void aim_at(const std::string& name) override;
+  void fire() override;
+  void tap_object(const std::string& name) override;
 
   static constexpr double kFrameSeconds = 1.0 / 60;
 
@@ -93,6 +99,8 @@ class Session final : public SessionControl {
   void finish_web_requests();   // lockstep web: see the header comment
   void drain_log();
   void record_load(const std::string& name, int index);
+  FpsPlayer* player();  // the live player's kit, or nullptr (logged)
+  Ref<SceneObject> nearest_named(const std::string& name, Vec3 from);
 
   SessionSetup setup_;
   std::shared_ptr<SimDevice> device_;

@@ -26,6 +26,23 @@ class SessionControl {
   virtual void dump_ui() = 0;
   // Ends the session as the platform closing the app would.
   virtual void quit() = 0;
+
+  // The first-person player ("Player" with the kit). Without one each logs
+  // "script: no player" and runs nothing.
+  // Walks by the axes (each -1..1: forward, right) and runs frames for `seconds`; a refused
+  // walk (controls hidden, player dead) logs "script: move refused" and the frames still run.
+  virtual void move_player(float forward, float right, double seconds) = 0;
+  // Turns by degrees (yaw right positive, pitch up positive); runs no frame.
+  virtual void turn_player(float yaw, float pitch) = 0;
+  // Turns the player to look at the nearest live object named `name` (at its collider's
+  // centre); runs no frame. Without one it logs "script: no object <name>".
+  virtual void aim_at(const std::string& name) = 0;
+  // Fires the player's weapon, then runs one frame; a refused shot logs "script: fire refused".
+  virtual void fire() = 0;
+  // A tap where the nearest live object named `name` shows through the scene camera (the
+  // centre of its collider), taken in the next frame, which is run. Without such an object
+  // it logs "script: no object <name>", off the screen "script: <name> is not on screen".
+  virtual void tap_object(const std::string& name) = 0;
 };
 
 }  // namespace fps::app

@@ -16,8 +16,11 @@
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "platform/web.h"
+#include "runtime/animation_system.h"
 #include "runtime/audio_system.h"
 #include "runtime/disk_files.h"
+#include "runtime/navigation_system.h"
+#include "runtime/physics_world.h"
 #include "runtime/sqlite_settings.h"
 #include "runtime/ui_system.h"
 
@@ -83,6 +86,14 @@ Runtime::Runtime(RuntimeOptions options)
     audio_->advance(clock_.real_time);
   });
   add_physics_step([this](bool) { ui_->route_taps(input_.taps()); });
+  // Physics after the UI, so the colliders get the taps no button took; then agents move
+  // and animators advance, after on_frame.
+  physics_ = std::make_unique<PhysicsWorld>(*world_, *ui_);
+  navigation_ = std::make_unique<NavigationSystem>();
+  animation_ = std::make_unique<AnimationSystem>();
+  add_physics_step([this](bool time_running) { physics_->step(time_running); });
+  add_motion_step([this] { navigation_->update(delta_time_); });
+  add_motion_step([this] { animation_->update(delta_time_); });
 }
 
 Runtime::~Runtime() {

@@ -25,8 +25,11 @@
 
 namespace fps {
 
+class AnimationSystem;
 class AudioSystem;
 class DiskFiles;
+class NavigationSystem;
+class PhysicsWorld;
 class SqliteSettings;
 class UiSystem;
 
@@ -108,6 +111,10 @@ class Runtime {
   const RuntimeOptions& options() const { return options_; }
   UiSystem& ui() { return *ui_; }
   AudioSystem& audio() { return *audio_; }
+  // Physics, navigation and animation (platform/physics.h, navigation.h, animation.h).
+  PhysicsWorld& physics() { return *physics_; }
+  NavigationSystem& navigation() { return *navigation_; }
+  AnimationSystem& animation() { return *animation_; }
 
   // Identity of this runtime: never 0 and never reused within a process.
   std::uint64_t id() const { return id_; }
@@ -144,6 +151,9 @@ class Runtime {
   std::unique_ptr<World> world_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavigationSystem> navigation_;
+  std::unique_ptr<AnimationSystem> animation_;
 
   std::vector<std::function<void()>> pollers_;
   std::vector<std::function<void(bool)>> physics_steps_;

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libpugixml-dev libxml2-dev libstb-dev libcpp-httplib-dev nlohmann-json3-dev
+  libbullet-dev libbox2d-dev librecast-dev
   clang libclang-rt-14-dev
 )
 

@@ -23,6 +23,13 @@ class RecordingSession final : public SessionControl {
   }
   void dump_ui() override { calls.push_back("dump-ui"); }
   void quit() override { calls.push_back("quit"); }
+  void move_player(float f, float r, double s) override {
+    calls.push_back("move " + std::to_string(f) + " " + std::to_string(r) + " " + std::to_string(s));
+  }
+  void turn_player(float y, float p) override { calls.push_back("turn " + std::to_string(y) + " " + std::to_string(p)); }
+  void aim_at(const std::string& name) override { calls.push_back("aim-at [" + name + "]"); }
+  void fire() override { calls.push_back("fire"); }
+  void tap_object(const std::string& name) override { calls.push_back("tap-object [" + name + "]"); }
 };
 
 TEST(ScriptTest, ReadsCommandsWithTheirLinesSkippingCommentsAndBlanks) {

@@ -1,0 +1,496 @@
+// The navigation mesh on Recast, paths on Detour, agents in a DetourCrowd. The only file
+// that sees those libraries. Detour's y axis is up like ours; positions pass straight across.
+
+#include "runtime/navigation_system.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include "platform/log.h"
+#include "runtime/runtime.h"
+
+namespace fps {
+namespace {
+
+constexpr float reach[3] = {2, 4, 2};  // half extents of the search for the nearest polygon
+constexpr int max_path = 2048;         // polygons of one path
+constexpr int max_agents = 256;
+constexpr float arrival = 0.05f;       // world units: nearer than this the agent is there
+constexpr unsigned short walkable = 1;  // polygon flag
+
+struct RecastFree {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, RecastFree>;
+
+void put(float* out, Vec3 v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+Vec3 get(const float* v) { return {v[0], v[1], v[2]}; }
+
+// The triangles of the boxes, each facing out of its box.
+void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, std::vector<int>& tris) {
+  static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (const NavBox& box : boxes) {
+    int base = static_cast<int>(verts.size() / 3);
+    Vec3 half = box.size * 0.5f;
+    Vec3 corner[8];
+    for (int i = 0; i < 8; ++i) {
+      Vec3 local{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+      corner[i] = box.center + box.rotation * local;
+      verts.insert(verts.end(), {corner[i].x, corner[i].y, corner[i].z});
+    }
+    for (const auto& f : faces) {
+      Vec3 face_centre = (corner[f[0]] + corner[f[1]] + corner[f[2]] + corner[f[3]]) * 0.25f;
+      Vec3 outward = face_centre - box.center;
+      for (const auto& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
+        Vec3 n = cross(corner[t[1]] - corner[t[0]], corner[t[2]] - corner[t[0]]);
+        if (dot(n, outward) >= 0) {
+          tris.insert(tris.end(), {base + t[0], base + t[1], base + t[2]});
+        } else {
+          tris.insert(tris.end(), {base + t[0], base + t[2], base + t[1]});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+struct NavigationSystem::Impl {
+  struct AgentData {
+    bool used = false;
+    Ref<NavAgent> agent;
+    int crowd = -1;      // index in the crowd, -1 while off the mesh
+    Vec3 written;        // where the last motion step put the object
+    dtPolyRef goal = 0;  // the polygon of the destination planned for
+  };
+
+  Owned<dtNavMesh> mesh;
+  Owned<dtNavMeshQuery> query;
+  Owned<dtCrowd> crowd;
+  dtQueryFilter filter;
+  float max_radius = 0;
+  std::vector<AgentData> agents;  // by slot
+  std::vector<int> free_slots;
+
+  Impl() {
+    filter.setIncludeFlags(walkable);
+    filter.setExcludeFlags(0);
+  }
+
+  // Stops an agent where it stands: no target, no speed left to coast on.
+  void halt(int index) {
+    crowd->resetMoveTarget(index);
+    dtCrowdAgent* ag = crowd->getEditableAgent(index);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+  }
+
+  dtPolyRef nearest(Vec3 point, float* on_mesh) const {
+    if (!query) return 0;
+    float p[3];
+    put(p, point);
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(p, reach, &filter, &ref, on_mesh))) return 0;
+    return ref;
+  }
+
+  static dtCrowdAgentParams params_of(const NavAgent& a, float max_radius) {
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = std::clamp(a.radius, 0.01f, max_radius);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12;
+    p.pathOptimizationRange = p.radius * 30;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 3;
+    p.separationWeight = 2;
+    return p;
+  }
+
+  // Puts a live agent on the mesh where its object stands (no-op without a mesh).
+  void join(AgentData& d) {
+    NavAgent& a = *d.agent;
+    d.crowd = -1;
+    d.goal = 0;
+    if (!crowd) {
+      a.status_ = NavAgent::Status::OffMesh;
+      return;
+    }
+    Vec3 at = a.transform().position() - Vec3{0, a.base_offset, 0};
+    float on_mesh[3];
+    if (nearest(at, on_mesh) == 0) {
+      a.status_ = NavAgent::Status::OffMesh;
+      return;
+    }
+    dtCrowdAgentParams p = params_of(a, max_radius);
+    d.crowd = crowd->addAgent(on_mesh, &p);
+    if (d.crowd < 0) {
+      log("navigation: no room for agent " + a.object().name);
+      a.status_ = NavAgent::Status::OffMesh;
+      return;
+    }
+    d.written = a.transform().position();
+    a.status_ = NavAgent::Status::Idle;
+  }
+
+  void leave(AgentData& d) {
+    if (d.crowd >= 0 && crowd) crowd->removeAgent(d.crowd);
+    d.crowd = -1;
+    d.goal = 0;
+  }
+
+  AgentData* data(const NavAgent& a) {
+    if (a.slot_ < 0 || static_cast<std::size_t>(a.slot_) >= agents.size()) return nullptr;
+    AgentData& d = agents[static_cast<std::size_t>(a.slot_)];
+    return d.used ? &d : nullptr;
+  }
+
+  bool plan(AgentData& d, Vec3 goal) {
+    NavAgent& a = *d.agent;
+    float target[3];
+    dtPolyRef goal_poly = nearest(goal, target);
+    dtCrowdAgent* ag = crowd->getEditableAgent(d.crowd);
+    if (goal_poly == 0) {
+      halt(d.crowd);
+      d.goal = 0;
+      a.status_ = NavAgent::Status::Unreachable;
+      return false;
+    }
+    if (goal_poly == d.goal) {
+      if (a.status_ == NavAgent::Status::Unreachable) return false;
+      // The goal moved within its polygon: the path's end follows, no new plan.
+      dtVcopy(ag->targetPos, target);
+      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) ag->corridor.moveTargetPosition(target, query.get(), &filter);
+      if (a.status_ == NavAgent::Status::Arrived && distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, arrival)) {
+        crowd->requestMoveTarget(d.crowd, goal_poly, target);
+        a.status_ = NavAgent::Status::Moving;
+      }
+      return true;
+    }
+    d.goal = goal_poly;
+    ++a.plans_;
+    // Reachable only when a whole path leads there: otherwise the agent stands.
+    dtPolyRef start = ag->corridor.getFirstPoly();
+    static thread_local dtPolyRef path[max_path];
+    int count = 0;
+    dtStatus status = query->findPath(start, goal_poly, ag->npos, target, &filter, path, &count, max_path);
+    if (dtStatusFailed(status) || count == 0 || path[count - 1] != goal_poly) {
+      halt(d.crowd);
+      a.status_ = NavAgent::Status::Unreachable;
+      return false;
+    }
+    crowd->requestMoveTarget(d.crowd, goal_poly, target);
+    a.status_ = NavAgent::Status::Moving;
+    return true;
+  }
+};
+
+NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {}
+NavigationSystem::~NavigationSystem() = default;
+
+Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, const NavMeshSettings& settings) {
+  clear();
+  std::vector<float> verts;
+  std::vector<int> tris;
+  triangulate(boxes, verts, tris);
+  if (tris.empty()) return Error{"navigation: no geometry to build a mesh from"};
+  int nverts = static_cast<int>(verts.size() / 3);
+  int ntris = static_cast<int>(tris.size() / 3);
+
+  rcConfig cfg;
+  std::memset(&cfg, 0, sizeof cfg);
+  cfg.cs = std::max(settings.cell_size, 0.01f);
+  cfg.ch = std::max(settings.cell_height, 0.01f);
+  cfg.walkableSlopeAngle = settings.max_slope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(settings.agent_height / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(settings.max_climb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings.agent_radius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleMaxError = cfg.ch;
+  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  rcContext ctx(false);
+  Owned<rcHeightfield> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    return Error{"navigation: the level is too large for one mesh"};
+  }
+  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb)) {
+    return Error{"navigation: the geometry could not be rasterized"};
+  }
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+  Owned<rcContourSet> contours(rcAllocContourSet());
+  Owned<rcPolyMesh> polys(rcAllocPolyMesh());
+  Owned<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
+  bool built = chf && contours && polys && detail &&
+               rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) &&
+               rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
+               rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+               rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) &&
+               rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys) &&
+               rcBuildPolyMeshDetail(&ctx, *polys, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail);
+  if (!built) return Error{"navigation: building the mesh failed"};
+  if (polys->npolys == 0) return Error{"navigation: nothing walkable in the level"};
+  for (int i = 0; i < polys->npolys; ++i) {
+    polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? walkable : 0;
+  }
+
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof params);
+  params.verts = polys->verts;
+  params.vertCount = polys->nverts;
+  params.polys = polys->polys;
+  params.polyAreas = polys->areas;
+  params.polyFlags = polys->flags;
+  params.polyCount = polys->npolys;
+  params.nvp = polys->nvp;
+  params.detailMeshes = detail->meshes;
+  params.detailVerts = detail->verts;
+  params.detailVertsCount = detail->nverts;
+  params.detailTris = detail->tris;
+  params.detailTriCount = detail->ntris;
+  params.walkableHeight = settings.agent_height;
+  params.walkableRadius = settings.agent_radius;
+  params.walkableClimb = settings.max_climb;
+  rcVcopy(params.bmin, polys->bmin);
+  rcVcopy(params.bmax, polys->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) {
+    return Error{"navigation: the mesh is too large (more than 65535 vertices)"};
+  }
+  Owned<dtNavMesh> mesh(dtAllocNavMesh());
+  if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return Error{"navigation: the mesh could not be loaded"};
+  }
+  Owned<dtNavMeshQuery> query(dtAllocNavMeshQuery());
+  Owned<dtCrowd> crowd(dtAllocCrowd());
+  float max_radius = std::max(settings.agent_radius, 0.01f) * 2;
+  if (!query || dtStatusFailed(query->init(mesh.get(), 4096)) || !crowd ||
+      !crowd->init(max_agents, max_radius, mesh.get())) {
+    return Error{"navigation: the mesh could not be queried"};
+  }
+  impl_->mesh = std::move(mesh);
+  impl_->query = std::move(query);
+  impl_->crowd = std::move(crowd);
+  impl_->max_radius = max_radius;
+  // Live agents join the new mesh where they stand.
+  for (auto& d : impl_->agents) {
+    if (d.used && d.agent) impl_->join(d);
+  }
+  NavMeshInfo info;
+  info.polygons = polys->npolys;
+  info.bounds_min = get(polys->bmin);
+  info.bounds_max = get(polys->bmax);
+  char line[64];
+  std::snprintf(line, sizeof line, "navigation: mesh of %d polygons", info.polygons);
+  log(line);
+  return info;
+}
+
+void NavigationSystem::clear() {
+  for (auto& d : impl_->agents) {
+    if (!d.used) continue;
+    impl_->leave(d);
+    if (NavAgent* a = d.agent.get()) {
+      a->status_ = NavAgent::Status::OffMesh;
+      a->velocity_ = {};
+    }
+  }
+  impl_->crowd.reset();
+  impl_->query.reset();
+  impl_->mesh.reset();
+}
+
+bool NavigationSystem::has_mesh() const { return impl_->mesh != nullptr; }
+
+NavPath NavigationSystem::find_path(Vec3 from, Vec3 to) const {
+  NavPath result;
+  float start[3];
+  float end[3];
+  dtPolyRef start_poly = impl_->nearest(from, start);
+  dtPolyRef end_poly = impl_->nearest(to, end);
+  if (start_poly == 0 || end_poly == 0) return result;
+  static thread_local dtPolyRef path[max_path];
+  int count = 0;
+  if (dtStatusFailed(impl_->query->findPath(start_poly, end_poly, start, end, &impl_->filter, path, &count, max_path)) ||
+      count == 0) {
+    return result;
+  }
+  result.complete = path[count - 1] == end_poly;
+  if (!result.complete) impl_->query->closestPointOnPoly(path[count - 1], end, end, nullptr);
+  static thread_local float corners[max_path * 3];
+  int ncorners = 0;
+  impl_->query->findStraightPath(start, end, path, count, corners, nullptr, nullptr, &ncorners, max_path);
+  result.corners.reserve(static_cast<std::size_t>(ncorners));
+  for (int i = 0; i < ncorners; ++i) result.corners.push_back(get(corners + 3 * i));
+  return result;
+}
+
+std::optional<Vec3> NavigationSystem::nearest_point(Vec3 point) const {
+  float on_mesh[3];
+  if (impl_->nearest(point, on_mesh) == 0) return std::nullopt;
+  return get(on_mesh);
+}
+
+void NavigationSystem::add(NavAgent& agent) {
+  if (impl_->data(agent) != nullptr) return;
+  int slot;
+  if (!impl_->free_slots.empty()) {
+    slot = impl_->free_slots.back();
+    impl_->free_slots.pop_back();
+  } else {
+    slot = static_cast<int>(impl_->agents.size());
+    impl_->agents.emplace_back();
+  }
+  Impl::AgentData& d = impl_->agents[static_cast<std::size_t>(slot)];
+  d = Impl::AgentData{};
+  d.used = true;
+  d.agent = agent.self<NavAgent>();
+  agent.slot_ = slot;
+  impl_->join(d);
+  // A destination set before it went live (in a builder) is walked to now.
+  if (agent.has_destination_ && d.crowd >= 0) impl_->plan(d, agent.destination_);
+}
+
+void NavigationSystem::remove(NavAgent& agent) {
+  if (Impl::AgentData* d = impl_->data(agent)) {
+    impl_->leave(*d);
+    *d = Impl::AgentData{};
+    impl_->free_slots.push_back(agent.slot_);
+  }
+  agent.slot_ = -1;
+  agent.status_ = NavAgent::Status::Idle;
+  agent.has_destination_ = false;
+  agent.velocity_ = {};
+}
+
+bool NavigationSystem::set_destination(NavAgent& agent, Vec3 goal) {
+  Impl::AgentData* d = impl_->data(agent);
+  if (d == nullptr) {
+    // Not live: remembered only while it waits to go live (enabled, in a builder).
+    agent.has_destination_ = agent.enabled();
+    agent.destination_ = goal;
+    return false;
+  }
+  agent.destination_ = goal;
+  agent.has_destination_ = true;
+  if (d->crowd < 0) {
+    agent.status_ = NavAgent::Status::OffMesh;
+    return false;
+  }
+  return impl_->plan(*d, goal);
+}
+
+void NavigationSystem::reset_path(NavAgent& agent) {
+  agent.has_destination_ = false;
+  if (Impl::AgentData* d = impl_->data(agent)) {
+    d->goal = 0;
+    if (d->crowd >= 0) {
+      impl_->halt(d->crowd);
+      agent.status_ = NavAgent::Status::Idle;
+    }
+  }
+}
+
+float NavigationSystem::remaining_distance(const NavAgent& agent) const {
+  const Impl::AgentData* d = impl_->data(agent);
+  if (d == nullptr || d->crowd < 0 || agent.status_ != NavAgent::Status::Moving) return 0;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(d->crowd);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+    // The crowd plans in its next update: measure the path it will take.
+    return find_path(get(ag->npos), get(ag->targetPos)).length();
+  }
+  static thread_local float corners[max_path * 3];
+  int count = 0;
+  impl_->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                 ag->corridor.getPathCount(), corners, nullptr, nullptr, &count, max_path);
+  Vec3 at = get(ag->npos);
+  float total = 0;
+  for (int i = 0; i < count; ++i) {
+    Vec3 corner = get(corners + 3 * i);
+    total += distance(at, corner);
+    at = corner;
+  }
+  return total;
+}
+
+void NavigationSystem::update(float seconds) {
+  if (!impl_->crowd || !(seconds > 0)) return;
+  dtCrowd& crowd = *impl_->crowd;
+  for (auto& d : impl_->agents) {
+    NavAgent* a = d.used ? d.agent.get() : nullptr;
+    if (a == nullptr || d.crowd < 0) continue;
+    // Moved by the game since the last step (a teleport): it joins again from there.
+    if (distance(a->transform().position(), d.written) > 1e-3f) {
+      impl_->leave(d);
+      impl_->join(d);
+      if (d.crowd < 0) continue;
+      if (a->has_destination_) impl_->plan(d, a->destination_);
+    }
+    dtCrowdAgentParams p = Impl::params_of(*a, impl_->max_radius);
+    crowd.updateAgentParameters(d.crowd, &p);
+  }
+  crowd.update(seconds, nullptr);
+  for (auto& d : impl_->agents) {
+    NavAgent* a = d.used ? d.agent.get() : nullptr;
+    if (a == nullptr || d.crowd < 0) continue;
+    const dtCrowdAgent* ag = crowd.getAgent(d.crowd);
+    Vec3 position = get(ag->npos) + Vec3{0, a->base_offset, 0};
+    Vec3 velocity = get(ag->vel);
+    a->transform().set_position(position);
+    d.written = a->transform().position();
+    a->velocity_ = velocity;
+    Vec3 flat{velocity.x, 0, velocity.z};
+    if (a->update_rotation && flat.length() > 0.01f) a->transform().set_rotation(Quat::look_rotation(flat));
+    if (a->status_ == NavAgent::Status::Moving &&
+        distance(get(ag->npos), get(ag->targetPos)) <= std::max(a->stopping_distance, arrival)) {
+      impl_->halt(d.crowd);
+      a->status_ = NavAgent::Status::Arrived;
+    }
+  }
+}
+
+NavigationSystem& current_navigation() { return Runtime::current()->navigation(); }
+
+}  // namespace fps

@@ -1,0 +1,133 @@
+// Playing levels through the real binary: walking into level 1 and shooting its guard, dying
+// to it, the kill-count mode, the arcade, and the player commands' argument checks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/game_process.h"
+
+namespace fps::e2e {
+namespace {
+
+using nlohmann::json;
+
+// From the menu into menu level 1; the gameplay scene stands 5 s later.
+constexpr char kIntoLevel1[] = "tap Play\nwait 1\ntap Level1\nwait 6\n";
+
+class LevelPlayTest : public ::testing::Test {
+ protected:
+  GameRunner runner_;
+};
+
+TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
+  GameRun run = runner_.run(std::string(kIntoLevel1) +
+                                "move 1 0 1\n"
+                                "aim-at Enemy\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 1\n"
+                                "dump-ui\n",
+                            {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_TRUE(run.logged("navigation: mesh of 2 polygons") || !run.lines_starting("navigation: mesh of").empty());
+  EXPECT_TRUE(run.logged("level run: GameManager level 1 won, 1 kills"));
+  EXPECT_EQ(run.count("script: fire refused"), 0);
+  // The container emptied: GameManager's complete panel, its cash and the next level.
+  EXPECT_TRUE(run.logged("ui: panel LevelCompletePanel"));
+  ASSERT_EQ(run.report["levels"].size(), 1u);
+  const json& level = run.report["levels"][0];
+  EXPECT_EQ(level["manager"], "GameManager");
+  EXPECT_EQ(level["level"], 1);
+  EXPECT_EQ(level["outcome"], "won");
+  EXPECT_EQ(level["kills"], 1);
+  EXPECT_EQ(level["shots_fired"], 4);
+  EXPECT_EQ(level["cash"], 500);
+  EXPECT_EQ(level["hits_taken"].get<std::size_t>(), run.lines_starting("player: hit ").size());
+  EXPECT_EQ(run.report["settings"]["MaxPlayed"], 2);
+  EXPECT_EQ(run.report["settings"]["Total_Cash"], 500);
+  // The enemy idles once the level is over: no shot after the win.
+  const double won = run.time_of("level run: GameManager level 1 won, 1 kills");
+  for (const LogLine& line : run.log) {
+    if (line.text.starts_with("player: hit")) {
+      EXPECT_LT(line.time, won);
+    }
+  }
+}
+
+TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) {
+  GameRun run = runner_.run(std::string(kIntoLevel1) + "move 1 0 1\nwait 40\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const double dead = run.time_of("player: dead");
+  ASSERT_GT(dead, 0);
+  const double failed = run.time_of("level run: GameManager level 1 failed, 0 kills");
+  ASSERT_GT(failed, 0);
+  // The fade takes 1.2 s of game time; then MyGameManager fails the level.
+  EXPECT_NEAR(failed - dead, 1.2, 2.5 / 60);
+  EXPECT_TRUE(run.logged("audio: play fail"));
+  EXPECT_TRUE(run.logged("ui: image DeathFade"));
+  EXPECT_TRUE(run.logged("ui: panel Failedpnl"));
+  EXPECT_TRUE(run.logged("ui: button Restartbtn interactable"));
+  // The kit's canvas went with the failure: no controls, and the player cannot act.
+  EXPECT_FALSE(run.logged("ui: panel TouchControls"));
+  EXPECT_TRUE(run.logged("script: move refused"));
+  EXPECT_TRUE(run.logged("script: fire refused"));
+  const json& level = run.report["levels"][0];
+  EXPECT_EQ(level["outcome"], "failed");
+  EXPECT_EQ(level["hits_taken"], 25);  // 100 health, 4 a shot
+  EXPECT_EQ(level["cash"], 0);
+  EXPECT_FALSE(run.report["settings"].contains("Total_Cash"));
+}
+
+TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
+  GameRun run = runner_.run("wait 1\ntap Modes\nwait 1\ntap KillCount\nwait 6\ndump-ui\n", {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  ASSERT_EQ(run.report["scenes"].size(), 2u);
+  EXPECT_EQ(run.report["scenes"][1]["name"], "gameplay");
+  ASSERT_EQ(run.report["levels"].size(), 1u);
+  EXPECT_EQ(run.report["levels"][0]["manager"], "MyGameManager");
+  EXPECT_EQ(run.report["levels"][0]["level"], 0);
+  EXPECT_EQ(run.report["levels"][0]["outcome"], "none");
+  // MyGameManager's controls, not GameManager's.
+  EXPECT_TRUE(run.logged("ui: panel PlayPanal"));
+  EXPECT_TRUE(run.logged("ui: button Pausebtn interactable"));
+  EXPECT_FALSE(run.logged("ui: panel TouchControls"));
+  EXPECT_TRUE(run.lines_starting("LevelIndex").empty());
+}
+
+TEST_F(LevelPlayTest, TheArcadeScoresATappedPlanetAndLogsGameoverWhenOneLands) {
+  GameRun run = runner_.run("wait 1\ntap Modes\nwait 1\ntap Arcade\nwait 3\ntap-object Planet\nwait 12\ntap Menu\nwait 1\n",
+                            {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json& scenes = run.report["scenes"];
+  ASSERT_EQ(scenes.size(), 3u);
+  EXPECT_EQ(scenes[1], (json{{"name", "arcade"}, {"index", 4}, {"mode", "single"}, {"real_time", scenes[1]["real_time"]}}));
+  EXPECT_EQ(scenes[2]["name"], "menu");
+  const double tapped = run.time_of("1");
+  EXPECT_GT(tapped, scenes[1]["real_time"].get<double>());
+  const double over = run.time_of("Gameover");
+  EXPECT_GT(over, tapped);
+  EXPECT_FALSE(run.logged("script: Planet is not on screen"));
+  EXPECT_TRUE(run.report["levels"].empty());
+}
+
+TEST_F(LevelPlayTest, PlayerCommandsCheckTheirArgumentsBeforeTheFirstFrame) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"move 2 0 1", "script line 1: move: needs FORWARD RIGHT SECONDS"},
+      {"move 1 0", "script line 1: move: needs FORWARD RIGHT SECONDS"},
+      {"turn 10", "script line 1: turn: needs YAW PITCH"},
+      {"aim-at", "script line 1: aim-at: needs the name of an object"},
+      {"fire now", "script line 1: fire: takes no argument"},
+      {"tap-object", "script line 1: tap-object: needs the name of an object"},
+  };
+  for (const auto& [script, error] : cases) {
+    GameRun run = runner_.run(script + "\n", {"--fresh"});
+    EXPECT_EQ(run.exit_code, 1) << script;
+    EXPECT_NE(run.stderr_text.find(error), std::string::npos) << run.stderr_text;
+  }
+  // Outside the gameplay scene there is no player to command.
+  GameRun menu = runner_.run("move 1 0 0.5\nfire\naim-at Enemy\ntap-object Nothing\n", {"--fresh"});
+  ASSERT_EQ(menu.exit_code, 0) << menu.stderr_text;
+  EXPECT_EQ(menu.count("script: no player"), 3);
+  EXPECT_TRUE(menu.logged("script: no object Nothing"));
+}
+
+}  // namespace
+}  // namespace fps::e2e

@@ -1,0 +1,187 @@
+// The navigation mesh, path queries and agents, through platform/navigation.h only.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/time.h"
+#include "runtime/testing.h"
+
+namespace fps {
+namespace {
+
+// A 20 x 20 floor with a wall across the middle (z = 0) from x = -10 to 6, so the way
+// from the south half to the north half goes round its east end; and a raised island in
+// the north-east corner that no ramp reaches.
+std::vector<NavBox> level() {
+  return {
+      {{0, -0.5f, 0}, {20, 1, 20}, {}},     // floor, its top at y = 0
+      {{-2, 1.5f, 0}, {16, 3, 0.6f}, {}},   // the wall
+      {{6.5f, 2, 7}, {5, 4, 5}, {}},        // the island, its top at y = 4
+  };
+}
+
+class NavigationTest : public ::testing::Test {
+ protected:
+  TestRuntime rt;
+
+  int polygons = 0;
+  void SetUp() override {
+    auto built = build_navmesh(level());
+    ASSERT_TRUE(built) << built.error();
+    polygons = built.value().polygons;
+  }
+  // The mesh lies up to a cell height (0.1) above the surfaces it was built from.
+  static constexpr float on_mesh = 0.15f;
+
+  Ref<NavAgent> agent(Vec3 at) {
+    auto object = create_object("Enemy");
+    object->transform.set_position(at);
+    auto a = object->add_component<NavAgent>();
+    a->speed = 4;
+    return a;
+  }
+};
+
+TEST_F(NavigationTest, PathGoesRoundTheWall) {
+  EXPECT_GT(polygons, 0);
+  EXPECT_TRUE(rt.log().contains("navigation: mesh of " + std::to_string(polygons) + " polygons"));
+  NavPath path = find_path({-5, 0, -5}, {-5, 0, 5});
+  ASSERT_TRUE(path.complete);
+  ASSERT_GE(path.corners.size(), 3u);
+  // Round the east end of the wall, at x 6 plus the agents' clearance.
+  bool rounds_the_end = false;
+  for (Vec3 c : path.corners) rounds_the_end = rounds_the_end || c.x > 6;
+  EXPECT_TRUE(rounds_the_end);
+  EXPECT_GT(path.length(), 2 * std::sqrt(11.0f * 11 + 5 * 5) - 0.5f);
+  EXPECT_TRUE(near(path.corners.front(), {-5, 0, -5}, on_mesh));
+  EXPECT_TRUE(near(path.corners.back(), {-5, 0, 5}, on_mesh));
+
+  // The island has mesh of its own, which no path from the floor reaches.
+  EXPECT_TRUE(nearest_navmesh_point({6.5f, 4, 7}));
+  EXPECT_FALSE(find_path({-5, 0, -5}, {6.5f, 4, 7}).complete);
+  EXPECT_FALSE(nearest_navmesh_point({50, 0, 50}));  // off the level
+}
+
+TEST_F(NavigationTest, AgentWalksRoundTheWallToItsGoalAtItsSpeedInGameTime) {
+  auto a = agent({-5, 0, -5});
+  ASSERT_TRUE(a->set_destination({-5, 0, 5}));  // in the frame it was made
+  EXPECT_EQ(a->status(), NavAgent::Status::Moving);
+  float length = find_path({-5, 0, -5}, {-5, 0, 5}).length();
+  EXPECT_NEAR(a->remaining_distance(), length, 1.5f);
+
+  rt.advance(1);
+  Vec3 after_a_second = a->transform().position();
+  EXPECT_LT(distance(after_a_second, {-5, 0, -5}), 4.01f);  // never faster than its speed
+  EXPECT_GT(distance(after_a_second, {-5, 0, -5}), 2.5f);
+
+  // Frozen time: it stands.
+  set_time_scale(0);
+  rt.advance(1);
+  EXPECT_TRUE(near(a->transform().position(), after_a_second));
+  set_time_scale(1);
+
+  bool crossed_east = false;
+  for (int i = 0; i < 60 * 12 && a->status() == NavAgent::Status::Moving; ++i) {
+    rt.step();
+    Vec3 p = a->transform().position();
+    crossed_east = crossed_east || p.x > 6;
+    EXPECT_FALSE(std::abs(p.z) < 0.3f && p.x < 6) << "walked through the wall at " << p.x;
+  }
+  EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
+  EXPECT_TRUE(crossed_east);
+  EXPECT_TRUE(near(a->transform().position(), {-5, 0, 5}, on_mesh));
+}
+
+TEST_F(NavigationTest, AgentStopsAtItsStoppingDistance) {
+  auto a = agent({5, 0, -5});
+  a->stopping_distance = 2;
+  a->set_destination({-5, 0, -5});
+  rt.advance(6);
+  EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
+  EXPECT_NEAR(distance(a->transform().position(), {-5, 0, -5}), 2, 0.5f);
+}
+
+TEST_F(NavigationTest, UnreachableGoalLeavesTheAgentStanding) {
+  auto a = agent({-5, 0, -5});
+  EXPECT_FALSE(a->set_destination({6.5f, 4, 7}));  // on the island
+  EXPECT_EQ(a->status(), NavAgent::Status::Unreachable);
+  EXPECT_FALSE(a->set_destination({50, 0, 50}));  // off the mesh
+  EXPECT_EQ(a->status(), NavAgent::Status::Unreachable);
+  rt.advance(2);
+  EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, on_mesh));
+  EXPECT_TRUE(a->set_destination({-5, 0, 0.9f}));  // reachable again: it goes
+  rt.advance(1);
+  EXPECT_FALSE(near(a->transform().position(), {-5, 0, -5}, 0.5f));
+}
+
+TEST_F(NavigationTest, DisabledAgentStandsStillAndWalksAgainOnceEnabled) {
+  auto a = agent({5, 0, -5});
+  a->set_destination({-5, 0, -5});
+  rt.advance(0.5);
+  a->set_enabled(false);
+  Vec3 stopped = a->transform().position();
+  EXPECT_EQ(a->status(), NavAgent::Status::Idle);
+  EXPECT_FALSE(a->set_destination({-5, 0, -5}));  // a disabled agent takes no destination
+  rt.advance(2);
+  EXPECT_TRUE(near(a->transform().position(), stopped));
+
+  // Enabled and given its destination in one frame, as the pursuer does.
+  a->set_enabled(true);
+  EXPECT_TRUE(a->set_destination({-5, 0, -5}));
+  rt.advance(0.5);
+  EXPECT_LT(a->transform().position().x, stopped.x - 1);
+}
+
+TEST_F(NavigationTest, GoalMovingWithinItsPolygonIsNotPlannedAgain) {
+  auto a = agent({5, 0, -5});
+  a->set_destination({-5, 0, -5});
+  EXPECT_EQ(a->plans(), 1);
+  for (int i = 0; i < 30; ++i) {
+    a->set_destination({-5 + 0.01f * static_cast<float>(i), 0, -5});  // a player shuffling about
+    rt.step();
+  }
+  EXPECT_EQ(a->plans(), 1);
+  a->set_destination({-5, 0, 5});  // round the wall: another polygon
+  EXPECT_EQ(a->plans(), 2);
+}
+
+TEST_F(NavigationTest, MeshFromTheStaticCollidersOfALevelTree) {
+  clear_navmesh();
+  EXPECT_FALSE(has_navmesh());
+  auto a = agent({-5, 0, -5});
+  EXPECT_EQ(a->status(), NavAgent::Status::OffMesh);
+  EXPECT_FALSE(a->set_destination({-5, 0, 5}));
+
+  auto root = create_object("Level 1");
+  root->set_active(false);  // built hidden, as levels are
+  auto add = [&](const char* name, Vec3 at, Vec3 size, bool is_static) {
+    auto piece = create_object(name, root);
+    piece->transform.set_position(at);
+    auto box = piece->add_component<BoxCollider>();
+    box->size = size;
+    box->is_static = is_static;
+  };
+  add("Floor", {0, -0.5f, 0}, {20, 1, 20}, true);
+  add("Wall", {-2, 1.5f, 0}, {16, 3, 0.6f}, true);
+  add("Crate", {5, 0.5f, 5}, {1, 1, 1}, false);  // moves: no part of the mesh
+  auto built = build_navmesh_from(*root);
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_TRUE(has_navmesh());
+  EXPECT_TRUE(find_path({-5, 0, -5}, {-5, 0, 5}).complete);
+  EXPECT_NEAR(find_path({5, 0, 3}, {5, 0, 7}).length(), 4, 0.2f);  // straight through the crate
+
+  // The agent that stood off the mesh is on the new one.
+  EXPECT_TRUE(a->set_destination({-5, 0, 5}));
+
+  // Nothing walkable: an error, and no mesh.
+  EXPECT_FALSE(build_navmesh({}));
+  EXPECT_FALSE(has_navmesh());
+}
+
+}  // namespace
+}  // namespace fps
