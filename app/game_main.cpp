@@ -9,7 +9,7 @@
 #include "app/ads_report.h"
 #include "app/data_folders.h"
 #include "app/game_options.h"
-#include "app/level_run.h"
+#include "app/report_sections.h"
 #include "app/scene_list.h"
 #include "app/script_commands.h"
 #include "app/session.h"
@@ -102,6 +102,8 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   Session session(setup, std::move(scenes), log);
   session.device().set_reachability(options.connectivity);
+  SessionWatches watches;
+  watches.install(session);
   session.runtime().make_current();
   moment_tally().start();  // the report's "ads" counts every moment from the first frame
   if (options.script_file.empty()) {
@@ -111,11 +113,7 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (!options.report_file.empty()) {
     SessionReport report = standard_report(options.seed);
-    add_ads_section(report);
-    report.add("levels", [](Session& s) {
-      s.runtime().make_current();
-      return levels_section(level_runs.get());
-    });
+    watches.add_sections(report);
     Status written = write_report(report.build(session), options.report_file);
     if (!written) return fail(err, written.error());
   }

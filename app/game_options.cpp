@@ -142,7 +142,8 @@ Options:
   --connectivity C     the phone's connection at start: none (default: offline, only the
                        shipped configuration document is read), carrier or wifi
   --log FILE           write the session log to FILE (default: stderr)
-  --report FILE.json   write the session report (JSON) to FILE at the end
+  --report FILE        write the session report at the end: JSON, or one HTML page
+                       when FILE ends in .html
   --max-seconds S      end the session after S seconds of the game's real clock (default 600)
   --scene NAME         start in the scene NAME instead of the first of the build list
   --assets DIR         streaming assets folder (default: the build's StreamingAssets)

@@ -41,7 +41,8 @@ Session::Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std:
   options.seed = setup_.seed;
   options.device = device_;
   web_ = std::make_shared<CurlWeb>();
-  options.web_backend = web_;  // kept typed: the session finishes its transfers in lockstep
+  journal_ = std::make_shared<WebJournal>(web_);
+  options.web_backend = journal_;  // web_ kept typed: the session finishes its transfers in lockstep
   options.echo_log = false;  // the session log writes every line, stamped
   runtime_ = std::make_unique<Runtime>(std::move(options));
   for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -84,10 +85,14 @@ void Session::finish_web_requests() {
 void Session::step() {
   if (ended()) return;
   const auto started = std::chrono::steady_clock::now();
+  journal_->set_clock(runtime_->real_time());
   runtime_->step(kFrameSeconds);
   finish_web_requests();
+  journal_->set_clock(runtime_->real_time());
+  journal_->collect();
   wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   drain_log();
+  for (auto& observer : frame_observers_) observer(*this);
   if (device_->quit_requested()) {
     end_ = SessionEnd::DeviceQuit;
   } else if (runtime_->real_time() >= setup_.max_seconds - kClockSlack) {

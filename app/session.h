@@ -9,6 +9,7 @@
 // the same log whatever the machine's speed.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/script.h"
 #include "app/session_control.h"
 #include "app/session_log.h"
+#include "app/web_journal.h"
 #include "platform/fpskit.h"
 #include "runtime/runtime.h"
 #include "sim/sim_device.h"
@@ -75,6 +77,14 @@ class Session final : public SessionControl {
   SimDevice& device() { return *device_; }
   const std::vector<SceneLoad>& scene_loads() const { return scene_loads_; }
   long log_lines() const { return log_.lines_written(); }
+  // Every web request of the session so far.
+  const WebJournal& web_journal() const { return *journal_; }
+  // Runs after every frame (once its web requests are done and its log lines written).
+  void add_frame_observer(std::function<void(Session&)> observer) { frame_observers_.push_back(std::move(observer)); }
+  // Hears every log line as it is written: the real clock and the text without its stamp.
+  void set_log_observer(std::function<void(double, const std::string&)> observer) {
+    log_.set_line_observer(std::move(observer));
+  }
   // Wall-clock seconds spent running frames (for the report and the benchmark only).
   double wall_seconds() const { return wall_seconds_; }
 
@@ -105,6 +115,8 @@ class Session final : public SessionControl {
   SessionSetup setup_;
   std::shared_ptr<SimDevice> device_;
   std::shared_ptr<CurlWeb> web_;  // the runtime's web backend, made here to poll it directly
+  std::shared_ptr<WebJournal> journal_;  // what the runtime sees of web_: it notes each request
+  std::vector<std::function<void(Session&)>> frame_observers_;
   std::unique_ptr<Runtime> runtime_;
   SessionLog log_;
   std::vector<SceneLoad> scene_loads_;

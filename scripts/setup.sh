@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libxml2-dev libstb-dev libcpp-httplib-dev nlohmann-json3-dev
   libbullet-dev libbox2d-dev librecast-dev
   clang libclang-rt-14-dev
+  nginx-light
 )
 
 missing=()
