@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "app/autoplay.h"
+
 namespace fps::app {
 namespace {
 
@@ -63,6 +65,26 @@ const std::map<std::string, Setter>& valued_options() {
          o.connectivity = found->second;
          return ok_status();
        }},
+      {"levels",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto runs = parse_number<int>(v);
+         if (!runs || *runs < 1) return Error{"--levels needs a positive number of level runs, not \"" + v + "\""};
+         o.autoplay_runs = *runs;
+         return ok_status();
+       }},
+      {"level",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto level = parse_number<int>(v);
+         if (!level || *level < 1 || *level > 18) return Error{"--level needs a level from 1 to 18, not \"" + v + "\""};
+         o.autoplay_level = *level;
+         return ok_status();
+       }},
+      {"mode",
+       [](GameOptions& o, const std::string& v) -> Status {
+         if (!autoplay_mode_from_name(v)) return Error{"--mode needs levels, kill-count or arcade, not \"" + v + "\""};
+         o.autoplay_mode = v;
+         return ok_status();
+       }},
       {"platform",
        [](GameOptions& o, const std::string& v) -> Status {
          auto platform = platform_from_name(v);
@@ -100,9 +122,9 @@ Result<GameOptions> parse_options(const std::vector<std::string>& args) {
       inline_value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "help" || name == "fresh") {
+    if (name == "help" || name == "fresh" || name == "autoplay") {
       if (inline_value) return Error{"--" + name + " takes no value"};
-      (name == "help" ? options.help : options.fresh) = true;
+      (name == "help" ? options.help : name == "fresh" ? options.fresh : options.autoplay) = true;
       continue;
     }
     auto option = valued_options().find(name);
@@ -147,6 +169,12 @@ Options:
   --max-seconds S      end the session after S seconds of the game's real clock (default 600)
   --scene NAME         start in the scene NAME instead of the first of the build list
   --assets DIR         streaming assets folder (default: the build's StreamingAssets)
+  --autoplay           the auto-player plays: through the menu into the highest level
+                       unlocked, walking to the enemies and shooting, closing ads, on to
+                       the next level after a win and again after a loss
+  --levels N           the auto-player stops after N level runs (default: the time limit)
+  --level N            the level (1..18) it picks in the menu (default: the highest unlocked)
+  --mode M             what it plays: levels (default), kill-count or arcade
   --help               show this text
 
 Exit status: 0 when the session ends (quit, end of script, time limit); 1 on bad options, an

@@ -28,6 +28,7 @@ const char* session_end_name(SessionEnd end) {
     case SessionEnd::ScriptQuit: return "script quit";
     case SessionEnd::ScriptEnd: return "end of script";
     case SessionEnd::TimeLimit: return "time limit";
+    case SessionEnd::AutoplayDone: return "autoplay done";
   }
   return "running";
 }
@@ -124,6 +125,12 @@ void Session::run_frames(long frames) {
 
 void Session::run_seconds(double seconds) {
   const double until = runtime_->real_time() + seconds;
+  if (wait_driver_ && !driving_) {
+    driving_ = true;
+    const auto driver = wait_driver_;  // the driver may switch itself off
+    driver(until);
+    driving_ = false;
+  }
   while (!ended() && runtime_->real_time() < until - kClockSlack) step();
 }
 
