@@ -1,6 +1,8 @@
 #include "adapters/ads_applovin_event_handler.h"
 
+#include "adapters/consent.h"
 #include "adconfig/reader_xml_controller.h"
+#include "mediation/house_ad_screen.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/log.h"
 
@@ -35,7 +37,7 @@ void AdsApplovinEventHandler::on_started() {
     receiver->add_component<AppLovinEventRelay>()->target = self<AdsApplovinEventHandler>();
   }
   applovin::set_event_receiver(kEventObjectName);
-  applovin::set_has_user_consent(user_consent);
+  applovin::set_has_user_consent(AdConsent::setting->applovin_text());
   applovin::set_rewarded_video_username("demo_user");
   applovin::load_rewarded_interstitial();
   applovin::preload_interstitial();
@@ -51,6 +53,7 @@ void AdsApplovinEventHandler::requestRewardedInsterstitial() { applovin::load_re
 
 void AdsApplovinEventHandler::showBanner() {
   hidebanner();
+  if (house_ad_covering()) return;  // nothing comes up over the house card
   applovin::set_ad_position(applovin::AD_POSITION_TOP, applovin::AD_POSITION_TOP);
   applovin::show_ad();
 }

@@ -17,10 +17,6 @@ class AdsApplovinEventHandler : public Component, public applovin::EventReceiver
  public:
   static inline ProcessStatic<Ref<AdsApplovinEventHandler>> instance;  // the latest one created
 
-  // The consent the SDK is told at start ("true" or "false"). Set in the scene, or by a build
-  // that asks the player before the ads object starts.
-  std::string user_consent = "true";
-
   // The name of the scene object the SDK sends its events to.
   static constexpr const char* kEventObjectName = "MainMenu";
 
@@ -43,7 +39,7 @@ class AdsApplovinEventHandler : public Component, public applovin::EventReceiver
 
  protected:
   void on_created() override;  // singleton, kept across loads, SDK key to the SDK
-  void on_started() override;  // SDK start, event object, consent, first loads
+  void on_started() override;  // SDK start, event object, consent (the run's AdConsent), first loads
 };
 
 }  // namespace fps

@@ -3,6 +3,7 @@
 #include "adapters/ads_applovin_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
+#include "mediation/house_ad_screen.h"
 #include "mediation/main_ads_manager_controller.h"
 
 namespace fps {
@@ -67,6 +68,7 @@ void Ads_IrnSHandler::show_rewardedvideo() {
 
 void Ads_IrnSHandler::loadbanner() {
   if (isbanneravailable) {
+    if (house_ad_covering()) return;  // it waits, hidden, until the house card has closed
     if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->hidebanner();
     if (const Ref<Adscaller>& admob = Adscaller::instance) admob->hide_admob_smartbanner();
     ironsource::agent().display_banner();
@@ -78,7 +80,7 @@ void Ads_IrnSHandler::loadbanner() {
 void Ads_IrnSHandler::hidebanner() { ironsource::agent().hide_banner(); }
 
 void Ads_IrnSHandler::showbanner() {
-  if (isbanneravailable) ironsource::agent().display_banner();
+  if (isbanneravailable && !house_ad_covering()) ironsource::agent().display_banner();
 }
 
 }  // namespace fps

@@ -5,6 +5,7 @@
 #include "adapters/ads_applovin_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
+#include "mediation/house_ad_screen.h"
 #include "platform/log.h"
 
 namespace fps {
@@ -43,6 +44,8 @@ void FB_BannerEventHandler::load_Banner() {
   adView->on_loaded = [self_ref, view, current] {
     if (!current()) return;
     log("Ad viewbaner loaded.");
+    // Not over the house card: this one stays off, and the card's closing asks again.
+    if (house_ad_covering()) return;
     self_ref->is_baner_on = true;
     if (const Ref<Adscaller>& admob = Adscaller::instance) admob->hide_admob_smartbanner();
     if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->hidebanner();

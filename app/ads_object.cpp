@@ -30,14 +30,6 @@ constexpr AddComponent kAdsComponents[] = {
     add<Ads_IrnSHandler>,
 };
 
-class HouseCardPlaceholder : public Component {
- protected:
-  void on_enabled() override {
-    if (AdPlacements* ads = AdPlacements::instance.get().get()) ads->request_smartbanner();
-    unload_scene(MainAdsManagerController::kHouseAdScene);
-  }
-};
-
 }  // namespace
 
 Template ads_object_template() {
@@ -45,7 +37,5 @@ Template ads_object_template() {
                     for (AddComponent add_component : kAdsComponents) add_component(root);
                   }};
 }
-
-void build_house_card_placeholder() { create_object("FullScreenCard")->add_component<HouseCardPlaceholder>(); }
 
 }  // namespace fps::app

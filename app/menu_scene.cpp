@@ -9,6 +9,8 @@
 #include "app/boot_objects.h"
 #include "app/play_mode.h"
 #include "app/rewarded_video_button.h"
+#include "app/native_builders.h"
+#include "app/promo_builders.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
 #include "game/levelselection_prefab.h"
@@ -73,6 +75,7 @@ Ref<SceneObject> make_loading_screen(const Ref<SceneObject>& canvas) {
   progress->speed = 0.2f;  // full in 5 s, the wait before the gameplay scene loads
   progress->text = make_text(loading, "LoadingPercent", {0, -110}, {300, 50}, "0%");
   progress->textNormal = make_text(loading, "LoadingStatus", {0, -220}, {600, 50}, "Loading", 32);
+  make_native_panel(loading, "LoadingNativePanel", NAd_Placement::Loading, {440, 120});
   loading->set_active(false);
   return loading;
 }
@@ -99,6 +102,8 @@ void build_menu_scene() {
   command_button(main_page, menu, "More us", {-200, -260}, {300, 60}, "More games");
   command_button(main_page, menu, "Rate us", {200, -260}, {300, 60}, "Rate us");
   add_rewarded_video_button(main_page);
+  make_native_panel(main_page, "MainNativePanel", NAd_Placement::NativeMain, {440, 40});
+  make_ad_icon(main_page, "MenuAdIcon", {540, -220});
 
   // --- level selection
   auto levels = make_panel(canvas, "LevelPanel", {0, 0}, kScreen, kPageColor);
@@ -116,6 +121,7 @@ void build_menu_scene() {
     menu->LevelBtns.push_back(button->object().ref());
   }
   command_button(levels, menu, "Back", {0, -270}, {260, 64}, "Back");
+  make_ad_icon(levels, "LevelAdIcon", {540, -250});
   slide_in(levels, Tweenbuttons::slideToRightSide);
   // The level-selection boot object rides on the level page of the first menu of the
   // process only: later menus get their banner and level-selection moment from
@@ -128,6 +134,7 @@ void build_menu_scene() {
   make_text(quit, "QuitQuestion", {0, 80}, {580, 60}, "Do you really want to quit?", 30);
   command_button(quit, menu, "Yes", {-140, -70}, {220, 70}, "Yes");
   command_button(quit, menu, "NO", {140, -70}, {220, 70}, "No");
+  make_native_panel(quit, "ExitNativePanel", NAd_Placement::Exit, {-470, 0});
   slide_in(quit, Tweenbuttons::bringToDown);
   quit->set_active(false);
 
@@ -138,6 +145,7 @@ void build_menu_scene() {
   auto sound_on = command_button(settings_page, menu, "Onn", {0, 60}, kMenuButton, "Sound: on");
   auto sound_off = command_button(settings_page, menu, "Off", {0, 60}, kMenuButton, "Sound: off");
   page_button(settings_page, "CloseSettings", {0, -200}, {260, 64}, "Back", main_page, settings_page);
+  make_native_banner(settings_page, "SettingsNativeBanner", {0, -300});
   slide_in(settings_page, Tweenbuttons::bringToTop);
   sound_off->object().set_active(false);
   settings_page->set_active(false);

@@ -13,8 +13,8 @@ struct SceneEntry {
   SceneBuilder build;
 };
 
-// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why), 4 "arcade",
-// 5 the house card "FullScrenInstertitial", loaded on top of the others.
+// Index 0 "menu", 1 "gameplay", 2 "title", 3 "msgscene" (app/README.md says why), 4
+// "FullScrenInstertitial" (the house card, loaded additively), 5 "arcade", 6 "StartAppBanners".
 std::vector<SceneEntry> game_scenes();
 
 }  // namespace fps::app

@@ -8,6 +8,7 @@
 #include "adapters/fb_banner_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller_texts.h"
+#include "mediation/house_ad_screen.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "mediation/placement_watch.h"
 #include "platform/device.h"
@@ -142,8 +143,9 @@ void Adscaller::request_admob_smartbanner() {
 
 void Adscaller::show_admob_smartbanner() {
   if (!on_android() || !checkisbanner) return;
-  // The top slot belongs to the Audience Network banner while it is on.
-  if (fb_banner_on()) return;
+  // The top slot belongs to the Audience Network banner while it is on; nothing comes up
+  // over the house card.
+  if (fb_banner_on() || house_ad_covering()) return;
   hide_applovin_banner();
   if (auto& view = bannerView.get()) view->show();
 }
@@ -159,8 +161,9 @@ void Adscaller::HandleAdLoaded() {
   checkingbanad = false;
   checkisbanner = true;
   // Shown on load by the network; the Audience Network banner that took the slot meanwhile
-  // keeps it, and this one waits hidden for show_admob_smartbanner().
-  if (fb_banner_on()) {
+  // keeps it, and this one waits hidden for show_admob_smartbanner(); so it does while the
+  // house card is up.
+  if (fb_banner_on() || house_ad_covering()) {
     if (auto& view = bannerView.get()) view->hide();
   }
   log(kAdLoaded);

@@ -148,13 +148,14 @@ bool MainAdsManagerController::show_AD_NetworkVideo(const std::string& networkna
 
 bool MainAdsManagerController::house_ad_available() const {
   const ReaderXMLController* s = store();
-  return s != nullptr && s->is_ParsingDone && (s->fullinters_iterate || s->fullinters_firstload);
+  if (s == nullptr || !s->is_ParsingDone || !(s->fullinters_iterate || s->fullinters_firstload)) return false;
+  // A card that is up (or on its way: loads happen at the end of the frame) is not shown
+  // again: a second copy would sit on the first, so the walk goes on as if it had none.
+  return !is_scene_loaded(kHouseAdScene) && house_ad_requested_frame_ != frame_count();
 }
 
 void MainAdsManagerController::open_house_ad() {
-  // Loads happen at the end of the frame, so a request made earlier in this frame is not
-  // loaded yet but is on its way.
-  if (is_scene_loaded(kHouseAdScene) || house_ad_requested_frame_ == frame_count()) return;
+  if (!house_ad_available()) return;
   if (Adscaller* ads = Adscaller::instance.get().get()) ads->hide_smartbanner();
   load_scene(kHouseAdScene, LoadSceneMode::Additive);
   house_ad_requested_frame_ = frame_count();

@@ -68,10 +68,10 @@ class MainAdsManagerController : public Component {
   bool show_Applovin_Video();
   bool show_CB_Video();
 
-  // Whether the house card may show: configuration parsed and a full-screen image cached.
+  // Whether the house card may show: configuration parsed, a full-screen image cached, and
+  // no card up or asked for in this frame (a second copy would sit on the first).
   bool house_ad_available() const;
-  // Takes the banners down and loads the house card's scene, unless it is loaded or already
-  // asked for in this frame (a second copy would sit on the first).
+  // Takes the banners down and loads the house card's scene when it is available.
   void open_house_ad();
 
   long house_ad_requested_frame_ = -1;  // frame of the last house-card load request

@@ -109,7 +109,8 @@ class CircleCollider2D : public Collider {
 // through them. It is a collider like any other for rays, triggers and taps.
 class CharacterBody : public CapsuleCollider {
  public:
-  // Height in world units of a ledge the body climbs when it walks into it (0: none).
+  // Height in world units of a ledge the body would climb. Not applied yet: the body
+  // climbs ramps (by sliding up them), not steps.
   float step_offset = 0.3f;
   // Surfaces steeper than this (degrees from flat) count as walls, not ground.
   float slope_limit = 45;

@@ -216,6 +216,10 @@ bool SimAdExchange::set_banner_visible(AdNetwork network, const std::string& pos
 
 void SimAdExchange::discard(AdId ad) { held_.erase(ad); }
 
+void SimAdExchange::fail_show(std::weak_ptr<AdEventSink> sink, std::string error) {
+  queue(EventKind::ShowFailed, std::move(sink), now()).error = std::move(error);
+}
+
 int SimAdExchange::request_count(AdNetwork network) const {
   return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
                                         [&](const AdRequest& r) { return r.network == network; }));
@@ -238,6 +242,16 @@ bool SimAdExchange::click_top() {
   if (screen_.empty()) return false;
   ++book_of(screen_.back().ad.network, screen_.back().format).clicks;
   queue(EventKind::Clicked, screen_.back().sink, now());
+  return true;
+}
+
+bool SimAdExchange::fail_top(std::string error) {
+  if (screen_.empty()) return false;
+  ScreenEntry entry = std::move(screen_.back());
+  screen_.pop_back();
+  log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
+      " broke off: " + entry.ad.placement_id);
+  queue(EventKind::ShowFailed, std::move(entry.sink), now()).error = std::move(error);
   return true;
 }
 
@@ -270,12 +284,18 @@ void SimAdExchange::poll() {
     const double duration = state(screen_[i].ad.network).settings.ad_duration;
     if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true);
   }
-  std::erase_if(held_, [&](const auto& item) {
-    return item.second.expires_at >= 0 && time >= item.second.expires_at;
-  });
+  std::vector<std::pair<AdId, std::weak_ptr<AdEventSink>>> expired;
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->second.expires_at >= 0 && time >= it->second.expires_at) {
+      expired.emplace_back(it->first, it->second.sink);
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 
   // Take out what is due first: events queued while these are delivered (a retry from inside a
-  // failure) wait for the next frame's poll, however short their latency.
+  // failure or an expiry) wait for the next frame's poll, however short their latency.
   std::vector<PendingEvent> due;
   auto split = std::stable_partition(pending_.begin(), pending_.end(),
                                      [&](const PendingEvent& e) { return e.due > time; });
@@ -285,6 +305,10 @@ void SimAdExchange::poll() {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
 
+  // Expiries first: they happened before anything due now is heard.
+  for (auto& [ad, weak_sink] : expired) {
+    if (std::shared_ptr<AdEventSink> sink = weak_sink.lock()) sink->ad_expired(ad);
+  }
   for (auto& event : due) {
     // An outcome counts once it is due, whether or not anybody still hears it.
     if (event.kind == EventKind::Loaded || event.kind == EventKind::Failed) {
@@ -300,7 +324,7 @@ void SimAdExchange::poll() {
         const double expiry = state(asked.network).settings.expiry;
         const AdId ad = next_ad_++;
         held_[ad] = HeldAd{asked.network, asked.placement_id, asked.kind, expiry > 0 ? time + expiry : -1.0,
-                           asked.format};
+                           asked.format, event.sink};
         sink->ad_loaded(ad);
         break;
       }
@@ -308,6 +332,7 @@ void SimAdExchange::poll() {
       case EventKind::Displayed: sink->ad_displayed(); break;
       case EventKind::Clicked: sink->ad_clicked(); break;
       case EventKind::Closed: sink->ad_closed(event.watched); break;
+      case EventKind::ShowFailed: sink->ad_show_failed(event.error); break;
     }
   }
 }

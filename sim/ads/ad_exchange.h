@@ -11,6 +11,12 @@
 // test or the autoplayer closes (close_top()), or that closes itself after the network's ad
 // duration; tapping is click_top(). Nothing persists between runs.
 //
+// For SDKs that report more than a load and a close: a filled ad that expires unshown is
+// reported to the sink of its request (ad_expired), in the first poll at or after its expiry;
+// a shown ad can break off while playing (fail_top(), as a test or the autoplayer decides),
+// and an SDK can report a show that could not start (fail_show()); both reach the sink as
+// ad_show_failed.
+//
 //   SimAdExchange& ex = ad_exchange();
 //   ex.network_settings(AdNetwork::AudienceNetwork).latency = 1.0;
 //   ex.script(AdNetwork::AudienceNetwork, {Outcome::fail("No fill"), Outcome::fill()});
@@ -91,6 +97,8 @@ struct NetworkSettings {
   double ad_duration = 0;  // seconds of real time a shown ad stays before it closes itself
                            // (watched to the end); <= 0: it stays until close_top()
   std::vector<std::string> accepted_ids;  // placement ids the network knows; empty: any non-empty id
+  std::vector<std::string> rewarded_ids;  // for SDKs that tell a rewarded zone only by its id
+                                          // (AdColony): the zones whose ads are rewarded videos
 };
 
 // The events an SDK object hears from the exchange. The exchange holds sinks weakly: a sink
@@ -103,6 +111,9 @@ class AdEventSink {
   virtual void ad_displayed() {}                           // the shown ad is on screen
   virtual void ad_clicked() {}                             // the user tapped it
   virtual void ad_closed(bool /*watched_to_end*/) {}       // it left the screen
+  virtual void ad_expired(AdId /*ad*/) {}                  // a filled, unshown ad expired (heard
+                                                           // by the sink of its request)
+  virtual void ad_show_failed(const std::string& /*error*/) {}  // the show broke off or never started
 };
 
 // One request, as made.
@@ -197,6 +208,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   bool set_banner_visible(AdNetwork network, const std::string& position, bool visible);
   // Forgets a held ad (an SDK object disposed or destroyed); unknown ids are fine.
   void discard(AdId ad);
+  // A show the SDK could not start: `sink` hears ad_show_failed(error) in the next poll.
+  void fail_show(std::weak_ptr<AdEventSink> sink, std::string error);
 
   // --- Reading back and acting as the user
   const std::vector<AdRequest>& requests() const { return requests_; }
@@ -212,13 +225,16 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   bool close_top(bool watched_to_end = true);
   // The user taps the ad on top; its sink hears clicked in the next frame.
   bool click_top();
+  // The ad on top breaks off while playing: it leaves the screen and its sink hears
+  // ad_show_failed(error), not closed, in the next frame. False when the screen is empty.
+  bool fail_top(std::string error);
 
   // Delivers what is due. Registered as a poller of the runtime: runs at the start of every
   // frame, before the main-thread queue.
   void poll();
 
  private:
-  enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed };
+  enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed, ShowFailed };
   struct PendingEvent {
     double due = 0;  // real time
     std::uint64_t order = 0;  // ties in `due` go in the order queued
@@ -234,6 +250,7 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
     AdKind kind;
     double expires_at;  // real time; < 0: never
     AdFormat format = AdFormat::Interstitial;
+    std::weak_ptr<AdEventSink> sink;  // the request's sink: hears the expiry
   };
   struct ScreenEntry {
     ScreenAd ad;

@@ -61,6 +61,8 @@ const char* sdk_what_name(SdkWhat what) {
     case SdkWhat::clicked: return "clicked";
     case SdkWhat::closed: return "closed";
     case SdkWhat::rewarded: return "rewarded";
+    case SdkWhat::media: return "media";
+    case SdkWhat::expired: return "expired";
   }
   FPS_ASSERT(false, "unknown SDK log word");
   return "";

@@ -21,7 +21,8 @@
 namespace fps {
 
 // What happened: a call into the SDK (load ... destroy) or an event out of it (loaded ...).
-enum class SdkWhat { load, show, hide, destroy, loaded, failed, displayed, clicked, closed, rewarded };
+// `media` is a native ad's pictures arriving after its texts; `expired` a held ad going stale.
+enum class SdkWhat { load, show, hide, destroy, loaded, failed, displayed, clicked, closed, rewarded, media, expired };
 const char* sdk_what_name(SdkWhat what);
 
 // The ad format the call or event concerns.

@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "adapter_fixture.h"
+#include "adapters/consent.h"
 
 namespace fps {
 namespace {
 
 class AppLovinAdapterTest : public AdapterTest {
  protected:
-  // Made and started; `consent` is what the scene (or a build that asks) sets.
-  Ref<AdsApplovinEventHandler> start(const std::string& consent = "true") {
+  // Made and started; `consent` is the run's consent setting (a build that asks sets it).
+  Ref<AdsApplovinEventHandler> start(bool consent = true) {
+    AdConsent::setting->consent_given = consent;
     Ref<SceneObject> object = ads_object();
-    object->set_active(false);  // fields are set before the component comes to life
+    object->set_active(false);
     Ref<AdsApplovinEventHandler> applovin = object->add_component<AdsApplovinEventHandler>();
-    applovin->user_consent = consent;
     object->set_active(true);
     rt.step();
     return applovin;
@@ -37,7 +38,7 @@ TEST_F(AppLovinAdapterTest, StartsTheSdkAndLoadsBothFormatsWithoutWritingTheKey)
 }
 
 TEST_F(AppLovinAdapterTest, TheConsentComesFromItsSetting) {
-  start("false");
+  start(false);
   EXPECT_TRUE(rt.log().contains("[sim] applovin user consent false"));
 }
 

@@ -74,8 +74,10 @@ TEST_F(AdsSessionTest, NothingReadyMeansNoneAndTheNextOutcomeIsTheScripts) {
                                 kIntoLevel + "tap Pause\nwait 1\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-  EXPECT_TRUE(run.logged("HandleFailedToReceiveAd event received with message: Server down"));
-  EXPECT_EQ(run.count("sdk admob failed rectangle ca-app-pub-4820137965412083/2738591046"), 1);
+  // Only that one request took the scripted text (a native panel's rectangle fallback may
+  // ask again later and fail on the fill rate).
+  EXPECT_EQ(run.count("HandleFailedToReceiveAd event received with message: Server down"), 1);
+  EXPECT_GE(run.count("sdk admob failed rectangle ca-app-pub-4820137965412083/2738591046"), 1);
   EXPECT_TRUE(run.logged("HandleInterstitialFailedToLoad admob event received with message: No fill"));
   const json& ads = run.report["ads"];
   EXPECT_EQ(ads["moments"]["pause"]["shows"], (json{{"none", 1}}));

@@ -98,7 +98,7 @@ TEST_F(LevelPlayTest, TheArcadeScoresATappedPlanetAndLogsGameoverWhenOneLands) {
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json& scenes = run.report["scenes"];
   ASSERT_EQ(scenes.size(), 3u);
-  EXPECT_EQ(scenes[1], (json{{"name", "arcade"}, {"index", 4}, {"mode", "single"}, {"real_time", scenes[1]["real_time"]}}));
+  EXPECT_EQ(scenes[1], (json{{"name", "arcade"}, {"index", 5}, {"mode", "single"}, {"real_time", scenes[1]["real_time"]}}));
   EXPECT_EQ(scenes[2]["name"], "menu");
   const double tapped = run.time_of("1");
   EXPECT_GT(tapped, scenes[1]["real_time"].get<double>());

@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {false, false, {"load startapp", "load startapp"}, 0, 2, 0}}},
         RotationCase{"ParsedWithHouseAdAlternates", true, true,
                      {{false, false, {}, 1, 1, 0},
-                      // StartApp first; the card is still up, so the house step shows it again
-                      // without loading a second copy.
-                      {false, false, {"load startapp"}, 1, 1, 1},
-                      // The limit: the last try opens the card again.
-                      {false, true, {"load startapp"}, 2, 2, 0}}},
+                      // StartApp first; the card is still up, so the house ad counts as
+                      // unavailable: StartApp twice, and the last try shows nothing.
+                      {false, false, {"load startapp", "load startapp"}, 1, 2, 0},
+                      // Closed: the new rotation opens the card again.
+                      {false, true, {}, 2, 1, 0}}},
         RotationCase{"ParsedStartAppReadyShowsThenTheHouseAdComesNext", true, true,
                      {{false, false, {}, 1, 1, 0},
                       {true, true, {"show startapp"}, 1, 2, 0},
@@ -180,17 +180,20 @@ TEST_F(MediationTest, TheHouseAdTakesTheBannersDownAndIsNeverLoadedTwice) {
   make_ads(parts);
   ASSERT_TRUE(fb_banner->is_baner_on);
 
-  // Two walks in one frame: the second finds the card on its way and stops there.
+  // Two walks in one frame: the second finds the card on its way, counts the house ad as
+  // unavailable and goes on down its list.
   manager->show_AD_Inster_NOW(0);
   manager->show_AD_Inster_NOW(1);
   EXPECT_FALSE(fb_banner->is_baner_on);
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
   EXPECT_TRUE(is_scene_loaded(MainAdsManagerController::kHouseAdScene));
+  EXPECT_EQ(journal(), (Journal{"load fb", "load startapp", "load startapp"}));
+  rt.log().clear();
   manager->show_AD_Inster_NOW(0);  // still up
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
-  EXPECT_TRUE(journal().empty());
+  EXPECT_EQ(journal(), (Journal{"load startapp", "load startapp"}));
 
   close_house_ad();
   rt.step();

@@ -26,6 +26,8 @@ class RecordingSink : public AdEventSink {
   void ad_displayed() override { note("displayed"); }
   void ad_clicked() override { note("clicked"); }
   void ad_closed(bool watched_to_end) override { note(watched_to_end ? "closed watched" : "closed skipped"); }
+  void ad_expired(AdId ad) override { note(ad == last_ad ? "expired" : "expired (another ad)"); }
+  void ad_show_failed(const std::string& error) override { note("show failed: " + error); }
 
   std::vector<std::string> events;
   std::vector<long> frames;
@@ -478,6 +480,56 @@ TEST(AdExchangeTest, EachRuntimeHasAFreshExchange) {
   TestRuntime third;
   EXPECT_TRUE(ad_exchange().requests().empty());
   EXPECT_DOUBLE_EQ(ad_exchange().network_settings(AdNetwork::AdMob).fill_rate, 1.0);
+}
+
+// A held ad that expires unshown is reported to its request's sink, once, in the poll at or
+// after its expiry; one that was shown or discarded in time is not.
+TEST(AdExchangeTest, TheSinkOfARequestHearsWhenItsUnshownAdExpires) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AdColony).latency = 0;
+  ex.network_settings(AdNetwork::AdColony).expiry = 1.0;
+  struct Case {
+    const char* name;
+    bool show;
+    bool discard;
+    std::vector<std::string> events;
+  };
+  for (const Case& c : {Case{"kept", false, false, {"loaded", "expired"}},
+                        Case{"shown", true, false, {"loaded", "displayed"}},
+                        Case{"discarded", false, true, {"loaded"}}}) {
+    SCOPED_TRACE(c.name);
+    auto sink = std::make_shared<RecordingSink>();
+    ex.request(AdNetwork::AdColony, "zone", AdKind::Interstitial, sink);
+    rt.step();
+    if (c.show) ex.show(sink->last_ad, sink);
+    if (c.discard) ex.discard(sink->last_ad);
+    rt.advance(1.5);
+    EXPECT_EQ(sink->events, c.events);
+    ex.close_top();
+    rt.step();
+  }
+}
+
+// A show can break off on screen (fail_top) or never start (fail_show): either way the sink
+// hears a failed show in the next frame, and a broken-off ad is neither closed nor rewarded.
+TEST(AdExchangeTest, AShowThatBreaksOffOrNeverStartsIsReportedAsAFailedShow) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::UnityAds).latency = 0;
+  auto sink = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::UnityAds, "video", AdKind::RewardedVideo, sink);
+  rt.step();
+  ASSERT_TRUE(ex.show(sink->last_ad, sink));
+  rt.step();
+  EXPECT_TRUE(ex.fail_top("player crashed"));
+  EXPECT_TRUE(ex.screen().empty());
+  EXPECT_FALSE(ex.fail_top("again"));  // nothing left on screen
+  ex.fail_show(sink, "not ready");
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"loaded", "displayed"}));  // never inside the call
+  rt.step();
+  EXPECT_EQ(sink->events,
+            (std::vector<std::string>{"loaded", "displayed", "show failed: player crashed", "show failed: not ready"}));
 }
 
 }  // namespace

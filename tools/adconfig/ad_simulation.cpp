@@ -144,13 +144,10 @@ class Simulation {
     runtime_ = std::make_unique<Runtime>(std::move(options));
     runtime_->make_current();
     runtime_->add_scene("simulator", [] {});
-    bool house_card = false;
+    // The game's own house card scene, so the card shows (and closes) as it does in the game.
     for (const app::SceneEntry& scene : app::game_scenes()) {
-      if (scene.name != MainAdsManagerController::kHouseAdScene) continue;
-      runtime_->add_scene(scene.name, scene.build);
-      house_card = true;
+      if (scene.name == MainAdsManagerController::kHouseAdScene) runtime_->add_scene(scene.name, scene.build);
     }
-    if (!house_card) runtime_->add_scene(MainAdsManagerController::kHouseAdScene, app::build_house_card_placeholder);
     load_scene(0);
     step(kShortFrame);
   }

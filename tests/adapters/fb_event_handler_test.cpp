@@ -1,0 +1,284 @@
+#include "adapters/fb_event_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "adapter_fixture.h"
+#include "mediation/network_roles.h"
+#include "platform/settings.h"
+
+namespace fps {
+namespace {
+
+using Outcome = SimAdExchange::Outcome;
+
+constexpr const char* kFailed = "Interstitial ad fb failed to load with error: No fill";
+
+class FbEventHandlerTest : public AdapterTest {
+ protected:
+  FbEventHandlerTest() {
+    store->FB_InterId = "fb-inter-1";
+    store->FB_2InterId = "fb-inter-2";
+    store->FB_3InterId = "fb-inter-3";
+  }
+
+  // Adds the adapter; its start (next frame) makes the first load.
+  void add_adapter() { fb = ads_object()->add_component<FBEventHandler>(); }
+
+  // The placement ids of the Audience Network's interstitial requests, in order.
+  std::vector<std::string> interstitial_ids() const {
+    std::vector<std::string> ids;
+    for (const auto& r : ad_exchange().requests()) {
+      if (r.network == AdNetwork::AudienceNetwork && r.kind == AdKind::Interstitial) ids.push_back(r.placement_id);
+    }
+    return ids;
+  }
+  void fail_ids(const std::vector<std::string>& ids) {
+    for (const auto& id : ids) ad_exchange().script(AdNetwork::AudienceNetwork, id, {Outcome::fail("No fill")});
+  }
+
+  Ref<FBEventHandler> fb;
+};
+
+using Ids = std::vector<std::string>;
+
+// Each failure moves to the next id; a success clears both checks, so the load after the
+// next show starts again at the first id. A failure of the third id ends the walk.
+TEST_F(FbEventHandlerTest, FailedLoadsWalkTheThreeIdTiers) {
+  struct Case {
+    const char* name;
+    Ids failing;
+    Ids asked;
+    bool ready;
+    bool first_check;
+    bool second_check;
+  };
+  const std::vector<Case> cases = {
+      {"first loads", {}, {"fb-inter-1"}, true, false, false},
+      {"second loads", {"fb-inter-1"}, {"fb-inter-1", "fb-inter-2"}, true, false, false},
+      {"third loads", {"fb-inter-1", "fb-inter-2"}, {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, true, false, false},
+      {"all fail", {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, false, true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh adapter per case, on an object of its own.
+    Ref<SceneObject> object = create_object("AdsCaller");
+    fail_ids(c.failing);
+    const std::size_t before = interstitial_ids().size();
+    rt.log().clear();
+    fb = object->add_component<FBEventHandler>();
+    rt.step(8);  // start, then one frame per tier
+    const Ids all = interstitial_ids();
+    EXPECT_EQ(Ids(all.begin() + static_cast<long>(before), all.end()), c.asked);
+    EXPECT_EQ(fb->is_Available_Interest, c.ready);
+    EXPECT_EQ(fb->firstIDcheck, c.first_check);
+    EXPECT_EQ(fb->secondIDcheck, c.second_check);
+    EXPECT_EQ(rt.log().count(kFailed), static_cast<int>(c.failing.size()));
+    EXPECT_EQ(rt.log().count("Interstitial ad fb loaded."), c.ready ? 1 : 0);
+    if (c.ready) {
+      // The next load starts again at the first id.
+      fb->ShowInterstitial();
+      EXPECT_EQ(interstitial_ids().back(), "fb-inter-1");
+      ad_exchange().close_top();
+    }
+    destroy(object);
+    rt.step(2);
+  }
+}
+
+TEST_F(FbEventHandlerTest, AfterAllThreeFailEveryLoadTriesTheThirdIdOnly) {
+  fail_ids({"fb-inter-1", "fb-inter-2", "fb-inter-3", "fb-inter-3"});
+  add_adapter();
+  rt.step(8);
+  ASSERT_EQ(interstitial_ids().size(), 3u);
+
+  fb->LoadInterstitial();
+  rt.step(4);
+  EXPECT_EQ(interstitial_ids(), (Ids{"fb-inter-1", "fb-inter-2", "fb-inter-3", "fb-inter-3"}));
+  EXPECT_EQ(rt.log().count(kFailed), 4);
+  EXPECT_TRUE(fb->firstIDcheck && fb->secondIDcheck);
+
+  // A success starts the chain again at the first id.
+  fb->LoadInterstitial();
+  rt.step();
+  EXPECT_TRUE(fb->is_Available_Interest);
+  EXPECT_FALSE(fb->firstIDcheck || fb->secondIDcheck);
+  EXPECT_EQ(fb->get_fbid(), "fb-inter-1");
+}
+
+TEST_F(FbEventHandlerTest, ShowingPutsTheAdOnScreenAndLoadsTheNextAtOnce) {
+  add_adapter();
+  rt.step(2);
+  ASSERT_TRUE(fb->is_Available_Interest);
+
+  fb->ShowInterstitial();
+  EXPECT_FALSE(fb->is_Available_Interest);
+  EXPECT_EQ(interstitial_ids().size(), 2u);  // the next load, in the same call
+  ASSERT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(ad_exchange().screen()[0].network, AdNetwork::AudienceNetwork);
+
+  // The shown ad was replaced by the new load, but its own events still arrive.
+  rt.step();
+  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 1);
+  ad_exchange().click_top();
+  rt.step();
+  EXPECT_EQ(rt.log().count("Interstitial ad fb clicked."), 1);
+  ad_exchange().close_top();
+  rt.step();
+  EXPECT_TRUE(ad_exchange().screen().empty());
+  EXPECT_TRUE(fb->is_Available_Interest);  // the next one
+}
+
+TEST_F(FbEventHandlerTest, ShowingWhileNotReadyChangesNothing) {
+  ad_exchange().network_settings(AdNetwork::AudienceNetwork).fill_rate = 0;
+  add_adapter();
+  rt.step(8);
+  const auto asked = interstitial_ids();
+  fb->ShowInterstitial();
+  EXPECT_EQ(interstitial_ids(), asked);
+  EXPECT_TRUE(ad_exchange().screen().empty());
+  EXPECT_TRUE(fb->firstIDcheck && fb->secondIDcheck);
+}
+
+TEST_F(FbEventHandlerTest, OffAndroidTheFirstLoadIsNotMade) {
+  rt.device().set_platform(RuntimePlatform::WindowsPlayer);
+  add_adapter();
+  rt.step(3);
+  EXPECT_TRUE(interstitial_ids().empty());
+  EXPECT_FALSE(fb->is_Available_Interest);
+}
+
+// The walk reaches the adapter through its "fb" slot: ready shows, not ready loads.
+TEST_F(FbEventHandlerTest, TheWalkShowsWhenReadyAndLoadsWhenNot) {
+  ReaderXMLController::add_adorderHandler(0, "fb");
+  add_adapter();
+  EXPECT_TRUE(NetworkRoles::fb_interstitial.get() == Ref<InterstitialRole>(fb));
+  rt.step(2);
+  ASSERT_TRUE(fb->is_Available_Interest);
+
+  manager->show_AD_Inster_NOW(0);
+  ASSERT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(ad_exchange().screen()[0].placement_id, "fb-inter-1");
+  EXPECT_FALSE(rt.log().contains("Mediation: no fb adapter, not ready"));
+  ad_exchange().close_top();
+
+  // Not ready (its load in flight): the walk asks for another load and goes on.
+  const std::size_t before = interstitial_ids().size();
+  EXPECT_FALSE(manager->show_AD_NetworkInster("fb"));
+  EXPECT_EQ(interstitial_ids().size(), before + 1);
+  EXPECT_EQ(ad_exchange().screen().size(), 0u);
+}
+
+// A load superseded by a newer one is disposed; its failure, due later than the newer
+// load's success, neither clears readiness nor moves the id tiers.
+TEST_F(FbEventHandlerTest, ALateFailureOfASupersededLoadChangesNothing) {
+  ad_exchange().network_settings(AdNetwork::AudienceNetwork).fill_rate = 0;
+  add_adapter();
+  rt.step(8);  // all three tiers failed: loads use the third id
+  ad_exchange().network_settings(AdNetwork::AudienceNetwork).fill_rate = 1;
+  ad_exchange().script(AdNetwork::AudienceNetwork, "fb-inter-3",
+                       {Outcome::fail("late").after(1.0), Outcome::fill()});
+  rt.log().clear();
+
+  fb->LoadInterstitial();  // will fail late
+  fb->LoadInterstitial();  // replaces it, and loads
+  // Released: the one that failed at start, then the superseded one.
+  EXPECT_EQ(rt.log().count("sdk fb destroy interstitial fb-inter-3"), 2);
+  rt.step();
+  ASSERT_TRUE(fb->is_Available_Interest);
+  EXPECT_FALSE(fb->firstIDcheck);
+
+  rt.advance(1.5);
+  EXPECT_TRUE(fb->is_Available_Interest);
+  EXPECT_FALSE(fb->firstIDcheck || fb->secondIDcheck);
+  EXPECT_FALSE(rt.log().contains("Interstitial ad fb failed to load with error: late"));
+  EXPECT_EQ(interstitial_ids().size(), 5u);  // three tiers, then the two above: no retry
+}
+
+// A load replacing a ready ad takes its readiness with it: the walk is never told an ad is
+// ready that the adapter no longer holds.
+TEST_F(FbEventHandlerTest, ALoadThatReplacesAReadyAdClearsReadiness) {
+  ad_exchange().script(AdNetwork::AudienceNetwork, "fb-inter-1", {Outcome::fill(), Outcome::fill().after(1.0)});
+  add_adapter();
+  rt.step(2);
+  ASSERT_TRUE(fb->is_Available_Interest);
+  fb->LoadInterstitial();
+  EXPECT_FALSE(fb->is_Available_Interest);
+  EXPECT_FALSE(manager->show_AD_NetworkInster("fb"));
+  rt.advance(1.5);
+  EXPECT_TRUE(fb->is_Available_Interest);
+}
+
+TEST_F(FbEventHandlerTest, EventsAfterTheAdapterIsDestroyedReachNothing) {
+  ad_exchange().network_settings(AdNetwork::AudienceNetwork).latency = 0.5;
+  add_adapter();
+  rt.step();  // the first load is in flight
+  ASSERT_EQ(interstitial_ids().size(), 1u);
+  destroy(ads_object());
+  rt.step();
+  EXPECT_EQ(rt.log().count("InterstitialAdTest was destroyed!"), 1);
+  EXPECT_EQ(rt.log().count("sdk fb destroy interstitial fb-inter-1"), 1);
+
+  rt.advance(1.0);
+  EXPECT_FALSE(rt.log().contains("Interstitial ad fb loaded."));
+  EXPECT_EQ(interstitial_ids().size(), 1u);
+  // The slot is empty again: the walk treats "fb" as missing.
+  EXPECT_FALSE(manager->show_AD_NetworkInster("fb"));
+  EXPECT_TRUE(rt.log().contains("Mediation: no fb adapter, not ready"));
+}
+
+TEST_F(FbEventHandlerTest, AnAdOnScreenWhenTheAdapterGoesReportsNothingMore) {
+  add_adapter();
+  rt.step(2);
+  fb->ShowInterstitial();
+  destroy(ads_object());
+  rt.step();  // impression due, and the adapter goes at the end of this frame
+  rt.log().clear();
+  ad_exchange().click_top();
+  ad_exchange().close_top();
+  rt.step(2);
+  EXPECT_FALSE(rt.log().contains("Interstitial ad fb clicked."));
+  EXPECT_FALSE(rt.log().contains("Interstitial ad fb logged impression."));
+}
+
+TEST_F(FbEventHandlerTest, TheRewardedVideoUsesTheStoredIdAndRewardsNothing) {
+  add_adapter();
+  rt.step(2);
+
+  fb->ShowRewardedVideo();  // nothing loaded: nothing happens
+  EXPECT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 0);
+
+  // No "FBVideo_ID" yet: the empty id is sent and fails.
+  fb->LoadRewardedVideo();
+  rt.step();
+  ASSERT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 1);
+  EXPECT_EQ(ad_exchange().requests().back().placement_id, "");
+  EXPECT_FALSE(fb->is_Available_RewardVideo);
+  bool failed_line = false;
+  for (const auto& line : rt.log().lines()) {
+    failed_line |= line.rfind("RewardedVideo ad failed to load with error: ", 0) == 0;
+  }
+  EXPECT_TRUE(failed_line);
+
+  settings().set_string(FBEventHandler::kVideoIdKey, "fb-video-1");
+  fb->LoadRewardedVideo();
+  rt.step();
+  ASSERT_TRUE(fb->is_Available_RewardVideo);
+  EXPECT_TRUE(rt.log().contains("RewardedVideo ad loaded."));
+
+  fb->ShowRewardedVideo();
+  EXPECT_FALSE(fb->is_Available_RewardVideo);
+  EXPECT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 3);  // the next one at once
+  rt.step();
+  EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
+  ad_exchange().close_top(true);  // watched to the end
+  rt.step(2);
+  EXPECT_EQ(rewards, 0);
+  EXPECT_FALSE(rt.log().contains("Manager Controller Give Reward."));
+}
+
+}  // namespace
+}  // namespace fps
