@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,7 +209,7 @@ TEST_F(OnlineSessionTest, TheServerStoppedWhileTheGlobalDocumentIsOnItsWayEndsTh
   const int upstream_port = ntohs(address.sin_port);
   start_publisher("    location = /global.txt { proxy_pass http://127.0.0.1:" + std::to_string(upstream_port) + "; }\n");
 
-  bool stopped_in_flight = false;
+  std::atomic<bool> stopped_in_flight = false;
   std::thread stopper([&] {
     pollfd waiting{upstream, POLLIN, 0};
     if (::poll(&waiting, 1, 60'000) != 1) return;  // the game never asked: the test fails below
@@ -221,7 +222,7 @@ TEST_F(OnlineSessionTest, TheServerStoppedWhileTheGlobalDocumentIsOnItsWayEndsTh
   stopper.join();
   ::close(upstream);
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-  ASSERT_TRUE(stopped_in_flight);
+  ASSERT_TRUE(stopped_in_flight.load());
 
   EXPECT_TRUE(run.logged("Accountcomplete"));
   EXPECT_TRUE(run.logged("filenotfound"));
