@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "app/script_commands.h"
 #include "app/session.h"
 #include "app/session_report.h"
+#include "app/window_driver.h"
 
 namespace fps::app {
 namespace {
@@ -103,12 +105,27 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::ostream& log = options.log_file.empty() ? err : log_file;
 
+  // The window, when there is a display; without one the game runs headless.
+  std::unique_ptr<FrameDriver> window;
+  if (!options.headless) {
+    auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps});
+    if (opened) {
+      window = std::move(opened).value();
+    } else if (opened.error().rfind("no display", 0) != 0) {
+      // No display is the ordinary headless case; anything else is worth a line.
+      err << "fps-game: no window (" << opened.error() << "), running headless\n";
+    }
+  }
+  // A person in a window plays until they quit, unless a limit was asked for.
+  if (window && !options.max_seconds_given) setup.max_seconds = std::numeric_limits<double>::infinity();
+
   Session session(setup, std::move(scenes), log);
   session.device().set_reachability(options.connectivity);
   SessionWatches watches;
   watches.install(session);
   session.runtime().make_current();
   moment_tally().start();  // the report's "ads" counts every moment from the first frame
+  if (window) session.set_frame_driver(std::move(window));
   AutoplaySetup autoplay;
   autoplay.mode = autoplay_mode_from_name(options.autoplay_mode).value_or(AutoplayMode::Levels);
   autoplay.runs = options.autoplay_runs;

@@ -52,6 +52,7 @@ const std::map<std::string, Setter>& valued_options() {
            return Error{"--max-seconds needs a positive number of seconds, not \"" + v + "\""};
          }
          o.max_seconds = *seconds;
+         o.max_seconds_given = true;
          return ok_status();
        }},
       {"connectivity",
@@ -122,9 +123,14 @@ Result<GameOptions> parse_options(const std::vector<std::string>& args) {
       inline_value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "help" || name == "fresh" || name == "autoplay") {
+    static const std::map<std::string, bool GameOptions::*> flags = {
+        {"help", &GameOptions::help},         {"fresh", &GameOptions::fresh},
+        {"headless", &GameOptions::headless}, {"fullscreen", &GameOptions::fullscreen},
+        {"show-fps", &GameOptions::show_fps}, {"autoplay", &GameOptions::autoplay},
+    };
+    if (auto flag = flags.find(name); flag != flags.end()) {
       if (inline_value) return Error{"--" + name + " takes no value"};
-      (name == "help" ? options.help : name == "fresh" ? options.fresh : options.autoplay) = true;
+      options.*(flag->second) = true;
       continue;
     }
     auto option = valued_options().find(name);
@@ -150,8 +156,10 @@ Result<GameOptions> parse_options(const std::vector<std::string>& args) {
 std::string usage_text() {
   return R"(Usage: fps-game [options]
 
-Runs the game headless on a simulated phone, one frame of 1/60 s after the other, and writes
-the session log (every diagnostic line, stamped with the game's real clock).
+Runs the game on a simulated phone and writes the session log (every diagnostic line,
+stamped with the game's real clock). With a display it plays in a 1280 x 720 window, a frame
+per screen refresh; without one (or with --headless) it runs headless, one frame of 1/60 s
+after the other as fast as the machine allows.
 
 Options:
   --script FILE        run the commands of FILE (one a line, see README.md); without one the
@@ -166,9 +174,13 @@ Options:
   --log FILE           write the session log to FILE (default: stderr)
   --report FILE        write the session report at the end: JSON, or one HTML page
                        when FILE ends in .html
-  --max-seconds S      end the session after S seconds of the game's real clock (default 600)
+  --max-seconds S      end the session after S seconds of the game's real clock (default 600
+                       headless, no limit in a window)
   --scene NAME         start in the scene NAME instead of the first of the build list
   --assets DIR         streaming assets folder (default: the build's StreamingAssets)
+  --headless           no window, even with a display
+  --fullscreen         the window covers the screen
+  --show-fps           a frame-rate counter in the window's top left corner
   --autoplay           the auto-player plays: through the menu into the highest level
                        unlocked, walking to the enemies and shooting, closing ads, on to
                        the next level after a win and again after a loss

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of fps-game. Every option takes "--name VALUE" or "--name=VALUE"; flags
-// (--fresh, --help) take none. A bad command line is one error text, shown as
+// (--fresh, --help, --headless, --fullscreen, --show-fps) take none. A bad command line is one error text, shown as
 // "fps-game: <text>".
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct GameOptions {
   std::string log_file;         // empty: stderr
   std::string report_file;      // empty: no report
   double max_seconds = 600;     // of the runtime's real clock; then the run ends as if quit
+  bool max_seconds_given = false;  // --max-seconds was on the command line (a window has no limit otherwise)
   std::string scene;            // empty: the scene at build index 0
   std::string assets_dir;       // empty: the build's StreamingAssets folder
   // The phone's connection at start. Offline by default: the configuration chain reads only
@@ -35,6 +36,10 @@ struct GameOptions {
   int autoplay_level = 0;            // --level: the level to pick; 0: the highest unlocked
   std::string autoplay_mode = "levels";  // --mode: levels, kill-count or arcade
   bool help = false;
+  // The window: opened unless --headless, when a display is present.
+  bool headless = false;
+  bool fullscreen = false;
+  bool show_fps = false;
 };
 
 // Reads the arguments after the program name.

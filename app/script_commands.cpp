@@ -84,6 +84,15 @@ std::optional<std::vector<double>> read_turn(const std::string& text) {
   return values;
 }
 
+// A point on the reference screen: X from 0 to 1280, Y from 0 to 720 (from the bottom).
+std::optional<std::vector<double>> read_point(const std::string& text) {
+  auto values = read_numbers(text, 2);
+  if (!values) return std::nullopt;
+  const double x = (*values)[0], y = (*values)[1];
+  if (x < 0 || x > 1280 || y < 0 || y > 720) return std::nullopt;
+  return values;
+}
+
 Status needs_name(const std::string& argument, const std::string& what) {
   if (argument.empty()) return Error{"needs the name of " + what};
   return ok_status();
@@ -147,6 +156,22 @@ CommandTable standard_commands() {
   table.add("fire", {no_argument, [](SessionControl& s, const std::string&) { s.fire(); }});
   table.add("tap-object", {[](const std::string& a) { return needs_name(a, "an object"); },
                            [](SessionControl& s, const std::string& a) { s.tap_object(a); }});
+  // The window (see SessionControl: headless they are logged no-ops, click a plain tap).
+  table.add("screenshot", {[](const std::string& a) -> Status {
+                             if (a.size() < 5 || !a.ends_with(".png")) return Error{"needs a file name ending in .png, not \"" + a + "\""};
+                             return ok_status();
+                           },
+                           [](SessionControl& s, const std::string& a) { s.screenshot(a); }});
+  table.add("click", {[](const std::string& a) -> Status {
+                        if (!read_point(a)) return Error{"needs X Y in reference units (0 to 1280, 0 to 720), not \"" + a + "\""};
+                        return ok_status();
+                      },
+                      [](SessionControl& s, const std::string& a) {
+                        const std::vector<double> v = *read_point(a);
+                        s.click(static_cast<float>(v[0]), static_cast<float>(v[1]));
+                      }});
+  table.add("key", {[](const std::string& a) { return needs_name(a, "a key"); },
+                    [](SessionControl& s, const std::string& a) { s.press_key(a); }});
   return table;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ui_probe.h"
+#include "runtime/ui_system.h"
 #include "runtime/world.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -29,6 +30,7 @@ const char* session_end_name(SessionEnd end) {
     case SessionEnd::ScriptEnd: return "end of script";
     case SessionEnd::TimeLimit: return "time limit";
     case SessionEnd::AutoplayDone: return "autoplay done";
+    case SessionEnd::WindowClosed: return "window closed";
   }
   return "running";
 }
@@ -85,16 +87,20 @@ void Session::finish_web_requests() {
 
 void Session::step() {
   if (ended()) return;
+  const double seconds = driver_ ? driver_->begin_frame(*runtime_) : kFrameSeconds;
   const auto started = std::chrono::steady_clock::now();
   journal_->set_clock(runtime_->real_time());
-  runtime_->step(kFrameSeconds);
+  runtime_->step(seconds);
   finish_web_requests();
   journal_->set_clock(runtime_->real_time());
   journal_->collect();
   wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   drain_log();
   for (auto& observer : frame_observers_) observer(*this);
-  if (device_->quit_requested()) {
+  if (driver_) driver_->end_frame(*runtime_);
+  if (driver_ && driver_->closed()) {
+    end_ = SessionEnd::WindowClosed;
+  } else if (device_->quit_requested()) {
     end_ = SessionEnd::DeviceQuit;
   } else if (runtime_->real_time() >= setup_.max_seconds - kClockSlack) {
     end_ = SessionEnd::TimeLimit;
@@ -259,6 +265,42 @@ void Session::tap_object(const std::string& name) {
     return;
   }
   runtime_->input().tap(*point);
+  step();
+}
+
+void Session::screenshot(const std::string& path) {
+  if (ended()) return;
+  if (!driver_) {
+    log("script: screenshot skipped: no window");
+  } else if (Status saved = driver_->screenshot(*runtime_, path); !saved) {
+    log("script: " + saved.error());
+  }
+  drain_log();
+}
+
+void Session::click(float x, float y) {
+  if (ended()) return;
+  if (driver_) {
+    driver_->push_click(x, y);
+  } else {
+    runtime_->make_current();
+    runtime_->input().tap(runtime_->ui().to_pixels(Vec2{x, y}));
+  }
+  step();
+}
+
+void Session::press_key(const std::string& name) {
+  if (ended()) return;
+  if (!driver_) {
+    log("script: key skipped: no window");
+    drain_log();
+    return;
+  }
+  if (!driver_->push_key(name)) {
+    log("script: no key " + name);
+    drain_log();
+    return;
+  }
   step();
 }
 

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/frame_driver.h"
 #include "app/game_options.h"
 #include "app/scene_list.h"
 #include "app/script.h"
@@ -37,6 +38,7 @@ enum class SessionEnd {
   ScriptEnd,   // the last command ran
   TimeLimit,   // the real-clock limit was reached
   AutoplayDone,  // the auto-player played the level runs it was asked for
+  WindowClosed,  // the person closed the window
 };
 const char* session_end_name(SessionEnd end);
 
@@ -108,6 +110,14 @@ class Session final : public SessionControl {
   void aim_at(const std::string& name) override;
   void fire() override;
   void tap_object(const std::string& name) override;
+  void screenshot(const std::string& path) override;
+  void click(float x, float y) override;
+  void press_key(const std::string& name) override;
+
+  // Hands the frames to a driver (the window): each frame then covers the real time the
+  // driver measures, with its input before and its drawing after. Null: headless.
+  void set_frame_driver(std::unique_ptr<FrameDriver> driver) { driver_ = std::move(driver); }
+  bool windowed() const { return driver_ != nullptr; }
 
   static constexpr double kFrameSeconds = 1.0 / 60;
 
@@ -131,6 +141,7 @@ class Session final : public SessionControl {
   std::vector<SceneLoad> scene_loads_;
   SessionEnd end_ = SessionEnd::Running;
   double wall_seconds_ = 0;
+  std::unique_ptr<FrameDriver> driver_;
 };
 
 }  // namespace fps::app

@@ -43,6 +43,17 @@ class SessionControl {
   // centre of its collider), taken in the next frame, which is run. Without such an object
   // it logs "script: no object <name>", off the screen "script: <name> is not on screen".
   virtual void tap_object(const std::string& name) = 0;
+
+  // The window (headless sessions log "script: <command> skipped: no window", except for
+  // click, which taps there directly).
+  // Saves what is on screen as a PNG file; a file that cannot be written is logged.
+  virtual void screenshot(const std::string& /*path*/) {}
+  // A left click at a point in reference units (1280 x 720, from the bottom left), taken
+  // in the next frame, which is run.
+  virtual void click(float /*x*/, float /*y*/) {}
+  // A press and release of the key of this name (SDL's names: "Escape", "Space", "R"),
+  // taken in the next frame, which is run.
+  virtual void press_key(const std::string& /*name*/) {}
 };
 
 }  // namespace fps::app

@@ -25,7 +25,10 @@ void set_log_echo(bool echo) { echo_to_stderr = echo; }
 void log(std::string_view text) {
   // One line per call: embedded line breaks stay inside the captured line but are
   // shown as "\n" on stderr so the stream stays one event per line.
-  if (echo_to_stderr) {
+  if (echo_to_stderr && text.find('\n') == std::string_view::npos) {
+    // The common case: written as it is, with no copy.
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  } else if (echo_to_stderr) {
     std::string shown;
     shown.reserve(text.size());
     for (char c : text) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the default preset and runs the game headless.
+# Installs what is missing, builds the default preset and runs the game.
 # Usage: scripts/run.sh [fps-game options]
-# Without options it plays the demo script (assets/scripts/demo.txt) in a fresh data folder
-# and prints the session log.
+# Without options: with a display (DISPLAY or WAYLAND_DISPLAY set) it opens the game's window
+# for a person to play in a fresh data folder; without one it plays the demo script
+# (assets/scripts/demo.txt) headless and prints the session log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default -DFPS_WERROR=${FPS_WERROR:-ON} > /dev/null
 cmake --build --preset default -j "$(nproc)" --target fps-game > /dev/null
 if [ "$#" -eq 0 ]; then
-  exec build/bin/fps-game --fresh --script assets/scripts/demo.txt
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec build/bin/fps-game --fresh
+  fi
+  exec build/bin/fps-game --fresh --headless --script assets/scripts/demo.txt
 fi
 exec build/bin/fps-game "$@"

@@ -11,6 +11,8 @@ packages=(
   libbullet-dev libbox2d-dev librecast-dev
   clang libclang-rt-14-dev
   nginx-light
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

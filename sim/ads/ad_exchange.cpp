@@ -126,16 +126,17 @@ void SimAdExchange::script(AdNetwork network, const std::string& placement_id,
 std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, AdKind kind,
                                    std::weak_ptr<AdEventSink> sink, std::optional<AdFormat> format) {
   const AdFormat counted_as = format.value_or(format_of(kind));
-  const Outcome outcome = decide(network, placement_id, counted_as);
+  Outcome outcome = decide(network, placement_id, counted_as);
   const double latency = std::max(0.0, outcome.latency.value_or(state(network).settings.latency));
+  const double time = now();
   const std::size_t index = requests_.size();
-  requests_.push_back(AdRequest{network, std::move(placement_id), kind, now(), counted_as});
+  requests_.push_back(AdRequest{network, std::move(placement_id), kind, time, counted_as});
   ++book_of(network, counted_as).requests;
 
   // Even with no latency the outcome waits for the next poll: never inside this call.
   PendingEvent& event = queue(outcome.filled ? EventKind::Loaded : EventKind::Failed, std::move(sink),
-                              now() + latency);
-  event.error = outcome.error;
+                              time + latency);
+  event.error = std::move(outcome.error);  // the outcome is spent: its text moves, not copies
   event.request = index;
   return index;
 }
@@ -266,13 +267,13 @@ void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
 
 SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink,
                                                   double due) {
-  PendingEvent event;
+  // Made in place: every request and every screen event passes through here.
+  PendingEvent& event = pending_.emplace_back();
   event.due = due;
   event.order = next_order_++;
   event.kind = kind;
   event.sink = std::move(sink);
-  pending_.push_back(std::move(event));
-  return pending_.back();
+  return event;
 }
 
 void SimAdExchange::poll() {

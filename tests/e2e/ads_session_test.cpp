@@ -4,8 +4,9 @@
 //
 // The session starts offline (the default), so only the shipped document is read: level
 // selection and the first pause walk "admob,fb,unityad,applovin,startapp" and the rewarded
-// video "unityad,admob,adcolony,applovin". fb, unityad, adcolony and startapp have no adapter
-// in this build, so AdMob and AppLovin are the networks that can show.
+// video "unityad,admob,adcolony,applovin". Every network has its adapter and the market fills
+// every request unless the script says otherwise, so each test names the networks that may
+// fill (fill_only) or may not.
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ TEST_F(AdsSessionTest, ThePauseShowsTheNetworkTheScriptLetsFill) {
   };
   for (const Case& c : {Case{"admob", "applovin"}, Case{"applovin", "admob"}}) {
     SCOPED_TRACE(c.shown);
-    const std::string script = std::string("fill ") + c.shown + " 1\nfill " + c.other + " 0\n" + kIntoLevel +
-                               "close-ad\nwait 1\ntap Pause\nwait 1\n";
+    // `other` comes before `shown` in the walk or is asked by level selection: it is asked and fails.
+    const std::string script = fill_only(c.shown) + kIntoLevel + "close-ad\nwait 1\ntap Pause\nwait 1\n";
     GameRun run = runner_.run(script, {"--fresh"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
@@ -68,9 +69,10 @@ TEST_F(AdsSessionTest, ThePauseShowsTheNetworkTheScriptLetsFill) {
 }
 
 TEST_F(AdsSessionTest, NothingReadyMeansNoneAndTheNextOutcomeIsTheScripts) {
-  // Neither network fills its interstitials; the scripted failure is AdMob's next request,
-  // whatever its format: the medium rectangle asked for when the ads object is made.
-  GameRun run = runner_.run(std::string("fill admob 0\nfill applovin interstitial 0\nnext admob fail Server down\n") +
+  // No network fills its interstitials (AppLovin fills its other formats); the scripted
+  // failure is AdMob's next request, whatever its format: the medium rectangle asked for when
+  // the ads object is made.
+  GameRun run = runner_.run(fill_only("applovin") + "fill applovin interstitial 0\nnext admob fail Server down\n" +
                                 kIntoLevel + "tap Pause\nwait 1\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
@@ -112,7 +114,7 @@ TEST_F(AdsSessionTest, AWatchedRewardedVideoPaysAndASkippedOneDoesNot) {
   };
   for (const Case& c : {Case{"finish-ad", 1}, Case{"close-ad", 0}}) {
     SCOPED_TRACE(c.act);
-    GameRun run = runner_.run(std::string("wait 1\ntap showvideo\nwait 1\n") + c.act + "\nwait 1\ndump-ui\n",
+    GameRun run = runner_.run(fill_only("applovin") + "wait 1\ntap showvideo\nwait 1\n" + c.act + "\nwait 1\ndump-ui\n",
                               {"--fresh"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.logged("sdk applovin show video"));

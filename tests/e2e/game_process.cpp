@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/ads/ad_exchange.h"
+
 extern char** environ;
 
 namespace fps::e2e {
@@ -48,6 +50,15 @@ int spawn(const std::vector<std::string>& args, const std::string& stderr_path) 
 
 }  // namespace
 
+std::string fill_only(const std::string& keyword) {
+  std::string lines;
+  for (int n = 0; n < kAdNetworkCount; ++n) {
+    const std::string other = network_key(static_cast<AdNetwork>(n));
+    lines += "fill " + other + (other == keyword ? " 1\n" : " 0\n");
+  }
+  return lines;
+}
+
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
 
 double GameRun::time_of(const std::string& text) const {
@@ -77,7 +88,8 @@ GameRun GameRunner::run(const std::string& script, std::vector<std::string> args
     std::ofstream(base + ".script") << script;
     args.insert(args.begin(), {"--script", base + ".script"});
   }
-  args.insert(args.end(), {"--log", base + ".log", "--report", base + ".json"});
+  // Headless even where a display is present: these sessions step a fixed 1/60 s.
+  args.insert(args.end(), {"--headless", "--log", base + ".log", "--report", base + ".json"});
   GameRun result = run_raw(args);
   result.raw_log = split_lines(read_text(base + ".log"));
   for (const auto& line : result.raw_log) {

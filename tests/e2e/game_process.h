@@ -32,6 +32,10 @@ struct GameRun {
   std::vector<std::string> lines_starting(const std::string& prefix) const;
 };
 
+// Script lines that leave `keyword` the one ad network that fills: "fill NET 0" for every
+// other network, every format ("fill NET 1" for `keyword` itself).
+std::string fill_only(const std::string& keyword);
+
 // A folder per test for scripts, logs and reports.
 class GameRunner {
  public:

@@ -67,56 +67,68 @@ class SimulateTest : public ::testing::Test {
 };
 
 TEST_F(SimulateTest, OfflineTheLocalOrdersWalkAndThePauseRotates) {
-  // The local lists: pause 0 "admob,fb,unityad,applovin,startapp", 1 "fb,admob,...", 2
-  // "unityad,fb,admob,startapp"; video "unityad,admob,adcolony,applovin". AdMob never fills.
-  Simulated run = simulate({"--plain", kLocal, "--moments", "pause*3,video*2", "--fill", "admob=0", "--json"});
+  // The local lists: pause 0 "admob,fb,unityad,applovin,startapp", 1 "fb,admob,unityad,adcolony,
+  // startapp", 2 "unityad,fb,admob,startapp"; video "unityad,admob,adcolony,applovin". AdMob,
+  // Audience Network, Unity Ads and StartApp never fill, so each pause order ends somewhere
+  // else: AppLovin, AdColony, nothing. AdColony's video zone is the rewarded one; AdColony asks
+  // for a new ad only when the walk finds it not ready, so the second video is AppLovin's.
+  Simulated run = simulate({"--plain", kLocal, "--moments", "pause*3,video*2", "--fill",
+                            "admob=0,fb=0,unityad=0,startapp=0", "--json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Json report = run.json();
   EXPECT_FALSE(report["online"]);
-  EXPECT_EQ(shown(report), (std::vector<std::string>{"pause applovin", "pause none", "pause none", "video applovin",
-                                                     "video applovin"}));
+  EXPECT_EQ(shown(report), (std::vector<std::string>{"pause applovin", "pause adcolony", "pause none",
+                                                     "video adcolony", "video applovin"}));
   std::vector<int> orders;
   for (const Json& m : report["moments"]) orders.push_back(m["order"]);
   EXPECT_EQ(orders, (std::vector<int>{0, 1, 2, 3, 3}));
   EXPECT_DOUBLE_EQ(report["moments"][1]["time"].get<double>() - report["moments"][0]["time"].get<double>(), 60);
   const Json& totals = report["totals"];
-  EXPECT_EQ(totals["shows"], (Json{{"applovin", 3}}));
-  EXPECT_EQ(totals["nothing_shown"], 2);
+  EXPECT_EQ(totals["shows"], (Json{{"applovin", 2}, {"adcolony", 2}}));
+  EXPECT_EQ(totals["nothing_shown"], 1);
   EXPECT_EQ(totals["rewards"], 2);  // each video watched to the end
   EXPECT_GT(totals["loads"]["admob"].get<int>(), 3);
 }
 
 TEST_F(SimulateTest, OnlineTheGlobalDocumentSwitchesThePauseOffAndTheHouseCardNeedsItsPicture) {
   struct Case {
+    const char* fill;
     const char* house_ad;
     const char* fail_shows;
+    int fb_shows;
   };
-  // Level failed walks "fb,unityad,admob,cb,adcolony,myinster"; with AdMob not filling the
-  // house card is the one left, and it shows only with its picture in the cache.
-  for (const Case& c : {Case{"cached", "myinster"}, Case{"missing", "none"}}) {
-    SCOPED_TRACE(c.house_ad);
-    Simulated run = simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause,fail", "--fill", "admob=0",
+  // Level failed walks "fb,unityad,admob,cb,adcolony,myinster": the first network that fills
+  // shows; with none of them filling the house card is the one left, and it shows only with
+  // its picture in the cache. The online start shows one Audience Network interstitial of
+  // its own, 1.5 s after the local document.
+  // StartApp is kept from filling too: it is the fallback rotation's network.
+  const std::string none_fill = "admob=0,fb=0,unityad=0,cb=0,adcolony=0,startapp=0";
+  for (const Case& c : {Case{"admob=0", "missing", "fb", 2}, Case{"admob=0,fb=0,unityad=0", "missing", "cb", 0},
+                        Case{none_fill.c_str(), "cached", "myinster", 0},
+                        Case{none_fill.c_str(), "missing", "none", 0}}) {
+    SCOPED_TRACE(std::string(c.fill) + " " + c.house_ad);
+    Simulated run = simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause,fail", "--fill", c.fill,
                               "--house-ad", c.house_ad, "--json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const Json report = run.json();
     EXPECT_TRUE(report["online"]);
     EXPECT_EQ(shown(report), (std::vector<std::string>{"pause off", std::string("fail ") + c.fail_shows}));
     EXPECT_TRUE(report["moments"][0]["order"].is_null());
-    // The online start's first Audience Network interstitial, shown 1.5 s after the local document.
-    EXPECT_EQ(report["totals"]["shows"]["fb"], 1);
+    EXPECT_EQ(report["totals"]["shows"].value("fb", 0), c.fb_shows);
   }
 }
 
 TEST_F(SimulateTest, TheSameSeedGivesTheSameRunAndTheTextReportSaysWhatShowed) {
-  const std::vector<std::string> args = {"--plain", kLocal,    "--moments", "pause*20,fail*5", "--fill",
-                                         "admob=0.3,applovin=0.5", "--seed", "7"};
+  const std::vector<std::string> args = {"--plain", kLocal, "--moments", "pause*20,fail*5", "--fill",
+                                         "admob=0.3,fb=0.4,unityad=0.2,applovin=0.5,startapp=0.5", "--seed", "7"};
   Simulated first = simulate(args);
   Simulated second = simulate(args);
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(first.out, second.out);
   EXPECT_NE(first.out.find("Offline start, 1 document, seed 7"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("      60.0  pause   0      "), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("  loads per network:  admob "), std::string::npos) << first.out;
+  // Networks in keyword order; AdColony asks for both its zones at start.
+  EXPECT_NE(first.out.find("  loads per network:  adcolony "), std::string::npos) << first.out;
 
   Simulated traced = simulate({"--plain", kLocal, "--moments", "pause", "--trace"});
   ASSERT_EQ(traced.exit_code, 0) << traced.err;

@@ -1,0 +1,113 @@
+// Frames per second of the window at 1280 x 720: the menu, and the largest level (menu
+// level 18, the fortress of 14 enemies) with its ad closed, each frame a whole runtime step,
+// draw and present. Counters: fps (frames per wall second) and render_share (the part of a
+// frame spent drawing and presenting). Run it on a virtual display with the software
+// renderer for numbers comparable between machines:
+//   xvfb-run -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy build/bin/window_bench
+// Without a display it skips.
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include <benchmark/benchmark.h>
+
+#include "app/data_folders.h"
+#include "app/scene_list.h"
+#include "app/session.h"
+#include "app/window_driver.h"
+#include "game/saved_keys.h"
+#include "platform/scenes.h"
+#include "render/gl_window.h"
+#include "sim/ads/ad_exchange.h"
+
+namespace {
+
+using namespace fps;
+using namespace fps::app;
+
+struct WindowRun {
+  std::unique_ptr<FreshFolder> data;
+  std::ostringstream log;
+  std::unique_ptr<Session> session;
+};
+
+std::unique_ptr<WindowRun> start(benchmark::State& state) {
+  if (!render::display_named()) {
+    state.SkipWithError("no display: run it under xvfb-run");
+    return nullptr;
+  }
+  auto window = open_window_driver(WindowChoice{});
+  if (!window) {
+    state.SkipWithError(("no window: " + window.error()).c_str());
+    return nullptr;
+  }
+  auto run = std::make_unique<WindowRun>();
+  run->data = std::move(FreshFolder::make()).value();
+  SessionSetup setup;
+  setup.data_dir = run->data->path();
+  setup.assets_dir = default_assets_dir();
+  setup.max_seconds = 1e9;
+  run->session = std::make_unique<Session>(setup, game_scenes(), run->log);
+  run->session->set_frame_driver(std::move(window).value());
+  return run;
+}
+
+void BM_WindowMenu(benchmark::State& state) {
+  auto run = start(state);
+  if (!run) return;
+  run->session->run_seconds(1);
+  const double stepped_before = run->session->wall_seconds();
+  const auto began = std::chrono::steady_clock::now();
+  long frames = 0;
+  for (auto _ : state) {
+    run->session->run_frames(1);
+    ++frames;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double stepping = run->session->wall_seconds() - stepped_before;
+  state.counters["fps"] = static_cast<double>(frames) / wall;
+  state.counters["render_share"] = 1 - stepping / wall;  // all but the runtime's steps
+}
+BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_WindowLargestLevel(benchmark::State& state) {
+  auto run = start(state);
+  if (!run) return;
+  Session& session = *run->session;
+  // The first menu of a fresh store clears it: open every level after that, and reload.
+  session.run_seconds(1);
+  session.runtime().make_current();
+  session.runtime().settings().set_int(kMaxPlayedKey, 18);
+  load_scene(0);
+  session.run_seconds(1);
+  session.tap_button("Play");
+  session.run_seconds(1);
+  session.tap_button("Level18");
+  session.run_seconds(6);
+  session.runtime().make_current();
+  while (ad_exchange().close_top()) {
+  }
+  session.run_seconds(0.5);
+  if (run->log.str().find("settings: LevelIndex = 18") == std::string::npos ||
+      run->log.str().find("scene: load \"gameplay\"") == std::string::npos) {
+    state.SkipWithError("level 18 did not start");
+    return;
+  }
+  const double stepped_before = session.wall_seconds();
+  const auto began = std::chrono::steady_clock::now();
+  long frames = 0;
+  for (auto _ : state) {
+    session.run_frames(1);
+    ++frames;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double stepping = session.wall_seconds() - stepped_before;
+  state.counters["fps"] = static_cast<double>(frames) / wall;
+  state.counters["render_share"] = 1 - stepping / wall;
+  if (session.ended()) state.SkipWithError("the session ended during the run");
+}
+BENCHMARK(BM_WindowLargestLevel)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace

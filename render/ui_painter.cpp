@@ -1,0 +1,174 @@
+#include "render/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/image.h"
+#include "runtime/ui_system.h"
+#include "runtime/ui_tree.h"
+#include "runtime/world.h"
+
+namespace fps::render {
+namespace {
+
+constexpr Color kPressedShade{0, 0, 0, 0.35f};
+constexpr Color kBlockedShade{0.45f, 0.45f, 0.45f, 0.55f};
+constexpr Color kGuiButton{0.2f, 0.22f, 0.28f, 0.9f};
+constexpr Color kGuiButtonPressed{0.1f, 0.11f, 0.14f, 0.95f};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr int kFanSteps = 48;  // segments of a full radial fill
+
+// Where a ray from `origin` (inside or on the rectangle) along `direction` leaves it.
+Vec2 exit_point(UiRect r, Vec2 origin, Vec2 direction) {
+  auto along = [](float from, float lo, float hi, float d) {
+    if (d > 1e-6f) return (hi - from) / d;
+    if (d < -1e-6f) return (lo - from) / d;
+    return std::numeric_limits<float>::infinity();
+  };
+  const float t = std::min(along(origin.x, r.x, r.x + r.width, direction.x),
+                           along(origin.y, r.y, r.y + r.height, direction.y));
+  return {origin.x + direction.x * t, origin.y + direction.y * t};
+}
+
+// A pie of the rectangle: from `start` degrees (counter-clockwise from +x) turning
+// clockwise by `sweep` degrees about `origin`.
+void fan(QuadPainter& painter, UiRect r, Vec2 origin, float start, float sweep, Color color) {
+  const int steps = std::max(1, static_cast<int>(std::ceil(kFanSteps * sweep / 360)));
+  auto at = [&](float degrees) {
+    const float radians = degrees * std::numbers::pi_v<float> / 180;
+    return exit_point(r, origin, {std::cos(radians), std::sin(radians)});
+  };
+  Vec2 previous = at(start);
+  for (int i = 1; i <= steps; ++i) {
+    Vec2 next = at(start - sweep * static_cast<float>(i) / static_cast<float>(steps));
+    painter.triangle(origin, previous, next, color);
+    previous = next;
+  }
+}
+
+}  // namespace
+
+void draw_text(QuadPainter& painter, TextCache& texts, const std::string& text, UiRect r, int pixel_size, Color color,
+               int align) {
+  const GlTexture& texture = texts.get(text, pixel_size);
+  if (texture.id == 0) return;
+  const auto w = static_cast<float>(texture.width), h = static_cast<float>(texture.height);
+  float x = r.x + (r.width - w) / 2;
+  if (align < 0) x = r.x;
+  if (align > 0) x = r.x + r.width - w;
+  const float y = r.y + (r.height - h) / 2;
+  painter.image({std::round(x), std::round(y), w, h}, texture, color);
+}
+
+UiPainter::~UiPainter() {
+  for (auto& [key, uploaded] : textures_) release(uploaded.texture);
+}
+
+const GlTexture& UiPainter::texture_of(const std::shared_ptr<const Texture>& texture) {
+  // Drop uploads whose picture is gone (a new picture may reuse its address).
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.source.expired()) {
+      release(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto it = textures_.find(texture.get());
+  if (it != textures_.end()) return it->second.texture;
+  Uploaded uploaded{texture, {}};
+  const auto expected = static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4;
+  if (texture->width > 0 && texture->height > 0 && texture->rgba.size() >= expected) {
+    uploaded.texture = upload_rgba(texture->rgba.data(), texture->width, texture->height);
+  }
+  return textures_.emplace(texture.get(), uploaded).first->second.texture;
+}
+
+void UiPainter::draw_image(const Image& image, UiRect r, float rotation) {
+  const float fill = image.fill_amount();
+  switch (image.fill_method) {
+    case Image::FillMethod::None:
+      painter_->rect(r, image.color, rotation);
+      return;
+    case Image::FillMethod::Horizontal:
+      painter_->rect({r.x, r.y, r.width * fill, r.height}, image.color);
+      return;
+    case Image::FillMethod::Vertical:
+      painter_->rect({r.x, r.y, r.width, r.height * fill}, image.color);
+      return;
+    case Image::FillMethod::Radial90:
+      fan(*painter_, r, {r.x, r.y}, 90, 90 * fill, image.color);
+      return;
+    case Image::FillMethod::Radial180:
+      fan(*painter_, r, {r.x + r.width / 2, r.y}, 180, 180 * fill, image.color);
+      return;
+    case Image::FillMethod::Radial360:
+      // From the top, clockwise, turned with the object (a spinner that rotates).
+      fan(*painter_, r, {r.x + r.width / 2, r.y + r.height / 2}, 90 + rotation, 360 * fill, image.color);
+      return;
+  }
+}
+
+void UiPainter::draw(const World& world, const UiSystem& ui, int width, int height, std::optional<Vec2> held) {
+  const ScreenScale scale{static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight};
+  std::optional<Ref<Button>> pressed;
+  if (held) pressed = button_at(world, *held);
+  for (const UiElement& element : ui_elements(world)) {
+    Component* component = element.component.get();
+    if (component == nullptr) continue;
+    const UiRect r = scale.apply(element.rect);
+    switch (element.kind) {
+      case UiKind::Canvas:
+        break;
+      case UiKind::Panel:
+        painter_->rect(r, static_cast<Panel*>(component)->color);
+        break;
+      case UiKind::Image: {
+        const float rotation = component->object().transform.euler_angles().z;
+        draw_image(*static_cast<Image*>(component), r, rotation);
+        break;
+      }
+      case UiKind::RawImage: {
+        auto* raw = static_cast<RawImage*>(component);
+        if (raw->texture) {
+          painter_->image(r, texture_of(raw->texture), raw->color);
+        } else {
+          painter_->rect(r, raw->color);
+        }
+        break;
+      }
+      case UiKind::Text: {
+        auto* text = static_cast<Text*>(component);
+        const int align = text->align == Text::Align::Left ? -1 : text->align == Text::Align::Right ? 1 : 0;
+        draw_text(*painter_, *texts_, text->text, r, static_cast<int>(std::lround(text->font_size * scale.y)),
+                  text->color, align);
+        break;
+      }
+      case UiKind::Button:
+        if (!element.interactable) {
+          painter_->rect(r, kBlockedShade);
+        } else if (pressed && pressed->get() == component) {
+          painter_->rect(r, kPressedShade);
+        }
+        break;
+    }
+  }
+  // The immediate-mode pass, in the runtime's pixels from the top left.
+  const ScreenScale gui{static_cast<float>(width) / static_cast<float>(ui.screen_width()),
+                        static_cast<float>(height) / static_cast<float>(ui.screen_height())};
+  for (const GuiRecord& record : ui.gui_drawn()) {
+    const UiRect from_top = record.pixels_from_top_left;
+    const UiRect r = gui.apply({from_top.x, static_cast<float>(ui.screen_height()) - from_top.y - from_top.height,
+                                from_top.width, from_top.height});
+    if (record.kind == GuiRecord::Kind::Button) {
+      painter_->rect(r, record.pressed ? kGuiButtonPressed : kGuiButton);
+      painter_->outline(r, kWhite, 1);
+    }
+    draw_text(*painter_, *texts_, record.text, r, static_cast<int>(std::lround(18 * gui.y)), kWhite,
+              record.kind == GuiRecord::Kind::Button ? 0 : -1);
+  }
+}
+
+}  // namespace fps::render

@@ -1,0 +1,59 @@
+#pragma once
+// Draws the live UI over the 3D view: every widget of ui_elements() in its order (panels,
+// images with their fill and rotation, raw images with their textures, texts, the pressed
+// and blocked looks of buttons), then what the immediate-mode pass drew. Widgets are laid
+// out in reference units (1280 x 720) and stretched over the window, as the runtime maps
+// taps; the immediate-mode records are in the runtime's screen pixels, stretched the same way.
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/ui.h"
+#include "render/quad_painter.h"
+#include "render/text_cache.h"
+
+namespace fps {
+class Texture;
+class UiSystem;
+class World;
+}  // namespace fps
+
+namespace fps::render {
+
+// Reference units or runtime pixels to window pixels.
+struct ScreenScale {
+  float x = 1;  // window pixels per unit
+  float y = 1;
+  UiRect apply(UiRect r) const { return {r.x * x, r.y * y, r.width * x, r.height * y}; }
+};
+
+// Draws text inside a rectangle of window pixels: vertically centred, aligned as asked.
+void draw_text(QuadPainter& painter, TextCache& texts, const std::string& text, UiRect pixels, int pixel_size,
+               Color color, int align /* -1 left, 0 centre, 1 right */);
+
+class UiPainter {
+ public:
+  UiPainter(QuadPainter& painter, TextCache& texts) : painter_(&painter), texts_(&texts) {}
+  ~UiPainter();
+  UiPainter(const UiPainter&) = delete;
+  UiPainter& operator=(const UiPainter&) = delete;
+
+  // `held` is where the left button is held down (reference units), if it is: the button
+  // under it shows pressed.
+  void draw(const World& world, const UiSystem& ui, int width, int height, std::optional<Vec2> held);
+
+ private:
+  const GlTexture& texture_of(const std::shared_ptr<const Texture>& texture);
+  void draw_image(const class Image& image, UiRect pixels, float rotation);
+
+  QuadPainter* painter_;
+  TextCache* texts_;
+  struct Uploaded {
+    std::weak_ptr<const Texture> source;
+    GlTexture texture;
+  };
+  std::map<const Texture*, Uploaded> textures_;
+};
+
+}  // namespace fps::render

@@ -1,0 +1,165 @@
+#include "render/window_controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL2/SDL.h>
+
+#include "platform/fpskit.h"
+#include "platform/scenes.h"
+#include "render/ad_overlay.h"
+#include "render/gl_window.h"
+#include "runtime/runtime.h"
+#include "runtime/ui_system.h"
+#include "runtime/ui_tree.h"
+#include "sim/ads/ad_exchange.h"
+
+namespace fps::render {
+namespace {
+
+constexpr float kMouseDegrees = 0.15f;     // degrees of turn per pixel of captured motion
+constexpr float kPadDegrees = 0.25f;       // per reference unit dragged on the look pad
+constexpr float kStickReach = 110;         // reference units of drag for a full stick
+constexpr float kWalkAhead = 0.2f;         // game seconds each frame's walk asks for
+
+// The live UI element of `kind`-less name under a reference point (the on-screen stick and pad).
+bool on_panel(const World& world, const char* name, Vec2 point) {
+  for (const UiElement& element : ui_elements(world)) {
+    if (element.name == name && element.rect.contains(point)) return true;
+  }
+  return false;
+}
+
+FpsWeapon* weapon_of(FpsPlayer& player) { return player.object().get_component<FpsWeapon>().get(); }
+
+}  // namespace
+
+FpsPlayer* live_player() {
+  Ref<SceneObject> body = find_object("Player");
+  return body ? body->get_component<FpsPlayer>().get() : nullptr;
+}
+
+Vec2 WindowControls::to_reference(Vec2 p) const {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_->sdl(), &w, &h);
+  return {p.x / static_cast<float>(std::max(w, 1)) * kReferenceWidth,
+          (1 - p.y / static_cast<float>(std::max(h, 1))) * kReferenceHeight};
+}
+
+bool WindowControls::poll(Runtime& runtime) {
+  runtime.make_current();
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) open = false;
+    handle(event, runtime);
+  }
+  per_frame(runtime);
+  return open;
+}
+
+void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
+  FpsPlayer* player = live_player();
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0) break;
+      if (event.key.keysym.sym == SDLK_ESCAPE) {
+        runtime.input().press_back();
+        window_->set_pointer_captured(false);
+      } else if (event.key.keysym.sym == SDLK_SPACE && player != nullptr) {
+        if (FpsWeapon* weapon = weapon_of(*player)) weapon->fire();
+      } else if (event.key.keysym.sym == SDLK_r && player != nullptr && player->controls_enabled()) {
+        player->restart();
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (window_->pointer_captured()) {
+        look_dx_ += static_cast<float>(event.motion.xrel);
+        look_dy_ += static_cast<float>(event.motion.yrel);
+      } else if (held_) {
+        held_ = to_reference({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+        const Vec2 before = drag_at_;
+        drag_at_ = *held_;
+        if (drag_ == Drag::Look && player != nullptr) {
+          player->turn((drag_at_.x - before.x) * kPadDegrees, (drag_at_.y - before.y) * kPadDegrees);
+        }
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      if (window_->pointer_captured()) {
+        firing_ = true;
+        break;
+      }
+      held_ = to_reference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      drag_from_ = drag_at_ = *held_;
+      drag_ = Drag::None;
+      if (player != nullptr && player->controls_enabled() && !AdOverlay::covering(ad_exchange()) &&
+          !button_at(runtime.world(), *held_)) {
+        if (on_panel(runtime.world(), "MoveStick", *held_)) drag_ = Drag::Stick;
+        else if (on_panel(runtime.world(), "LookPad", *held_)) drag_ = Drag::Look;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      firing_ = false;
+      if (window_->pointer_captured()) break;
+      if (drag_ == Drag::None) click(runtime, {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      drag_ = Drag::None;
+      held_.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowControls::click(Runtime& runtime, Vec2 window_point) {
+  const Vec2 point = to_reference(window_point);
+  SimAdExchange& exchange = ad_exchange();
+  if (ads_->click(exchange, runtime.real_time(), point)) return;
+  const ScreenPoint pixels = runtime.ui().to_pixels(point);
+  const bool on_button = static_cast<bool>(button_at(runtime.world(), point));
+  runtime.input().tap(pixels);
+  // A click on the level itself (no button) takes the pointer for looking.
+  FpsPlayer* player = live_player();
+  if (!on_button && player != nullptr && player->controls_enabled()) window_->set_pointer_captured(true);
+}
+
+void WindowControls::per_frame(Runtime&) {
+  FpsPlayer* player = live_player();
+  const bool covered = AdOverlay::covering(ad_exchange());
+  const bool controls_on = player != nullptr && player->controls_enabled() && !covered;
+  // Entering a level takes the pointer; a pause, an outcome or an ad gives it back.
+  if (controls_on && !controls_were_on_) window_->set_pointer_captured(true);
+  if (!controls_on) window_->set_pointer_captured(false);
+  controls_were_on_ = controls_on;
+  if (player == nullptr) {
+    look_dx_ = look_dy_ = 0;
+    walking_ = false;
+    return;
+  }
+  if (look_dx_ != 0 || look_dy_ != 0) player->turn(look_dx_ * kMouseDegrees, -look_dy_ * kMouseDegrees);
+  look_dx_ = look_dy_ = 0;
+
+  float forward = 0, right = 0;
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  forward += static_cast<float>(keys[SDL_SCANCODE_W]) - static_cast<float>(keys[SDL_SCANCODE_S]);
+  right += static_cast<float>(keys[SDL_SCANCODE_D]) - static_cast<float>(keys[SDL_SCANCODE_A]);
+  if (drag_ == Drag::Stick) {
+    forward += (drag_at_.y - drag_from_.y) / kStickReach;
+    right += (drag_at_.x - drag_from_.x) / kStickReach;
+  }
+  forward = std::clamp(forward, -1.0f, 1.0f);
+  right = std::clamp(right, -1.0f, 1.0f);
+  if (forward != 0 || right != 0) {
+    walking_ = player->move(forward, right, kWalkAhead);
+  } else if (walking_) {
+    player->stop_moving();
+    walking_ = false;
+  }
+  if (firing_ && window_->pointer_captured()) {
+    if (FpsWeapon* weapon = weapon_of(*player)) weapon->fire();  // refused until the interval passed
+  }
+}
+
+}  // namespace fps::render

@@ -1,0 +1,62 @@
+#pragma once
+// A person's input in the window, turned into what the game already understands:
+// - clicks are taps through the runtime's ScriptedInput (the path a script's `tap` takes),
+//   at the point of release, mapped from the window onto the runtime's screen;
+// - Escape is the back key (and lets the pointer go);
+// - in a level (the player's controls shown) the pointer is captured: the mouse looks,
+//   the left button fires (held: as fast as the weapon allows), W A S D walk, Space fires,
+//   R is the kit's restart. Escape lets the pointer go; a click on the view takes it again;
+// - without the capture the on-screen controls work with the mouse: dragging on
+//   "MoveStick" walks, dragging on "LookPad" looks, "Fire" and "Pause" are buttons;
+// - while a full-screen ad is up, clicks go to the ad card (its close button).
+// Movement and fire go through the kit (FpsPlayer::move, turn, restart; FpsWeapon::fire),
+// which refuses them while the controls are hidden or the player is dead.
+
+#include <optional>
+
+#include "platform/math.h"
+
+union SDL_Event;
+
+namespace fps {
+class FpsPlayer;
+class Runtime;
+}
+
+namespace fps::render {
+
+class AdOverlay;
+class GlWindow;
+
+class WindowControls {
+ public:
+  WindowControls(GlWindow& window, AdOverlay& ads) : window_(&window), ads_(&ads) {}
+
+  // Takes every queued SDL event; returns false when the window was asked to close.
+  bool poll(Runtime& runtime);
+  // Where the left button is held, in reference units (for the pressed look).
+  std::optional<Vec2> held() const { return held_; }
+
+ private:
+  void handle(const SDL_Event& event, Runtime& runtime);
+  void click(Runtime& runtime, Vec2 window_point);
+  void per_frame(Runtime& runtime);  // walking, held fire, the pointer capture
+  Vec2 to_reference(Vec2 window_point) const;
+
+  GlWindow* window_;
+  AdOverlay* ads_;
+  std::optional<Vec2> held_;
+  enum class Drag { None, Stick, Look } drag_ = Drag::None;
+  Vec2 drag_from_;  // reference units
+  Vec2 drag_at_;
+  bool firing_ = false;
+  bool walking_ = false;
+  bool controls_were_on_ = false;
+  float look_dx_ = 0;  // mouse motion gathered this frame, window pixels
+  float look_dy_ = 0;
+};
+
+// The live player's kit, or nullptr.
+FpsPlayer* live_player();
+
+}  // namespace fps::render

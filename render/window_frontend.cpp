@@ -1,0 +1,143 @@
+#include "render/window_frontend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "render/ad_overlay.h"
+#include "render/png_writer.h"
+#include "render/quad_painter.h"
+#include "render/scene_painter.h"
+#include "render/sound_player.h"
+#include "render/text_cache.h"
+#include "render/ui_painter.h"
+#include "render/window_controls.h"
+#include "runtime/audio_system.h"
+#include "runtime/runtime.h"
+#include "runtime/ui_system.h"
+#include "sim/ads/ad_exchange.h"
+
+namespace fps::render {
+namespace {
+
+constexpr double kFirstFrame = 1.0 / 60;
+constexpr double kSmoothing = 0.1;  // weight of the newest frame in the counter
+
+}  // namespace
+
+Result<std::unique_ptr<WindowFrontend>> WindowFrontend::open(const FrontendSettings& settings) {
+  auto window = GlWindow::open(settings.window);
+  if (!window) return Error{window.error()};
+  auto texts = TextCache::open(default_font_path());
+  if (!texts) return Error{texts.error()};
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend());
+  frontend->settings_ = settings;
+  frontend->window_ = std::move(window).value();
+  frontend->texts_ = std::move(texts).value();
+  frontend->quads_ = std::make_unique<QuadPainter>();
+  frontend->scene_ = std::make_unique<ScenePainter>();
+  frontend->ui_ = std::make_unique<UiPainter>(*frontend->quads_, *frontend->texts_);
+  frontend->ads_ = std::make_unique<AdOverlay>(*frontend->quads_, *frontend->texts_);
+  frontend->controls_ = std::make_unique<WindowControls>(*frontend->window_, *frontend->ads_);
+  if (settings.sound) frontend->sound_ = std::make_unique<SoundPlayer>();
+  return frontend;
+}
+
+WindowFrontend::~WindowFrontend() {
+  // GL objects go while the context is alive: everything before the window.
+  controls_.reset();
+  ads_.reset();
+  ui_.reset();
+  scene_.reset();
+  quads_.reset();
+  texts_.reset();
+  sound_.reset();
+  window_.reset();
+  SDL_Quit();  // also lets go of SDL's D-Bus connection
+}
+
+double WindowFrontend::begin_frame(Runtime& runtime) {
+  const auto now = std::chrono::steady_clock::now();
+  double seconds = kFirstFrame;
+  if (!first_) seconds = std::chrono::duration<double>(now - last_start_).count();
+  first_ = false;
+  last_start_ = now;
+  stats_.frame_seconds = seconds;
+  if (seconds > 0) {
+    const double fps = 1 / seconds;
+    stats_.frames_per_second =
+        stats_.frames_per_second == 0 ? fps : stats_.frames_per_second * (1 - kSmoothing) + fps * kSmoothing;
+  }
+  if (!controls_->poll(runtime)) closed_ = true;
+  return seconds;
+}
+
+void WindowFrontend::draw(Runtime& runtime) {
+  runtime.make_current();
+  const int w = window_->width(), h = window_->height();
+  const float aspect = static_cast<float>(runtime.ui().screen_width()) / static_cast<float>(runtime.ui().screen_height());
+  scene_->draw(runtime.world(), w, h, aspect);
+  quads_->begin(w, h);
+  ui_->draw(runtime.world(), runtime.ui(), w, h, controls_->held());
+  ads_->draw(ad_exchange(), runtime.real_time(), w, h);
+  if (settings_.show_fps) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%.0f fps", stats_.frames_per_second);
+    const float scale = static_cast<float>(h) / kReferenceHeight;
+    draw_text(*quads_, *texts_, line, {8 * scale, static_cast<float>(h) - 40 * scale, 200 * scale, 32 * scale},
+              static_cast<int>(std::lround(22 * scale)), Color{1, 1, 0.4f, 1}, -1);
+  }
+  quads_->flush();
+}
+
+void WindowFrontend::end_frame(Runtime& runtime) {
+  const auto started = std::chrono::steady_clock::now();
+  draw(runtime);
+  texts_->end_frame();
+  if (sound_) sound_->update(runtime.audio());
+  window_->swap();
+  stats_.draw_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+Status WindowFrontend::screenshot(Runtime& runtime, const std::string& path) {
+  draw(runtime);
+  glFinish();
+  return write_framebuffer_png(path, window_->width(), window_->height());
+}
+
+void WindowFrontend::push_click(float reference_x, float reference_y) {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_->sdl(), &w, &h);
+  const int x = static_cast<int>(std::lround(reference_x / kReferenceWidth * static_cast<float>(w)));
+  const int y = static_cast<int>(std::lround((1 - reference_y / kReferenceHeight) * static_cast<float>(h)));
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = SDL_GetWindowID(window_->sdl());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+  }
+}
+
+bool WindowFrontend::push_key(const std::string& name) {
+  const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+  if (key == SDLK_UNKNOWN) return false;
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(window_->sdl());
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+  }
+  return true;
+}
+
+}  // namespace fps::render

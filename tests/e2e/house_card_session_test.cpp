@@ -1,0 +1,148 @@
+// The house full-screen card through the real binary: a phone online at start-up fetches the
+// publisher's documents and caches the card's pictures; in a level every network fails at the
+// pause, so the fallback rotation loads the card's scene on top of the level with a cached
+// picture, and the back key or the card's close button removes it and asks for the banner.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/testing_loopback_server.h"
+#include "tests/adconfig/chain_fixture.h"
+#include "tests/e2e/game_process.h"
+#include "tests/promo/promo_fixture.h"
+
+namespace fps::e2e {
+namespace {
+
+using fps::testing::encrypted;
+using fps::testing::png_bytes;
+using fps::testing::xml_document;
+
+// The full-screen list is built from FULAdB..FULAdF (FULAdA joins the icon list).
+const std::vector<std::string> kCardApps = {"com.promo.delta", "com.promo.echo"};
+
+constexpr char kCardScene[] = "FullScrenInstertitial";
+
+// Every network fails every request; then, once the documents are in and the card's pictures
+// are cached (1 s and 3 s after the chain ends), level 1 is entered and paused.
+constexpr char kPausedWithNothingFilled[] =
+    "fill admob 0\nfill fb 0\nfill unityad 0\nfill adcolony 0\nfill applovin 0\nfill startapp 0\n"
+    "fill irns 0\nfill cb 0\n"
+    "wait 6\ntap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ndump-ui\n";
+
+class HouseCardSessionTest : public ::testing::Test {
+ protected:
+  HouseCardSessionTest() {
+    write_file(assets_dir() + "/Data.xml", encrypted(xml_document({{"AO_UR", server_.url("/account.txt")},
+                                                                  {"GO_UR", server_.url("/global.txt")},
+                                                                  {"StartApp_ID", "208415937"}})) +
+                                               "\n");
+    // The account document holds the orders; the global one leaves them alone (no CheckAdmb).
+    server_.respond("/account.txt", 200,
+                    encrypted(xml_document({{"Inster_StartAdOrder", "admob,fb,applovin,startapp"},
+                                            {"Inster_GPAdOrder", "applovin,admob"},
+                                            {"Inster_ExitAdOrder", "admob,irns"},
+                                            {"Video_AdOrder", "applovin,admob"}})),
+                    "text/plain");
+    fps::testing::Attributes global = {{"CheckAdIcon", "true"},
+                                       {"CheckFull_Pause", "false"},  // a switch that is on turns its placement off
+                                       {"CheckFull_LevelMain", "true"},
+                                       {"AO_N", "Ironclad Mobile Games"},
+                                       {"StartApp_ID", "208415937"},
+                                       {"FbBaner_ID", "fb-banner-7"},
+                                       {"FbInter_ID", "fb-inter-1"}};
+    const char* keys[] = {"FULAdB", "FULAdC"};
+    for (std::size_t i = 0; i < kCardApps.size(); ++i) {
+      global[keys[i]] = server_.url("/" + kCardApps[i] + ".png");
+      auto bytes = png_bytes(40 + static_cast<int>(i), 30);
+      server_.respond("/" + kCardApps[i] + ".png", 200, std::string(bytes.begin(), bytes.end()), "image/png");
+    }
+    server_.respond("/global.txt", 200, encrypted(xml_document(global)), "text/plain");
+  }
+
+  std::string assets_dir() const { return runner_.folder() + "/assets"; }
+  std::string data_dir() const { return runner_.folder() + "/data"; }
+  static void write_file(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::vector<std::string> args() const {
+    return {"--assets", assets_dir(), "--data", data_dir(), "--connectivity", "wifi"};
+  }
+
+  GameRunner runner_;
+  LoopbackServer server_;
+};
+
+// Index of the first log line equal to `text` at or after line `from`; -1 when there is none.
+int index_of(const GameRun& run, const std::string& text, int from = 0) {
+  for (int i = from; i < static_cast<int>(run.log.size()); ++i) {
+    if (run.log[static_cast<std::size_t>(i)].text == text) return i;
+  }
+  return -1;
+}
+
+// The first SDK banner request of any network from line `from` on; -1 when there is none.
+int first_banner_request(const GameRun& run, int from) {
+  for (int i = from; i < static_cast<int>(run.log.size()); ++i) {
+    const std::string& text = run.log[static_cast<std::size_t>(i)].text;
+    if (text.starts_with("sdk ") && text.find(" load banner") != std::string::npos) return i;
+  }
+  return -1;
+}
+
+TEST_F(HouseCardSessionTest, WithNothingFilledThePauseShowsTheCachedCardAndItsCloseAsksForTheBanner) {
+  struct Case {
+    const char* close;  // the script line that closes the card
+    const char* pressed;  // the UI line the close leaves, if any
+  };
+  for (const Case& c : {Case{"back", ""}, Case{"tap CloseAd", "ui: pressed CloseAd"}}) {
+    SCOPED_TRACE(c.close);
+    std::filesystem::remove_all(data_dir());
+    const int requests_before = server_.request_count("/" + kCardApps[0] + ".png");
+    GameRun run = runner_.run(std::string(kPausedWithNothingFilled) + c.close + "\nwait 1\ndump-ui\n", args());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged("globalcomplete"));
+    for (const auto& app : kCardApps) {
+      EXPECT_TRUE(std::filesystem::exists(data_dir() + "/" + app + "%fulladd.png")) << app;
+    }
+    // Cached once by the catalogue; the card read its picture from the cache.
+    EXPECT_EQ(server_.request_count("/" + kCardApps[0] + ".png"), requests_before + 1);
+
+    const int paused = index_of(run, "ui: pressed Pause");
+    ASSERT_GE(paused, 0);
+    const int loaded = index_of(run, std::string("scene: load \"") + kCardScene + "\" 4 additive", paused);
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(run.count(std::string("scene: load \"") + kCardScene + "\" 4 additive"), 1);
+    // The card is up with its picture and its close button.
+    const int listed = index_of(run, "ui: rawimage FullScreenAd", loaded);
+    EXPECT_GE(listed, 0);
+    EXPECT_GE(index_of(run, "ui: button CloseAd interactable", loaded), 0);
+    const nlohmann::json& pause = run.report["ads"]["moments"]["pause"];
+    EXPECT_EQ(pause, (nlohmann::json{{"calls", 1}, {"suppressed", 0}, {"shows", {{"myinster", 1}}}}));
+
+    // The close removes the card's scene and a banner is asked for again.
+    if (*c.pressed != '\0') {
+      EXPECT_GE(index_of(run, c.pressed, loaded), 0);
+    }
+    const int unloaded = index_of(run, std::string("scene: unload \"") + kCardScene + "\"", loaded);
+    ASSERT_GE(unloaded, 0);
+    // The card hid the banner; the close asks for it again in its own frame (before the
+    // scene goes at the end of that frame), not while the card was up.
+    const int banner = first_banner_request(run, loaded);
+    ASSERT_GE(banner, 0);
+    EXPECT_DOUBLE_EQ(run.log[static_cast<std::size_t>(banner)].time, run.log[static_cast<std::size_t>(unloaded)].time)
+        << run.log[static_cast<std::size_t>(banner)].text;
+    EXPECT_TRUE(run.logged("sdk fb load banner fb-banner-7"));
+    // The listing after the close: no card, and the paused level under it is as it was.
+    EXPECT_EQ(index_of(run, "ui: rawimage FullScreenAd", unloaded), -1);
+    EXPECT_GE(index_of(run, "ui: panel PausePanel", unloaded), 0);
+  }
+}
+
+}  // namespace
+}  // namespace fps::e2e
