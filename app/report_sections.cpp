@@ -21,9 +21,12 @@ void SessionWatches::install(Session& session) {
     log->add(real_seconds, line);
     chain->add(real_seconds, line);
   });
-  session.add_frame_observer([banners = banners_](Session& s) {
+  // A frame's length is what the real clock moved (1/60 s headless, the refresh in a window).
+  session.add_frame_observer([banners = banners_, last = session.runtime().real_time()](Session& s) mutable {
     s.runtime().make_current();
-    banners->sample(Session::kFrameSeconds);
+    const double now = s.runtime().real_time();
+    banners->sample(now - last);
+    last = now;
   });
 }
 

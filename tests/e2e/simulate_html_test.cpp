@@ -67,8 +67,16 @@ TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {
   const std::string text = read_text(out);
   ASSERT_TRUE(text.starts_with("Online start, 3 documents, seed 1")) << text;
   EXPECT_NE(html.find("Online start, 3 documents, seed 1"), std::string::npos);
-  EXPECT_NE(html.find("<td>myinster</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td>applovin</td>"), std::string::npos);
+  // Every network the totals name as showing is a row of the networks table.
+  const std::string shows_line = "shows per network:";
+  const auto at = text.find(shows_line);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream shows(text.substr(at + shows_line.size(), text.find('\n', at) - at - shows_line.size()));
+  int networks = 0;
+  for (std::string keyword, count; shows >> keyword >> count; ++networks) {
+    EXPECT_NE(html.find("<td>" + keyword + "</td>"), std::string::npos) << keyword;
+  }
+  EXPECT_GT(networks, 0) << text;
   // The same arguments, the same page.
   const std::string again = folder.path() + "/again.html";
   ASSERT_EQ(run_tool({"simulate", "--plain", samples + "local.xml", samples + "account.xml", samples + "global.xml",
