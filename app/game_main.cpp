@@ -8,9 +8,10 @@
 
 #include "app/ad_script_commands.h"
 #include "app/ads_report.h"
+#include "app/autoplay.h"
 #include "app/data_folders.h"
 #include "app/game_options.h"
-#include "app/level_run.h"
+#include "app/report_sections.h"
 #include "app/scene_list.h"
 #include "app/script_commands.h"
 #include "app/session.h"
@@ -50,6 +51,8 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // Everything that can be wrong with the command line is found before the first frame.
   CommandTable commands = standard_commands();
   add_ad_commands(commands);
+  AutoPlayer* bot = nullptr;  // set once the session is made, for "autoplay on|off"
+  add_autoplay_command(commands, &bot);
   Script script;
   if (!options.script_file.empty()) {
     Result<std::string> text = read_file(options.script_file);
@@ -118,21 +121,31 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   Session session(setup, std::move(scenes), log);
   session.device().set_reachability(options.connectivity);
+  SessionWatches watches;
+  watches.install(session);
   session.runtime().make_current();
   moment_tally().start();  // the report's "ads" counts every moment from the first frame
   if (window) session.set_frame_driver(std::move(window));
-  if (options.script_file.empty()) {
-    session.run_until_end();
-  } else {
+  AutoplaySetup autoplay;
+  autoplay.mode = autoplay_mode_from_name(options.autoplay_mode).value_or(AutoplayMode::Levels);
+  autoplay.runs = options.autoplay_runs;
+  if (options.autoplay_level > 0) autoplay.level = options.autoplay_level;
+  AutoPlayer player(session, commands, autoplay);
+  bot = &player;
+  if (!options.script_file.empty()) {
+    // With a script the auto-player plays its waits (as after "autoplay on").
+    if (options.autoplay) session.set_wait_driver([&player](double until) { player.play_until(until); });
     session.run_script(script, commands);
+  } else if (options.autoplay) {
+    session.run_frames(1);  // the first frame builds the start scene
+    player.play_until_done();
+    if (!session.ended()) session.end_autoplay();
+  } else {
+    session.run_until_end();
   }
   if (!options.report_file.empty()) {
     SessionReport report = standard_report(options.seed);
-    add_ads_section(report);
-    report.add("levels", [](Session& s) {
-      s.runtime().make_current();
-      return levels_section(level_runs.get());
-    });
+    watches.add_sections(report);
     Status written = write_report(report.build(session), options.report_file);
     if (!written) return fail(err, written.error());
   }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "app/autoplay.h"
+
 namespace fps::app {
 namespace {
 
@@ -64,6 +66,26 @@ const std::map<std::string, Setter>& valued_options() {
          o.connectivity = found->second;
          return ok_status();
        }},
+      {"levels",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto runs = parse_number<int>(v);
+         if (!runs || *runs < 1) return Error{"--levels needs a positive number of level runs, not \"" + v + "\""};
+         o.autoplay_runs = *runs;
+         return ok_status();
+       }},
+      {"level",
+       [](GameOptions& o, const std::string& v) -> Status {
+         auto level = parse_number<int>(v);
+         if (!level || *level < 1 || *level > 18) return Error{"--level needs a level from 1 to 18, not \"" + v + "\""};
+         o.autoplay_level = *level;
+         return ok_status();
+       }},
+      {"mode",
+       [](GameOptions& o, const std::string& v) -> Status {
+         if (!autoplay_mode_from_name(v)) return Error{"--mode needs levels, kill-count or arcade, not \"" + v + "\""};
+         o.autoplay_mode = v;
+         return ok_status();
+       }},
       {"platform",
        [](GameOptions& o, const std::string& v) -> Status {
          auto platform = platform_from_name(v);
@@ -104,7 +126,7 @@ Result<GameOptions> parse_options(const std::vector<std::string>& args) {
     static const std::map<std::string, bool GameOptions::*> flags = {
         {"help", &GameOptions::help},         {"fresh", &GameOptions::fresh},
         {"headless", &GameOptions::headless}, {"fullscreen", &GameOptions::fullscreen},
-        {"show-fps", &GameOptions::show_fps},
+        {"show-fps", &GameOptions::show_fps}, {"autoplay", &GameOptions::autoplay},
     };
     if (auto flag = flags.find(name); flag != flags.end()) {
       if (inline_value) return Error{"--" + name + " takes no value"};
@@ -150,7 +172,8 @@ Options:
   --connectivity C     the phone's connection at start: none (default: offline, only the
                        shipped configuration document is read), carrier or wifi
   --log FILE           write the session log to FILE (default: stderr)
-  --report FILE.json   write the session report (JSON) to FILE at the end
+  --report FILE        write the session report at the end: JSON, or one HTML page
+                       when FILE ends in .html
   --max-seconds S      end the session after S seconds of the game's real clock (default 600
                        headless, no limit in a window)
   --scene NAME         start in the scene NAME instead of the first of the build list
@@ -158,6 +181,12 @@ Options:
   --headless           no window, even with a display
   --fullscreen         the window covers the screen
   --show-fps           a frame-rate counter in the window's top left corner
+  --autoplay           the auto-player plays: through the menu into the highest level
+                       unlocked, walking to the enemies and shooting, closing ads, on to
+                       the next level after a win and again after a loss
+  --levels N           the auto-player stops after N level runs (default: the time limit)
+  --level N            the level (1..18) it picks in the menu (default: the highest unlocked)
+  --mode M             what it plays: levels (default), kill-count or arcade
   --help               show this text
 
 Exit status: 0 when the session ends (quit, end of script, time limit); 1 on bad options, an

@@ -29,6 +29,12 @@ struct GameOptions {
   // the shipped document, so a run never depends on whatever listens at the addresses the
   // documents name. A script's "connectivity" command changes it later.
   NetworkReachability connectivity = NetworkReachability::NotReachable;
+  // The auto-player (app/autoplay.h): plays from the first frame, or after a script's
+  // "autoplay on" when a script is given too.
+  bool autoplay = false;
+  int autoplay_runs = 0;             // --levels: level runs to play; 0: until the time limit
+  int autoplay_level = 0;            // --level: the level to pick; 0: the highest unlocked
+  std::string autoplay_mode = "levels";  // --mode: levels, kill-count or arcade
   bool help = false;
   // The window: opened unless --headless, when a display is present.
   bool headless = false;

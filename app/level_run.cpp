@@ -3,6 +3,7 @@
 #include "game/saved_keys.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/time.h"
 
 namespace fps::app {
 namespace {
@@ -20,6 +21,7 @@ void LevelRunRecorder::on_started() {
     record.level = my_game->crlvl;
   }
   record.cash = settings().get_int(kTotalCashKey, 0);
+  record.started = real_time();
   std::vector<LevelRunRecord>& runs = level_runs.get();
   index_ = static_cast<int>(runs.size());
   runs.push_back(record);
@@ -36,6 +38,7 @@ void LevelRunRecorder::update() {
   if (FpsWeapon* gun = weapon.get()) record.shots_fired = gun->shots_fired;
   if (FpsPlayer* body = player.get()) record.hits_taken = body->hits_taken;
   if (record.outcome != "none") return;
+  record.duration = real_time() - record.started;
   // Either manager's end panels: in the menu mode the player's death still ends the run
   // through MyGameManager's failed panel.
   GameManager* menu = game.get();
@@ -52,7 +55,11 @@ void LevelRunRecorder::update() {
 nlohmann::json levels_section(const std::vector<LevelRunRecord>& runs) {
   nlohmann::json list = nlohmann::json::array();
   for (const LevelRunRecord& run : runs) {
+    const bool kill_count = run.manager == manager_name(PlayMode::KillCount);
     list.push_back({{"manager", run.manager},
+                    {"mode", mode_name(kill_count ? PlayMode::KillCount : PlayMode::Menu)},
+                    {"started", run.started},
+                    {"duration", run.duration},
                     {"level", run.level},
                     {"outcome", run.outcome},
                     {"kills", run.kills},

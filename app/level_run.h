@@ -26,7 +26,12 @@ struct LevelRunRecord {
   int shots_fired = 0;
   int hits_taken = 0;
   int cash = 0;                   // "Total_Cash" after the run (so far)
+  double started = 0;             // real clock of the run's first frame
+  double duration = 0;            // real seconds until its outcome (so far, while "none")
 };
+
+// "levels" for the level-selection mode, "kill-count" for MyGameManager's.
+inline const char* mode_name(PlayMode mode) { return mode == PlayMode::Menu ? "levels" : "kill-count"; }
 
 inline ProcessStatic<std::vector<LevelRunRecord>> level_runs;
 

@@ -29,6 +29,7 @@ const char* session_end_name(SessionEnd end) {
     case SessionEnd::ScriptQuit: return "script quit";
     case SessionEnd::ScriptEnd: return "end of script";
     case SessionEnd::TimeLimit: return "time limit";
+    case SessionEnd::AutoplayDone: return "autoplay done";
     case SessionEnd::WindowClosed: return "window closed";
   }
   return "running";
@@ -43,7 +44,8 @@ Session::Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std:
   options.seed = setup_.seed;
   options.device = device_;
   web_ = std::make_shared<CurlWeb>();
-  options.web_backend = web_;  // kept typed: the session finishes its transfers in lockstep
+  journal_ = std::make_shared<WebJournal>(web_);
+  options.web_backend = journal_;  // web_ kept typed: the session finishes its transfers in lockstep
   options.echo_log = false;  // the session log writes every line, stamped
   runtime_ = std::make_unique<Runtime>(std::move(options));
   for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -87,10 +89,14 @@ void Session::step() {
   if (ended()) return;
   const double seconds = driver_ ? driver_->begin_frame(*runtime_) : kFrameSeconds;
   const auto started = std::chrono::steady_clock::now();
+  journal_->set_clock(runtime_->real_time());
   runtime_->step(seconds);
   finish_web_requests();
+  journal_->set_clock(runtime_->real_time());
+  journal_->collect();
   wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   drain_log();
+  for (auto& observer : frame_observers_) observer(*this);
   if (driver_) driver_->end_frame(*runtime_);
   if (driver_ && driver_->closed()) {
     end_ = SessionEnd::WindowClosed;
@@ -125,6 +131,12 @@ void Session::run_frames(long frames) {
 
 void Session::run_seconds(double seconds) {
   const double until = runtime_->real_time() + seconds;
+  if (wait_driver_ && !driving_) {
+    driving_ = true;
+    const auto driver = wait_driver_;  // the driver may switch itself off
+    driver(until);
+    driving_ = false;
+  }
   while (!ended() && runtime_->real_time() < until - kClockSlack) step();
 }
 

@@ -9,6 +9,7 @@
 // the same log whatever the machine's speed.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/script.h"
 #include "app/session_control.h"
 #include "app/session_log.h"
+#include "app/web_journal.h"
 #include "platform/fpskit.h"
 #include "runtime/runtime.h"
 #include "sim/sim_device.h"
@@ -35,6 +37,7 @@ enum class SessionEnd {
   ScriptQuit,  // the script's quit command
   ScriptEnd,   // the last command ran
   TimeLimit,   // the real-clock limit was reached
+  AutoplayDone,  // the auto-player played the level runs it was asked for
   WindowClosed,  // the person closed the window
 };
 const char* session_end_name(SessionEnd end);
@@ -77,6 +80,18 @@ class Session final : public SessionControl {
   SimDevice& device() { return *device_; }
   const std::vector<SceneLoad>& scene_loads() const { return scene_loads_; }
   long log_lines() const { return log_.lines_written(); }
+  // Every web request of the session so far.
+  const WebJournal& web_journal() const { return *journal_; }
+  // Runs after every frame (once its web requests are done and its log lines written).
+  void add_frame_observer(std::function<void(Session&)> observer) { frame_observers_.push_back(std::move(observer)); }
+  // Hears every log line as it is written: the real clock and the text without its stamp.
+  void set_log_observer(std::function<void(double, const std::string&)> observer) {
+    log_.set_line_observer(std::move(observer));
+  }
+  // While set, `wait` hands its time to the driver (the auto-player), which must run frames
+  // until the real clock reaches the time it is given. Waits the driver itself makes are
+  // plain frames.
+  void set_wait_driver(std::function<void(double until)> driver) { wait_driver_ = std::move(driver); }
   // Wall-clock seconds spent running frames (for the report and the benchmark only).
   double wall_seconds() const { return wall_seconds_; }
 
@@ -88,6 +103,8 @@ class Session final : public SessionControl {
   void set_connectivity(NetworkReachability reachability) override;
   void dump_ui() override;
   void quit() override;
+  // The auto-player's runs are done: the session ends (AutoplayDone).
+  void end_autoplay() { end_ = SessionEnd::AutoplayDone; }
   void move_player(float forward, float right, double seconds) override;
   void turn_player(float yaw, float pitch) override;
   void aim_at(const std::string& name) override;
@@ -115,6 +132,10 @@ class Session final : public SessionControl {
   SessionSetup setup_;
   std::shared_ptr<SimDevice> device_;
   std::shared_ptr<CurlWeb> web_;  // the runtime's web backend, made here to poll it directly
+  std::shared_ptr<WebJournal> journal_;  // what the runtime sees of web_: it notes each request
+  std::vector<std::function<void(Session&)>> frame_observers_;
+  std::function<void(double)> wait_driver_;
+  bool driving_ = false;  // inside the wait driver
   std::unique_ptr<Runtime> runtime_;
   SessionLog log_;
   std::vector<SceneLoad> scene_loads_;

@@ -28,6 +28,7 @@ void SessionLog::drain(LogCapture& capture, double real_seconds) {
     shown += '\n';
     *out_ << shown;
     ++lines_;
+    if (observer_) observer_(real_seconds, line);
   }
   out_->flush();
   capture.clear();

@@ -3,6 +3,7 @@
 // as "[S.SSS] " (seconds, three decimals). Nothing else goes into it, so two runs with the
 // same seed, script and data folder write the same bytes.
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -24,9 +25,12 @@ class SessionLog {
   // one line.
   void drain(LogCapture& capture, double real_seconds);
   long lines_written() const { return lines_; }
+  // Hears every line as written (its clock and its text, without the stamp).
+  void set_line_observer(std::function<void(double, const std::string&)> observer) { observer_ = std::move(observer); }
 
  private:
   std::ostream* out_;
+  std::function<void(double, const std::string&)> observer_;
   long lines_ = 0;
 };
 

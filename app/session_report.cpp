@@ -3,6 +3,7 @@
 #include <climits>
 #include <fstream>
 
+#include "app/html_report.h"
 #include "app/session.h"
 #include "platform/settings.h"
 
@@ -65,7 +66,11 @@ SessionReport standard_report(std::uint64_t seed) {
 Status write_report(const nlohmann::json& report, const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return Error{"cannot write the report " + path};
-  out << report.dump(2) << '\n';
+  if (is_html_path(path)) {
+    out << session_report_html(report);
+  } else {
+    out << report.dump(2) << '\n';
+  }
   out.flush();
   if (!out) return Error{"cannot write the report " + path};
   return ok_status();

@@ -40,7 +40,8 @@ SessionReport standard_report(std::uint64_t seed);
 // Every key of the store by name: integers as numbers, texts as strings.
 nlohmann::json settings_section(SettingsStore& store);
 
-// Writes the report (pretty-printed, with a final line break) to `path`.
+// Writes the report to `path`: pretty-printed JSON with a final line break, or the HTML page
+// of html_report.h when the path ends in ".html" or ".htm".
 Status write_report(const nlohmann::json& report, const std::string& path);
 
 }  // namespace fps::app

@@ -1,6 +1,6 @@
-// The headless game's speed: a second of the busiest menu screen, and the demo script
-// against the length of its session on the runtime's clock (how many times faster than
-// real time a scripted session runs; the aim is at least 1000x).
+// The headless game's speed: a second of the busiest menu screen, the demo script against
+// the length of its session on the runtime's clock (how many times faster than real time a
+// scripted session runs; the aim is at least 1000x), and the auto-player through a level.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,8 @@
 #include <sstream>
 #include <streambuf>
 
+#include "app/ad_script_commands.h"
+#include "app/autoplay.h"
 #include "app/scene_list.h"
 #include "app/script_commands.h"
 #include "app/session.h"
@@ -90,5 +92,26 @@ void BM_DemoScript(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(session_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DemoScript)->Unit(benchmark::kMillisecond);
+
+// The auto-player from the menu through one won level run (menu level 1, its ads closed on
+// the way), a fresh data folder each time. "game_x" is game seconds per wall-clock second.
+void BM_AutoplayLevel(benchmark::State& state) {
+  fps::app::CommandTable commands = fps::app::standard_commands();
+  fps::app::add_ad_commands(commands);
+  NullBuffer null_buffer;
+  std::ostream log(&null_buffer);
+  double game_seconds = 0;
+  for (auto _ : state) {
+    fps::TempFolder data;
+    Session session(setup_in(data.path()), fps::app::game_scenes(), log);
+    session.run_frames(1);
+    fps::app::AutoPlayer player(session, commands, {.mode = fps::app::AutoplayMode::Levels, .runs = 1, .level = {}});
+    player.play_until_done();
+    if (!player.done()) state.SkipWithError("the level run did not end");
+    game_seconds += session.runtime().game_time();
+  }
+  state.counters["game_x"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AutoplayLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libxml2-dev libstb-dev libcpp-httplib-dev nlohmann-json3-dev
   libbullet-dev libbox2d-dev librecast-dev
   clang libclang-rt-14-dev
+  nginx-light
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
 )

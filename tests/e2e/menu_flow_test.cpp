@@ -143,8 +143,10 @@ TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
   ASSERT_EQ(a.exit_code, 0) << a.stderr_text;
   EXPECT_FALSE(a.raw_log.empty());
   EXPECT_EQ(a.raw_log, b.raw_log);
-  a.report.erase("wall_seconds");
-  b.report.erase("wall_seconds");
+  for (const char* wall_clock : {"wall_seconds", "speed"}) {
+    a.report.erase(wall_clock);
+    b.report.erase(wall_clock);
+  }
   EXPECT_EQ(a.report, b.report);
   EXPECT_EQ(a.report["seed"], 7);
 }

@@ -111,7 +111,7 @@ const char* const kServeHelp =
 const char* const kSimulateHelp =
     "Usage: adconfig simulate [--plain] [--kind KIND] FILE... [--fill NET=R,...]\n"
     "         [--latency NET=S,...] [--seed N] [--platform P] [--moments LIST] [--every S]\n"
-    "         [--house-ad cached|missing] [--trace] [--json]\n"
+    "         [--house-ad cached|missing] [--trace] [--json] [--html FILE]\n"
     "\n"
     "Applies the documents as the game's loader chain does (the first as the local document,\n"
     "the second as the account document, the third as the global document; --kind as in\n"
@@ -142,6 +142,9 @@ const char* const kSimulateHelp =
     "  --trace                write the session log (stamped with the game's clock) to stderr\n"
     "  --json                 print one JSON object: \"moments\" (each with \"moment\",\n"
     "                         \"order\", \"shown\", \"fallback\", \"time\") and \"totals\"\n"
+    "  --html FILE            also write the run as one HTML page to FILE: the waterfall\n"
+    "                         per placement and the impressions over time as charts, the\n"
+    "                         moments and the totals (no script, nothing loaded from elsewhere)\n"
     "  --pass-phrase-file F   read the pass phrase from F's first line instead of\n"
     "                         FPS_CONFIG_PASSPHRASE\n"
     "\n"

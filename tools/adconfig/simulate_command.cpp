@@ -15,6 +15,7 @@
 #include "tools/adconfig/ad_simulation.h"
 #include "tools/adconfig/commands.h"
 #include "tools/adconfig/pass_phrase.h"
+#include "tools/adconfig/simulation_page.h"
 #include "tools/adconfig/tool_files.h"
 
 namespace fps::tool {
@@ -35,6 +36,7 @@ struct SimulateOptions {
   std::optional<std::string> pass_phrase_file;
   bool plain = false;
   bool json = false;
+  std::optional<std::string> html_file;  // --html: the page goes there as well
   bool help = false;
 };
 
@@ -109,6 +111,10 @@ Result<SimulateOptions> parse(Arguments& args, const CommonOptions& common) {
     } else if (args.take_option("--json")) {
       if (Status flag = args.refuse_value("--json"); !flag) return Error{flag.error()};
       options.json = true;
+    } else if (args.take_option("--html")) {
+      Result<std::string> file = value_of("--html");
+      if (!file) return Error{file.error()};
+      options.html_file = file.value();
     } else if (args.take_option("--trace")) {
       if (Status flag = args.refuse_value("--trace"); !flag) return Error{flag.error()};
       options.setup.trace = true;
@@ -200,11 +206,14 @@ std::string counts_line(const std::map<std::string, int>& counts) {
   return line;
 }
 
+std::string heading(const SimulationResult& result, const SimulateOptions& options) {
+  return std::string(result.online ? "Online" : "Offline") + " start, " + std::to_string(options.documents.size()) +
+         " document" + (options.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
+         ", a moment every " + fixed(options.setup.every, 1) + " s";
+}
+
 std::string text_report(const SimulationResult& result, const SimulateOptions& options) {
-  std::string out = std::string(result.online ? "Online" : "Offline") + " start, " +
-                    std::to_string(options.documents.size()) + " document" +
-                    (options.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
-                    ", a moment every " + fixed(options.setup.every, 1) + " s\n\n";
+  std::string out = heading(result, options) + "\n\n";
   out += "      time  moment  order  shown\n";
   for (const SimulatedMoment& m : result.moments) {
     std::string time = fixed(m.time, 1);
@@ -272,6 +281,12 @@ Status run_simulate(Arguments& args, CommonOptions common) {
   Result<SimulationResult> result = run_simulation(options.setup);
   if (!result) return Error{result.error()};
   if (options.setup.trace) std::fputs(result.value().trace.c_str(), stderr);
+  if (options.html_file) {
+    if (Status written = write_output_file(*options.html_file, simulation_html(result.value(), heading(result.value(), options)));
+        !written) {
+      return Error{written.error()};
+    }
+  }
   return write_stdout(options.json ? json_report(result.value()) : text_report(result.value(), options));
 }
 

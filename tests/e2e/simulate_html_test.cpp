@@ -1,0 +1,91 @@
+// adconfig simulate --html on the sample chain: one self-contained page with the waterfall
+// per placement and the impressions over time, holding what the text output says.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/testing.h"
+#include "tests/app/html_check.h"
+
+extern char** environ;
+
+namespace fps::e2e {
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs build/bin/adconfig with `args`, its stdout into `out_path`; the exit status.
+int run_tool(const std::vector<std::string>& args, const std::string& out_path) {
+  const std::string binary = std::string(FPS_BIN_DIR) + "/adconfig";
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {
+  TempFolder folder;
+  const std::string samples = std::string(FPS_SOURCE_DIR) + "/assets/config/";
+  const std::string page = folder.path() + "/simulation.html";
+  const std::string out = folder.path() + "/out.txt";
+  ASSERT_EQ(run_tool({"simulate", "--plain", samples + "local.xml", samples + "account.xml", samples + "global.xml",
+                      "--moments", "pause*3,fail*2,select,exit,video*2", "--house-ad", "cached", "--fill", "admob=0",
+                      "--html", page},
+                     out),
+            0);
+  const std::string html = read_text(page);
+  ASSERT_TRUE(html.starts_with("<!DOCTYPE html>")) << html.substr(0, 200);
+  EXPECT_EQ(fps::testing::html_nesting_error(html), "");
+  EXPECT_EQ(fps::testing::html_outside_reference(html), "");
+  for (const char* id : {"summary", "placements", "impressions", "networks", "moments"}) {
+    EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
+  }
+  EXPECT_NE(html.find("<svg"), std::string::npos);
+  // The text output still goes to stdout, and the page holds its heading and shows.
+  const std::string text = read_text(out);
+  ASSERT_TRUE(text.starts_with("Online start, 3 documents, seed 1")) << text;
+  EXPECT_NE(html.find("Online start, 3 documents, seed 1"), std::string::npos);
+  // Every network the totals name as showing is a row of the networks table.
+  const std::string shows_line = "shows per network:";
+  const auto at = text.find(shows_line);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream shows(text.substr(at + shows_line.size(), text.find('\n', at) - at - shows_line.size()));
+  int networks = 0;
+  for (std::string keyword, count; shows >> keyword >> count; ++networks) {
+    EXPECT_NE(html.find("<td>" + keyword + "</td>"), std::string::npos) << keyword;
+  }
+  EXPECT_GT(networks, 0) << text;
+  // The same arguments, the same page.
+  const std::string again = folder.path() + "/again.html";
+  ASSERT_EQ(run_tool({"simulate", "--plain", samples + "local.xml", samples + "account.xml", samples + "global.xml",
+                      "--moments", "pause*3,fail*2,select,exit,video*2", "--house-ad", "cached", "--fill", "admob=0",
+                      "--html", again},
+                     out),
+            0);
+  EXPECT_EQ(read_text(again), html);
+}
+
+}  // namespace
+}  // namespace fps::e2e
