@@ -17,6 +17,7 @@
 #include "app/level_builder.h"
 #include "app/level_files.h"
 #include "app/level_run.h"
+#include "app/native_builders.h"
 #include "app/play_mode.h"
 #include "app/scenes.h"
 #include "app/ui_builder.h"
@@ -87,8 +88,8 @@ Ref<Button> hud_button(const Ref<SceneObject>& parent, const Ref<MyGameManager>&
 }
 
 Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name, const std::string& title,
-                        Tweenbuttons from) {
-  auto panel = make_panel(canvas, name, {0, 0}, {720, 460}, kDialogColor);
+                        Tweenbuttons from, Vec2 position = {0, 0}) {
+  auto panel = make_panel(canvas, name, position, {720, 460}, kDialogColor);
   make_text(panel, name + "Title", {0, 160}, {640, 70}, title, 44);
   auto tween = panel->add_component<tweens>();
   tween->buttonTween = from;
@@ -193,14 +194,25 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
     if (manager) manager->menugame("Pause");
   });
   auto canvas = make_canvas("LevelCanvas", 4);
-  auto pause = dialog(canvas, "PausePanel", "Paused", Tweenbuttons::bringToTop);
+  // The pause and end dialogs stand left of centre: their native ad panels go on the right,
+  // laid out on a see-through layer the size of the screen that shows and hides with them.
+  const Vec2 with_ad{-200, 0};
+  auto add_native_panel = [&with_ad](const Ref<SceneObject>& dialog_object, const std::string& name,
+                                     NAd_Placement place) {
+    auto layer = make_panel(dialog_object, name + "Layer", {-with_ad.x, -with_ad.y}, kScreen, Color{0, 0, 0, 0});
+    make_native_panel(layer, name, place, {430, 0});
+  };
+  auto pause = dialog(canvas, "PausePanel", "Paused", Tweenbuttons::bringToTop, with_ad);
+  add_native_panel(pause, "PauseNativePanel", NAd_Placement::Pause);
   manager_button(pause, manager, "Resume", {0, 50}, "Resume");
   manager_button(pause, manager, "Restart", {0, -40}, "Restart");
   manager_button(pause, manager, "Menu", {0, -130}, "Main menu");
-  auto complete = dialog(canvas, "LevelCompletePanel", "Mission complete", Tweenbuttons::bringToDown);
+  auto complete = dialog(canvas, "LevelCompletePanel", "Mission complete", Tweenbuttons::bringToDown, with_ad);
+  add_native_panel(complete, "CompleteNativePanel", NAd_Placement::Success);
   manager_button(complete, manager, "Next", {0, 20}, "Play again");
   manager_button(complete, manager, "Menu", {0, -90}, "Main menu");
-  auto failed = dialog(canvas, "LevelFailedPanel", "Mission failed", Tweenbuttons::bringToDown);
+  auto failed = dialog(canvas, "LevelFailedPanel", "Mission failed", Tweenbuttons::bringToDown, with_ad);
+  add_native_panel(failed, "FailNativePanel", NAd_Placement::Fail);
   manager_button(failed, manager, "Restart", {0, 20}, "Restart");
   manager_button(failed, manager, "Menu", {0, -90}, "Main menu");
   auto victory = make_panel(canvas, "VictoryBanner", {0, 250}, {700, 110}, Color{0.9f, 0.7f, 0.1f, 0.9f});
