@@ -37,26 +37,6 @@ class AdaptersSessionTest : public ::testing::Test {
   GameRunner runner_;
 };
 
-// The full-screen "show" lines of every network's SDK from `time` on.
-std::vector<std::string> shows_after(const GameRun& run, double time) {
-  std::vector<std::string> shows;
-  for (const auto& line : run.log) {
-    if (line.time < time || !line.text.starts_with("sdk ")) continue;
-    if (line.text.find(" show interstitial") != std::string::npos || line.text.find(" show video") != std::string::npos) {
-      shows.push_back(line.text);
-    }
-  }
-  return shows;
-}
-
-double last_time_of(const GameRun& run, const std::string& text) {
-  double time = -1;
-  for (const auto& line : run.log) {
-    if (line.text == text) time = line.time;
-  }
-  return time;
-}
-
 TEST_F(AdaptersSessionTest, EachNetworkThatFillsAloneShowsAtThePause) {
   struct Case {
     const char* keyword;
@@ -83,9 +63,9 @@ TEST_F(AdaptersSessionTest, EachNetworkThatFillsAloneShowsAtThePause) {
     GameRun run = runner_.run(fill_only(c.keyword) + kIntoLevel + kPause + (c.second_pause ? kPauseAgain : ""), args);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
-    const double paused = last_time_of(run, "ui: pressed Pause");
+    const double paused = run.last_time_of("ui: pressed Pause");
     ASSERT_GT(paused, 0);
-    EXPECT_EQ(shows_after(run, paused), (std::vector<std::string>{c.sdk_show}));
+    EXPECT_EQ(run.sdk_shows_after(paused), (std::vector<std::string>{c.sdk_show}));
     const json& pause = run.report["ads"]["moments"]["pause"];
     const json shows = c.second_pause ? json{{"none", 1}, {c.keyword, 1}} : json{{c.keyword, 1}};
     EXPECT_EQ(pause, (json{{"calls", c.second_pause ? 2 : 1}, {"suppressed", 0}, {"shows", shows}}));
@@ -117,7 +97,7 @@ TEST_F(AdaptersSessionTest, ARewardedVideoWatchedThroughEachRewardingNetworkPays
                                   "finish-ad\nwait 1\ndump-ui\n",
                               {"--fresh"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_EQ(shows_after(run, 0), (std::vector<std::string>{c.sdk_show}));
+    EXPECT_EQ(run.sdk_shows_after(0), (std::vector<std::string>{c.sdk_show}));
     EXPECT_EQ(run.count("Manager Controller Give Reward."), 1);
     EXPECT_TRUE(run.logged("ui: text Rewardtext \"500\""));
     const json& ads = run.report["ads"];

@@ -68,6 +68,14 @@ double GameRun::time_of(const std::string& text) const {
   return -1;
 }
 
+double GameRun::last_time_of(const std::string& text) const {
+  double time = -1;
+  for (const auto& line : log) {
+    if (line.text == text) time = line.time;
+  }
+  return time;
+}
+
 int GameRun::count(const std::string& text) const {
   int n = 0;
   for (const auto& line : log) n += line.text == text ? 1 : 0;
@@ -80,6 +88,17 @@ std::vector<std::string> GameRun::lines_starting(const std::string& prefix) cons
     if (line.text.starts_with(prefix)) found.push_back(line.text);
   }
   return found;
+}
+
+std::vector<std::string> GameRun::sdk_shows_after(double time) const {
+  std::vector<std::string> shows;
+  for (const auto& line : log) {
+    if (line.time < time || !line.text.starts_with("sdk ")) continue;
+    if (line.text.find(" show interstitial") != std::string::npos || line.text.find(" show video") != std::string::npos) {
+      shows.push_back(line.text);
+    }
+  }
+  return shows;
 }
 
 GameRun GameRunner::run(const std::string& script, std::vector<std::string> args) {

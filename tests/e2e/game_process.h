@@ -27,9 +27,14 @@ struct GameRun {
   bool logged(const std::string& text) const;
   // The stamp of the first line that equals `text`; -1 when there is none.
   double time_of(const std::string& text) const;
+  // The stamp of the last line that equals `text`; -1 when there is none.
+  double last_time_of(const std::string& text) const;
   int count(const std::string& text) const;
   // The lines starting with `prefix`, in order.
   std::vector<std::string> lines_starting(const std::string& prefix) const;
+  // The full-screen "show" lines (interstitial and video) of every network's SDK stamped
+  // `time` or later, in order.
+  std::vector<std::string> sdk_shows_after(double time) const;
 };
 
 // Script lines that leave `keyword` the one ad network that fills: "fill NET 0" for every
