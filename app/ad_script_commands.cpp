@@ -120,7 +120,7 @@ Result<NextArgs> read_next(const std::string& argument) {
 }
 
 template <class Args>
-CommandSpec with_args(Result<Args> (*read)(const std::string&), void (*act)(const Args&)) {
+CommandRule with_args(Result<Args> (*read)(const std::string&), void (*act)(const Args&)) {
   return {[read](const std::string& a) -> Status {
             Result<Args> args = read(a);
             if (!args) return Error{args.error()};

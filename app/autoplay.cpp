@@ -118,7 +118,7 @@ bool AutoPlayer::close_ad_when_due() {
     session_.run_seconds(kStep);
     return true;
   }
-  if (const CommandSpec* close = commands_.find("close-ad")) {
+  if (const CommandRule* close = commands_.find("close-ad")) {
     close->run(session_, "");
   } else {
     session_.run_frames(1);

@@ -90,9 +90,9 @@ struct EnemyParts {
   Ref<SceneObject> bullets;
 };
 
-void build_enemy(const LevelEnemy& spec, const EnemyKind& kind, const std::shared_ptr<const AnimatorController>& controller,
+void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::shared_ptr<const AnimatorController>& controller,
                  const EnemyParts& parts, const Ref<SceneObject>& player) {
-  auto enemy = child(parts.enemies, kEnemyObjectName, spec.position, spec.yaw);
+  auto enemy = child(parts.enemies, kEnemyObjectName, data.position, data.yaw);
   enemy->tag = kEnemyTag;
   auto body = enemy->add_component<CapsuleCollider>();
   body->radius = kBodyRadius;
@@ -133,7 +133,7 @@ void build_enemy(const LevelEnemy& spec, const EnemyKind& kind, const std::share
   fire->Fire = sound;
   // Bullets fly in world space, so they hang under the level rather than the enemy.
   for (int slot = 0; slot < FireHandler::kBulletSlots; ++slot) {
-    auto bullet = child(parts.bullets, "Bullet", spec.position + kMuzzle);
+    auto bullet = child(parts.bullets, "Bullet", data.position + kMuzzle);
     auto collider = bullet->add_component<SphereCollider>();
     collider->radius = kBulletRadius;
     collider->is_trigger = true;
@@ -148,24 +148,24 @@ void build_enemy(const LevelEnemy& spec, const EnemyKind& kind, const std::share
     if (weapon) weapon->DoFire();
   });
 
-  if (spec.wake_zone) {
-    auto zone = child(parts.zones, "WakeZone", spec.wake_zone->center);
-    add_trigger_box(zone, spec.wake_zone->size);
+  if (data.wake_zone) {
+    auto zone = child(parts.zones, "WakeZone", data.wake_zone->center);
+    add_trigger_box(zone, data.wake_zone->size);
     zone->add_component<ActiveEnemy>()->Enemy = enemy;
     enemy->set_active(false);
   }
 }
 
-void build_civilian(const LevelCivilian& spec, const Ref<SceneObject>& root) {
-  auto goal = child(root, "CivilianGoal", spec.goal);
-  auto figure = child(root, kCivilianObjectName, spec.position);
+void build_civilian(const LevelCivilian& data, const Ref<SceneObject>& root) {
+  auto goal = child(root, "CivilianGoal", data.goal);
+  auto figure = child(root, kCivilianObjectName, data.position);
   auto body = figure->add_component<CapsuleCollider>();
   body->radius = kBodyRadius;
   body->height = kBodyHeight;
   body->center = Vec3{0, kBodyHeight / 2, 0};
   auto walk = figure->add_component<CivilController>();
-  walk->speed = spec.speed;
-  walk->Distance = spec.distance;
+  walk->speed = data.speed;
+  walk->Distance = data.distance;
   walk->MoveToW = goal;
   auto catcher = child(figure, "CatchZone", Vec3{0, kBodyHeight / 2, 0});
   auto reach = catcher->add_component<SphereCollider>();
@@ -174,12 +174,12 @@ void build_civilian(const LevelCivilian& spec, const Ref<SceneObject>& root) {
   catcher->add_component<CivilianCatch>()->civilian = walk;
 }
 
-void build_mission_box(const LevelMissionBox& spec, const Ref<SceneObject>& root) {
-  auto box = child(root, kMissionBoxName, spec.position);
+void build_mission_box(const LevelMissionBox& data, const Ref<SceneObject>& root) {
+  auto box = child(root, kMissionBoxName, data.position);
   box->tag = kBoxTag;
-  box->add_component<PushableBody>()->size = Vec3{spec.size, spec.size, spec.size};
-  auto zone = child(root, "BoxZone", spec.zone.center);
-  add_trigger_box(zone, spec.zone.size);
+  box->add_component<PushableBody>()->size = Vec3{data.size, data.size, data.size};
+  auto zone = child(root, "BoxZone", data.zone.center);
+  add_trigger_box(zone, data.zone.size);
   zone->add_component<firstlevel>();
 }
 

@@ -14,9 +14,9 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-void CommandTable::add(std::string name, CommandSpec spec) { commands_[std::move(name)] = std::move(spec); }
+void CommandTable::add(std::string name, CommandRule rule) { commands_[std::move(name)] = std::move(rule); }
 
-const CommandSpec* CommandTable::find(const std::string& name) const {
+const CommandRule* CommandTable::find(const std::string& name) const {
   auto it = commands_.find(name);
   return it == commands_.end() ? nullptr : &it->second;
 }
@@ -39,10 +39,10 @@ Result<Script> parse_script(std::string_view text, const CommandTable& commands)
     ScriptLine entry{line_number, std::string(line.substr(0, gap)), ""};
     if (gap != std::string_view::npos) entry.argument = std::string(trim(line.substr(gap)));
     const std::string where = "script line " + std::to_string(line_number) + ": ";
-    const CommandSpec* spec = commands.find(entry.command);
-    if (spec == nullptr) return Error{where + "unknown command \"" + entry.command + "\""};
-    if (spec->check) {
-      if (Status checked = spec->check(entry.argument); !checked) {
+    const CommandRule* rule = commands.find(entry.command);
+    if (rule == nullptr) return Error{where + "unknown command \"" + entry.command + "\""};
+    if (rule->check) {
+      if (Status checked = rule->check(entry.argument); !checked) {
         return Error{where + entry.command + ": " + checked.error()};
       }
     }

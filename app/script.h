@@ -31,7 +31,7 @@ using Script = std::vector<ScriptLine>;
 
 // What a command does. `check` runs when the script is read and explains a bad argument;
 // `run` runs the command in the session (its argument has passed `check`).
-struct CommandSpec {
+struct CommandRule {
   std::function<Status(const std::string& argument)> check;
   std::function<void(SessionControl& session, const std::string& argument)> run;
 };
@@ -39,12 +39,12 @@ struct CommandSpec {
 // The commands a script may use, by name. Later features add theirs with add().
 class CommandTable {
  public:
-  void add(std::string name, CommandSpec spec);
+  void add(std::string name, CommandRule rule);
   // nullptr when there is no such command.
-  const CommandSpec* find(const std::string& name) const;
+  const CommandRule* find(const std::string& name) const;
 
  private:
-  std::map<std::string, CommandSpec> commands_;
+  std::map<std::string, CommandRule> commands_;
 };
 
 // Reads a script. Errors read "script line N: <what>".

@@ -112,10 +112,10 @@ void Session::run_script(const Script& script, const CommandTable& commands) {
   if (runtime_->frame_count() == 0) step();
   for (const ScriptLine& line : script) {
     if (ended()) return;
-    const CommandSpec* spec = commands.find(line.command);
-    if (spec != nullptr && spec->run) {
+    const CommandRule* rule = commands.find(line.command);
+    if (rule != nullptr && rule->run) {
       runtime_->make_current();
-      spec->run(*this, line.argument);
+      rule->run(*this, line.argument);
     }
   }
   if (!ended()) end_ = SessionEnd::ScriptEnd;
