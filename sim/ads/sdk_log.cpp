@@ -1,6 +1,8 @@
 #include "sim/ads/sdk_log.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "platform/log.h"
 #include "platform/result.h"
@@ -40,11 +42,39 @@ std::string build(AdNetwork network, SdkWhat what, SdkFormat format, const std::
   return line;
 }
 
-// The log copies the text, so one buffer per thread serves every line.
+// A run writes the same few lines over and over (every walk asks the same networks for the
+// same placements), so each thread keeps the last line of every network, word and format,
+// and writes it again as it stands when the placement id is the same. The log copies the
+// text, so a kept line is never handed out.
+constexpr std::size_t kWhatCount = static_cast<std::size_t>(SdkWhat::expired) + 1;
+constexpr std::size_t kFormatCount = static_cast<std::size_t>(SdkFormat::native) + 1;
+
+struct KeptLine {
+  bool built = false;
+  std::string placement_id;
+  std::string line;
+};
+using KeptLines = std::array<KeptLine, kAdNetworkCount * kWhatCount * kFormatCount * 2>;
+
+KeptLine& kept_line(AdNetwork network, SdkWhat what, SdkFormat format, bool with_id) {
+  thread_local std::unique_ptr<KeptLines> kept;  // made on first use: most threads never log one
+  if (!kept) kept = std::make_unique<KeptLines>();
+  const auto network_index = static_cast<std::size_t>(network);
+  const auto what_index = static_cast<std::size_t>(what);
+  const auto format_index = static_cast<std::size_t>(format);
+  FPS_ASSERT(network_index < kAdNetworkCount && what_index < kWhatCount && format_index < kFormatCount,
+             "unknown SDK log line");
+  return (*kept)[((network_index * kWhatCount + what_index) * kFormatCount + format_index) * 2 + (with_id ? 1 : 0)];
+}
+
 void write(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_view* placement_id) {
-  thread_local std::string buffer;
-  build_into(buffer, network, what, format, placement_id);
-  log(buffer);
+  KeptLine& kept = kept_line(network, what, format, placement_id != nullptr);
+  if (!kept.built || (placement_id != nullptr && kept.placement_id != *placement_id)) {
+    build_into(kept.line, network, what, format, placement_id);
+    if (placement_id != nullptr) kept.placement_id.assign(placement_id->data(), placement_id->size());
+    kept.built = true;
+  }
+  log(kept.line);
 }
 
 }  // namespace

@@ -45,6 +45,35 @@ TEST(SdkLogTest, TheLineHasKeywordWhatFormatAndThePlacementIdWhenTheCallHasOne) 
   EXPECT_TRUE(rt.log().contains("sdk applovin displayed interstitial"));
 }
 
+// Lines are kept per network, word and format and written again when the id is the same: a
+// new id, an empty id, or the same words with and without an id must each get their own text.
+TEST(SdkLogTest, RepeatedLinesFollowEveryChangeOfTheirPlacementId) {
+  TestRuntime rt;
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, "unit-1");
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, "unit-1");
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, "unit-2");
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, "");
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial);
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, "unit-1");
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::video, "unit-1");
+  sdk_log(AdNetwork::AudienceNetwork, SdkWhat::load, SdkFormat::interstitial, "unit-1");
+  const std::string long_id = "ca-app-pub-3940256099942544/1033173712";
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, long_id);
+  sdk_log(AdNetwork::AdMob, SdkWhat::load, SdkFormat::interstitial, long_id.substr(0, 10));
+  EXPECT_EQ(rt.log().lines(), (std::vector<std::string>{
+                                  "sdk admob load interstitial unit-1",
+                                  "sdk admob load interstitial unit-1",
+                                  "sdk admob load interstitial unit-2",
+                                  "sdk admob load interstitial \"\"",
+                                  "sdk admob load interstitial",
+                                  "sdk admob load interstitial unit-1",
+                                  "sdk admob load video unit-1",
+                                  "sdk fb load interstitial unit-1",
+                                  "sdk admob load interstitial " + long_id,
+                                  "sdk admob load interstitial ca-app-pub",
+                              }));
+}
+
 TEST(SdkLogTest, TheAudienceNetworkLogsEachCallAndEventOfItsFullScreenAds) {
   TestRuntime rt;
   ad_exchange().network_settings(AdNetwork::AudienceNetwork).latency = 0;
