@@ -14,19 +14,20 @@
 // at the next raise or subscribe. Whether the component is enabled or active does not matter.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/inline_function.h"
 
 namespace fps {
 
 template <class... Args>
 class Event {
  public:
-  using Handler = std::function<void(Args...)>;
+  // Small handlers (a few references or ids) are kept in the subscription, with no heap block.
+  using Handler = InlineFunction<void(Args...)>;
   using Token = std::uint64_t;  // names one subscription; 0 names none
 
   Event() = default;
