@@ -1,13 +1,8 @@
 // check: applies a chain of documents to a configuration store, through the same document
 // walk the game runs, and reports what each document changed and what the store holds after.
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,6 +17,7 @@
 #include "tools/adconfig/commands.h"
 #include "tools/adconfig/document_notes.h"
 #include "tools/adconfig/pass_phrase.h"
+#include "tools/adconfig/scratch_folder.h"
 #include "tools/adconfig/tool_files.h"
 
 namespace fps::tool {
@@ -264,39 +260,6 @@ std::string json_report(const ReaderXMLController& store) {
   return out + "}\n";
 }
 
-// A folder of its own under the temporary folder (TMPDIR), removed with everything in it when
-// the check ends.
-class ScratchFolder {
- public:
-  ScratchFolder() = default;
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-
-  // Makes the folder with the subfolders `names`; the error says why it could not.
-  Status create(const std::vector<std::string>& names) {
-    auto failed = [](const std::string& why) { return Error{"cannot create a temporary folder: " + why}; };
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) return failed(error.message());
-    std::string pattern = (base / "adconfig-check-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return failed(std::strerror(errno));
-    path_ = pattern;
-    for (const std::string& name : names) {
-      std::filesystem::create_directory(path_ / name, error);
-      if (error) return failed(error.message());
-    }
-    return ok_status();
-  }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;  // empty until created
-};
-
 }  // namespace
 
 Status run_check(Arguments& args, CommonOptions common) {
@@ -319,7 +282,7 @@ Status run_check(Arguments& args, CommonOptions common) {
   // never stepped, so the store's start (and with it the loader chain) never runs: only the
   // documents given here are applied, onto the state the start sets before it loads.
   ScratchFolder scratch;
-  if (Status made = scratch.create({"persistent", "streaming"}); !made) return Error{made.error()};
+  if (Status made = scratch.create("adconfig-check", {"persistent", "streaming"}); !made) return Error{made.error()};
   auto phone = std::make_shared<SimDevice>();
   for (const std::string& package : options.installed) phone->install_package(package);
   RuntimeOptions runtime_options;
