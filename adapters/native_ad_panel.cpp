@@ -38,6 +38,13 @@ const PlacementRow* row_of(NAd_Placement place) {
 
 constexpr int kMainMenuBuildIndex = 0;
 
+// Takes the AdMob rectangle down when it is up: a native ad shows in its place.
+void hide_rectangle() {
+  if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
+    admob->hide_admob_mediumrectangle();
+  }
+}
+
 }  // namespace
 
 std::string AdsFBNativeADs::get_fbid() const {
@@ -79,33 +86,27 @@ void AdsFBNativeADs::on_disabled() {
   check_isActive = false;
   native_panel::set_parts_active({Adicon}, false);
   native_panel::set_parts_active({NativeBaner}, false);
-  if (nativeAd && dispose_check) {
-    dispose_check = false;
-    nativeAd->dispose();
-  }
-  if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
-    admob->hide_admob_mediumrectangle();
-  }
+  dispose_shown();
+  hide_rectangle();
 }
 
 void AdsFBNativeADs::on_destroyed() {
-  if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
-    admob->hide_admob_mediumrectangle();
-  }
+  hide_rectangle();
+  dispose_shown();
+  log("NativeAdTest was destroyed!");
+}
+
+void AdsFBNativeADs::dispose_shown() {
   if (nativeAd && dispose_check) {
     dispose_check = false;
     nativeAd->dispose();
   }
-  log("NativeAdTest was destroyed!");
 }
 
 void AdsFBNativeADs::LoadAd() {
   // A shown ad is disposed; one that never got that far is simply replaced (destroying it
   // drops whatever it still had in flight).
-  if (nativeAd && dispose_check) {
-    dispose_check = false;
-    nativeAd->dispose();
-  }
+  dispose_shown();
   nativeAd = std::make_unique<audience_network::NativeAd>(get_fbid());
   nativeAd->register_game_object(object().ref());
 
@@ -153,19 +154,13 @@ void AdsFBNativeADs::handle_loaded() {
 
 void AdsFBNativeADs::onsucess_Event() {
   dispose_check = true;
-  if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
-    admob->hide_admob_mediumrectangle();
-  }
+  hide_rectangle();
   on_nativeobj();
 }
 
 void AdsFBNativeADs::onfail_Event() {
   if (!check_isActive) return;  // the screen was left while the tiers were failing
-  if (!firstIDcheck) {
-    firstIDcheck = true;
-    LoadAd();
-  } else if (!secondIDcheck) {
-    secondIDcheck = true;
+  if (native_panel::next_tier(firstIDcheck, secondIDcheck)) {
     LoadAd();
   } else {
     rectangle_fallback();  // no further request during this enable

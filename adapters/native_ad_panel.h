@@ -64,6 +64,8 @@ class AdsFBNativeADs : public Component {
   void rectangle_fallback();
   // The placement's switch in the store: on sends the panel to the rectangle.
   bool native_switched_off_here() const;
+  // Disposes of the current ad once it was shown.
+  void dispose_shown();
   // The six parts, in their order: title, social context, body, media, icon, button.
   void show_parts(bool shown);
   void handle_loaded();

@@ -75,14 +75,8 @@ void AdsFBNativeBanner::handle_failed() {
   // A strip disabled meanwhile asks for nothing more: a later media would show it with no
   // one left to dispose of the ad until the next enable.
   if (!is_active_and_enabled()) return;
-  if (!firstIDcheck) {
-    firstIDcheck = true;
-    LoadAd();
-  } else if (!secondIDcheck) {
-    secondIDcheck = true;
-    LoadAd();
-  }
   // After the third failure the strip stays invisible until it is enabled again.
+  if (native_panel::next_tier(firstIDcheck, secondIDcheck)) LoadAd();
 }
 
 void AdsFBNativeBanner::off_nativeobj() {

@@ -42,4 +42,11 @@ const std::string& tier_id(bool first_failed, bool second_failed, const std::str
   return third;
 }
 
+bool next_tier(bool& first_failed, bool& second_failed) {
+  bool& failed = !first_failed ? first_failed : second_failed;
+  if (failed) return false;  // the third tier has failed
+  failed = true;
+  return true;
+}
+
 }  // namespace fps::native_panel

@@ -50,5 +50,8 @@ auto current_ad(const Ref<Panel>& panel, std::unique_ptr<Ad> Panel::*field, cons
 // third.
 const std::string& tier_id(bool first_failed, bool second_failed, const std::string& first, const std::string& second,
                            const std::string& third);
+// After a failure of the tier in use: marks it failed and says whether a next tier is left
+// to ask (false once the third has failed too).
+bool next_tier(bool& first_failed, bool& second_failed);
 
 }  // namespace fps::native_panel

@@ -123,14 +123,19 @@ void MainMenuuu::show_mission(int index, bool shown) {
   set_shown(mission[static_cast<std::size_t>(index)], shown);
 }
 
-void MainMenuuu::changerplus() {
+bool MainMenuuu::hide_current_mission() {
   if (mission.empty()) {
     log("Mission carousel has no entries");
-    return;
+    return false;
   }
-  const int last = static_cast<int>(mission.size()) - 1;
-  i = std::clamp(i, 0, last);
+  i = std::clamp(i, 0, static_cast<int>(mission.size()) - 1);
   show_mission(i, false);
+  return true;
+}
+
+void MainMenuuu::changerplus() {
+  if (!hide_current_mission()) return;
+  const int last = static_cast<int>(mission.size()) - 1;
   ++i;
   show_mission(i, true);
   // ">=" rather than "==": with a list shorter than the start index the walk still wraps.
@@ -141,13 +146,8 @@ void MainMenuuu::changerplus() {
 }
 
 void MainMenuuu::changerminus() {
-  if (mission.empty()) {
-    log("Mission carousel has no entries");
-    return;
-  }
+  if (!hide_current_mission()) return;
   const int last = static_cast<int>(mission.size()) - 1;
-  i = std::clamp(i, 0, last);
-  show_mission(i, false);
   --i;
   show_mission(i, true);
   if (i <= 0) {

@@ -56,6 +56,9 @@ class MainMenuuu : public Component {
 
  private:
   void show_mission(int index, bool shown);
+  // The first half of a carousel step: hides the entry shown now (its index kept inside the
+  // list). False, with a log line, when the carousel has no entries.
+  bool hide_current_mission();
 };
 
 }  // namespace fps

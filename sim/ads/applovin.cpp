@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/process_static.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/ads/sdk_handlers.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::applovin {
@@ -119,12 +120,7 @@ void LoadBridge::ad_failed(const std::string&) {
 }
 
 void ShowBridge::ad_closed(bool watched_to_end) {
-  Sdk& s = sdk();
-  std::shared_ptr<ShowBridge> keep;
-  for (auto& owned : s.shows) {
-    if (owned.get() == this) keep = owned;
-  }
-  std::erase(s.shows, keep);
+  std::shared_ptr<ShowBridge> keep = take_owned(sdk().shows, this);  // alive to the end of this call
   if (slot == Slot::Video) {
     if (watched_to_end) send("REWARDAPPROVEDINFO", SdkWhat::rewarded, SdkFormat::video);
     send("HIDDENREWARDED", SdkWhat::closed, SdkFormat::video);

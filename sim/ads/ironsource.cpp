@@ -11,8 +11,8 @@
 
 #include "platform/ads/ironsource.h"
 
-#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "platform/process_static.h"
 #include "platform/time.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/ads/sdk_handlers.h"
 #include "sim/ads/sdk_log.h"
 
 namespace fps::ironsource {
@@ -50,9 +51,6 @@ struct BannerBridge final : AdEventSink {
   void ad_failed(const std::string& error) override;
 };
 
-template <class Handler>
-using Handlers = std::map<Subscription, Handler>;  // ordered: handlers run in subscription order
-
 struct Sdk {
   std::string app_key;
   AdId held[2] = {0, 0};                 // by Slot
@@ -66,9 +64,9 @@ struct Sdk {
   std::shared_ptr<BannerBridge> banner_load;
 
   Subscription next_subscription = 1;
-  Handlers<std::function<void()>> video_ended;
-  Handlers<std::function<void()>> banner_loaded;
-  Handlers<std::function<void(const Error&)>> banner_failed;
+  HandlerList<> video_ended;
+  HandlerList<> banner_loaded;
+  HandlerList<Error> banner_failed;
 
   AdId& slot(Slot s) { return held[static_cast<int>(s)]; }
   std::shared_ptr<LoadBridge>& load_of(Slot s) { return loads[static_cast<int>(s)]; }
@@ -79,21 +77,6 @@ Sdk& sdk() {
   std::shared_ptr<Sdk>& made = state.get();
   if (!made) made = std::make_shared<Sdk>();
   return *made;
-}
-
-// Runs the handlers subscribed when the event fires; one unsubscribed by an earlier handler
-// in the same pass is skipped.
-template <class Handler, class... Args>
-void fire(Handlers<Handler> Sdk::*list, const Args&... args) {
-  std::vector<Subscription> ids;
-  for (const auto& [id, handler] : sdk().*list) ids.push_back(id);
-  for (Subscription id : ids) {
-    auto& handlers = sdk().*list;
-    auto it = handlers.find(id);
-    if (it == handlers.end()) continue;
-    Handler copy = it->second;  // the handler may unsubscribe itself while it runs
-    if (copy) copy(args...);
-  }
 }
 
 void load(Slot slot) {
@@ -136,15 +119,10 @@ void LoadBridge::ad_failed(const std::string&) {
 }
 
 void ShowBridge::ad_closed(bool watched_to_end) {
-  Sdk& s = sdk();
-  std::shared_ptr<ShowBridge> keep;
-  for (auto& owned : s.shows) {
-    if (owned.get() == this) keep = owned;
-  }
-  std::erase(s.shows, keep);
+  std::shared_ptr<ShowBridge> keep = take_owned(sdk().shows, this);
   if (slot == Slot::Video && watched_to_end) {
     sdk_log(kNet, SdkWhat::rewarded, SdkFormat::video);  // the video ended: the reward is earned
-    fire(&Sdk::video_ended);
+    sdk().video_ended.fire();
   }
   sdk_log(kNet, SdkWhat::closed, format_of(slot));
   if (slot == Slot::Video) keep_video_loaded();
@@ -160,7 +138,7 @@ void BannerBridge::ad_loaded(AdId ad) {
   ad_exchange().show_banner(ad, s.banner_position, s.banner_style);  // replaces the one there
   s.banner = ad;
   sdk_log(kNet, SdkWhat::loaded, SdkFormat::banner);
-  fire(&Sdk::banner_loaded);
+  s.banner_loaded.fire();
 }
 
 void BannerBridge::ad_failed(const std::string& error) {
@@ -168,7 +146,7 @@ void BannerBridge::ad_failed(const std::string& error) {
   if (s.banner_load.get() != this) return;
   auto keep = std::move(s.banner_load);
   sdk_log(kNet, SdkWhat::failed, SdkFormat::banner);
-  fire(&Sdk::banner_failed, Error{510, error});
+  s.banner_failed.fire(Error{510, error});
 }
 
 const char* position_name(BannerPosition position) { return position == BannerPosition::TOP ? "top" : "bottom"; }
@@ -192,11 +170,11 @@ bool banner_listed(const Sdk& s) {
   return false;
 }
 
-template <class Handler>
-Subscription subscribe(Handlers<Handler> Sdk::*list, Handler handler) {
+template <class... Args>
+Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Args...>::Handler handler) {
   Sdk& s = sdk();
   const Subscription id = s.next_subscription++;
-  (s.*list)[id] = std::move(handler);
+  (s.*list).add(id, std::move(handler));
   return id;
 }
 
@@ -285,9 +263,9 @@ Subscription Agent::subscribe_banner_ad_load_failed(std::function<void(const Err
 
 void Agent::unsubscribe(Subscription subscription) {
   Sdk& s = sdk();
-  s.video_ended.erase(subscription);
-  s.banner_loaded.erase(subscription);
-  s.banner_failed.erase(subscription);
+  s.video_ended.remove(subscription);
+  s.banner_loaded.remove(subscription);
+  s.banner_failed.remove(subscription);
 }
 
 Agent& agent() {

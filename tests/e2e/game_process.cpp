@@ -1,51 +1,20 @@
 #include "tests/e2e/game_process.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "sim/ads/ad_exchange.h"
-
-extern char** environ;
+#include "tests/e2e/child_process.h"
 
 namespace fps::e2e {
 namespace {
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-int spawn(const std::vector<std::string>& args, const std::string& stderr_path) {
-  const std::string binary = std::string(FPS_BIN_DIR) + "/fps-game";
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -130,7 +99,9 @@ GameRun GameRunner::run(const std::string& script, std::vector<std::string> args
 GameRun GameRunner::run_raw(const std::vector<std::string>& args) {
   const std::string err = folder_.path() + "/stderr" + std::to_string(++runs_);
   GameRun result;
-  result.exit_code = spawn(args, err);
+  std::vector<std::string> argv = {std::string(FPS_BIN_DIR) + "/fps-game"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  result.exit_code = run_child(argv, {{2, err}, {1, "/dev/null"}});
   result.stderr_text = read_text(err);
   return result;
 }

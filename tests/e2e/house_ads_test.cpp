@@ -5,57 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "runtime/testing_loopback_server.h"
-#include "tests/adconfig/chain_fixture.h"
-#include "tests/e2e/game_process.h"
-#include "tests/promo/promo_fixture.h"
+#include "tests/e2e/loopback_publisher.h"
 
 namespace fps::e2e {
 namespace {
 
-using fps::testing::encrypted;
-using fps::testing::png_bytes;
-using fps::testing::xml_document;
-
 const std::vector<std::string> kIconApps = {"com.promo.alpha", "com.promo.bravo", "com.promo.charlie"};
 
-class HouseAdsSessionTest : public ::testing::Test {
+class HouseAdsSessionTest : public LoopbackPublisherTest {
  protected:
   HouseAdsSessionTest() {
     // The shipped document's addresses lead to this server: the account document adds
     // nothing, the global one turns house ads on and lists the icons.
-    write_file(assets_dir() + "/Data.xml", encrypted(xml_document({{"AO_UR", server_.url("/account.txt")},
-                                                                  {"GO_UR", server_.url("/global.txt")},
-                                                                  {"StartApp_ID", "208415937"}})) +
-                                               "\n");
-    server_.respond("/account.txt", 200, encrypted(xml_document({})), "text/plain");
+    ship_local_document({{"StartApp_ID", "208415937"}});
+    serve_document("/account.txt", {});
     fps::testing::Attributes global = {{"CheckAdIcon", "true"}, {"AO_N", "Ironclad Mobile Games"}};
     const char* keys[] = {"PakgeA", "PakgeB", "PakgeC"};
     for (std::size_t i = 0; i < kIconApps.size(); ++i) {
       global[keys[i]] = server_.url("/" + kIconApps[i] + ".png");
-      auto bytes = png_bytes(20 + static_cast<int>(i), 20);
-      server_.respond("/" + kIconApps[i] + ".png", 200, std::string(bytes.begin(), bytes.end()), "image/png");
+      serve_picture("/" + kIconApps[i] + ".png", 20 + static_cast<int>(i), 20);
     }
-    server_.respond("/global.txt", 200, encrypted(xml_document(global)), "text/plain");
+    serve_document("/global.txt", global);
   }
-
-  std::string assets_dir() const { return runner_.folder() + "/assets"; }
-  std::string data_dir() const { return runner_.folder() + "/data"; }
-  static void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  // Online: the documents and pictures come from the loopback server.
-  std::vector<std::string> args() const {
-    return {"--assets", assets_dir(), "--data", data_dir(), "--connectivity", "wifi"};
-  }
-
-  GameRunner runner_;
-  LoopbackServer server_;
 };
 
 TEST_F(HouseAdsSessionTest, TheLevelPageCarouselShowsACachedIconAndOpensItsStorePage) {

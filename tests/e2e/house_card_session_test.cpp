@@ -6,21 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "runtime/testing_loopback_server.h"
-#include "tests/adconfig/chain_fixture.h"
-#include "tests/e2e/game_process.h"
-#include "tests/promo/promo_fixture.h"
+#include "tests/e2e/loopback_publisher.h"
 
 namespace fps::e2e {
 namespace {
-
-using fps::testing::encrypted;
-using fps::testing::png_bytes;
-using fps::testing::xml_document;
 
 // The full-screen list is built from FULAdB..FULAdF (FULAdA joins the icon list).
 const std::vector<std::string> kCardApps = {"com.promo.delta", "com.promo.echo"};
@@ -34,20 +26,15 @@ constexpr char kPausedWithNothingFilled[] =
     "fill irns 0\nfill cb 0\n"
     "wait 6\ntap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ndump-ui\n";
 
-class HouseCardSessionTest : public ::testing::Test {
+class HouseCardSessionTest : public LoopbackPublisherTest {
  protected:
   HouseCardSessionTest() {
-    write_file(assets_dir() + "/Data.xml", encrypted(xml_document({{"AO_UR", server_.url("/account.txt")},
-                                                                  {"GO_UR", server_.url("/global.txt")},
-                                                                  {"StartApp_ID", "208415937"}})) +
-                                               "\n");
+    ship_local_document({{"StartApp_ID", "208415937"}});
     // The account document holds the orders; the global one leaves them alone (no CheckAdmb).
-    server_.respond("/account.txt", 200,
-                    encrypted(xml_document({{"Inster_StartAdOrder", "admob,fb,applovin,startapp"},
-                                            {"Inster_GPAdOrder", "applovin,admob"},
-                                            {"Inster_ExitAdOrder", "admob,irns"},
-                                            {"Video_AdOrder", "applovin,admob"}})),
-                    "text/plain");
+    serve_document("/account.txt", {{"Inster_StartAdOrder", "admob,fb,applovin,startapp"},
+                                    {"Inster_GPAdOrder", "applovin,admob"},
+                                    {"Inster_ExitAdOrder", "admob,irns"},
+                                    {"Video_AdOrder", "applovin,admob"}});
     fps::testing::Attributes global = {{"CheckAdIcon", "true"},
                                        {"CheckFull_Pause", "false"},  // a switch that is on turns its placement off
                                        {"CheckFull_LevelMain", "true"},
@@ -58,24 +45,10 @@ class HouseCardSessionTest : public ::testing::Test {
     const char* keys[] = {"FULAdB", "FULAdC"};
     for (std::size_t i = 0; i < kCardApps.size(); ++i) {
       global[keys[i]] = server_.url("/" + kCardApps[i] + ".png");
-      auto bytes = png_bytes(40 + static_cast<int>(i), 30);
-      server_.respond("/" + kCardApps[i] + ".png", 200, std::string(bytes.begin(), bytes.end()), "image/png");
+      serve_picture("/" + kCardApps[i] + ".png", 40 + static_cast<int>(i), 30);
     }
-    server_.respond("/global.txt", 200, encrypted(xml_document(global)), "text/plain");
+    serve_document("/global.txt", global);
   }
-
-  std::string assets_dir() const { return runner_.folder() + "/assets"; }
-  std::string data_dir() const { return runner_.folder() + "/data"; }
-  static void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::vector<std::string> args() const {
-    return {"--assets", assets_dir(), "--data", data_dir(), "--connectivity", "wifi"};
-  }
-
-  GameRunner runner_;
-  LoopbackServer server_;
 };
 
 // Index of the first log line equal to `text` at or after line `from`; -1 when there is none.

@@ -1,10 +1,8 @@
 #include "tests/e2e/nginx_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/e2e/child_process.h"
 
 namespace fps::e2e {
 namespace {
@@ -43,13 +41,6 @@ bool accepts_connections(int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return ok;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -103,17 +94,8 @@ bool NginxServer::start(const std::string& root, const std::string& extra) {
       << "  }\n"
          "}\n";
   const std::vector<std::string> args = {binary_, "-p", dir + "/", "-c", dir + "/nginx.conf", "-e", dir + "/error.log"};
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  const pid_t pid = start_child(args, {{1, "/dev/null"}, {2, dir + "/stderr.log"}});
+  if (pid < 0) return false;
   pid_ = pid;
   // Up when the port answers; a server that exited (bad configuration, port taken) is gone.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

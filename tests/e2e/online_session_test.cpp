@@ -24,6 +24,7 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
+#include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/nginx_server.h"
 
@@ -36,13 +37,6 @@ using nlohmann::json;
 constexpr char kSamplePort[] = "127.0.0.1:8642";
 // The chain runs in the first frames; the pictures are cached 1 s and 3 s after it.
 constexpr char kOnlineScript[] = "wait 6\n";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_text(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());

@@ -11,19 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "runtime/testing_loopback_server.h"
-#include "tests/adconfig/chain_fixture.h"
-#include "tests/e2e/game_process.h"
+#include "tests/e2e/loopback_publisher.h"
 
 namespace fps::e2e {
 namespace {
 
-using fps::testing::encrypted;
-using fps::testing::xml_document;
 using nlohmann::json;
 
 // The four order attributes of the account document, by order number.
@@ -34,16 +29,12 @@ constexpr int kVideoOrder = 3;
 constexpr char kPause[] = "wait 3\ntap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\n";
 constexpr char kPauseAgain[] = "close-ad\ntap Resume\nwait 1\ntap Pause\nwait 1\n";
 
-class OrderSessionsTest : public ::testing::Test {
+class OrderSessionsTest : public LoopbackPublisherTest {
  protected:
   OrderSessionsTest() {
-    write_file(assets_dir() + "/Data.xml",
-               encrypted(xml_document({{"AO_UR", server_.url("/account.txt")}, {"GO_UR", server_.url("/global.txt")}})) +
-                   "\n");
+    ship_local_document();
     // A switch that is on turns its placement off.
-    server_.respond("/global.txt", 200,
-                    encrypted(xml_document({{"CheckFull_Pause", "false"}, {"CheckFull_LevelMain", "true"}})),
-                    "text/plain");
+    serve_document("/global.txt", {{"CheckFull_Pause", "false"}, {"CheckFull_LevelMain", "true"}});
   }
 
   // The account document with `orders[n]` as the list of order number n; each session starts
@@ -52,21 +43,8 @@ class OrderSessionsTest : public ::testing::Test {
     std::filesystem::remove_all(data_dir());
     fps::testing::Attributes account;
     for (std::size_t n = 0; n < orders.size(); ++n) account[kOrderNames[n]] = orders[n];
-    server_.respond("/account.txt", 200, encrypted(xml_document(account)), "text/plain");
+    serve_document("/account.txt", account);
   }
-
-  std::string assets_dir() const { return runner_.folder() + "/assets"; }
-  static void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::string data_dir() const { return runner_.folder() + "/data"; }
-  std::vector<std::string> args() const {
-    return {"--assets", assets_dir(), "--data", data_dir(), "--connectivity", "wifi"};
-  }
-
-  GameRunner runner_;
-  LoopbackServer server_;
 };
 
 TEST_F(OrderSessionsTest, ChartboostNamedByAPauseListShowsAtThatPauseWhenItAloneFills) {

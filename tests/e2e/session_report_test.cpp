@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/app/html_check.h"
+#include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
 
 namespace fps::e2e {
@@ -28,13 +28,6 @@ constexpr char kPlayedSession[] =
     "tap Next\nwait 7\nclose-ad\n"
     "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
     "move 1 0 2\nwait 60\n";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SessionReportTest : public ::testing::Test {
  protected:

@@ -3,46 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/testing.h"
 #include "tests/app/html_check.h"
-
-extern char** environ;
+#include "tests/e2e/child_process.h"
 
 namespace fps::e2e {
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs build/bin/adconfig with `args`, its stdout into `out_path`; the exit status.
 int run_tool(const std::vector<std::string>& args, const std::string& out_path) {
-  const std::string binary = std::string(FPS_BIN_DIR) + "/adconfig";
-  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv = {std::string(FPS_BIN_DIR) + "/adconfig"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_child(argv, {{1, out_path}});
 }
 
 TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {

@@ -32,9 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using TempDir = TempFolder;
-using testing::Child;
 using testing::read_file;
-using testing::read_report;
 using testing::write_file;
 
 Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -301,36 +299,24 @@ TEST_F(DiskFilesTest, AKilledWriterNeverLeavesAPartialFile) {
   int next_version = 0;
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // The child: overwrites the target with one version after another, reporting each
-      // completed write. It never returns into the test framework.
-      ::close(pipe_fds[0]);
-      // The next version is made before the report, so the kill lands inside a write.
-      DiskFiles files(assets_, data_);
-      Bytes bytes = version_bytes(next_version);
-      for (int k = next_version; k < next_version + 100000; ++k) {
-        if (!files.write_all_bytes(target, bytes).ok()) ::_exit(3);
-        bytes = version_bytes(k + 1);
-        if (::write(pipe_fds[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
-      }
-      ::_exit(0);
-    }
-    Child child(pid);
-    ::close(pipe_fds[1]);
-    std::vector<int> reported;
-    int value = 0;
-    while (reported.size() < 3 && read_report(pipe_fds[0], value)) reported.push_back(value);
     // Each round kills a little later into the next write (creating, writing, syncing or
     // renaming); the outcome must be the same whichever step it hits.
-    ::usleep(static_cast<useconds_t>(round * 250));
-    const int status = child.kill_and_wait();
-    while (read_report(pipe_fds[0], value)) reported.push_back(value);
-    ::close(pipe_fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+    const testing::KilledChild run = testing::kill_after_reports(
+        3, static_cast<useconds_t>(round * 250), [&](const std::function<void(int)>& report) {
+          // The child: overwrites the target with one version after another, reporting each
+          // completed write. The next version is made before the report, so the kill lands
+          // inside a write.
+          DiskFiles files(assets_, data_);
+          Bytes bytes = version_bytes(next_version);
+          for (int k = next_version; k < next_version + 100000; ++k) {
+            if (!files.write_all_bytes(target, bytes).ok()) ::_exit(3);
+            bytes = version_bytes(k + 1);
+            report(k);
+          }
+        });
+    ASSERT_TRUE(run.started);
+    const std::vector<int>& reported = run.reported;
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "the child ended on its own with status " << run.status;
     ASSERT_GE(reported.size(), 3u);
 
     // The last reported version, or the one that was being renamed when the kill came.

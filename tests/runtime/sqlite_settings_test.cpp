@@ -28,9 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using TempDir = TempFolder;
-using testing::Child;
 using testing::read_file;
-using testing::read_report;
 using testing::write_file;
 
 // Bytes that are no SQLite file: a fixed pseudo-random pattern.
@@ -365,31 +363,18 @@ TEST_F(SqliteSettingsTest, AnUnusableLocationFallsBackToMemory) {
 }
 
 TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The child: a stream of writes, each reported once the call returned. It never
-    // returns into the test framework.
-    ::close(pipe_fds[0]);
-    SqliteSettings store(path_);
-    for (int i = 0; i < 10000000; ++i) {
-      store.set_int("key_" + std::to_string(i), i);
-      if (::write(pipe_fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  Child child(pid);
-  ::close(pipe_fds[1]);
-
-  std::vector<int> reported;
-  int value = 0;
-  while (reported.size() < 300 && read_report(pipe_fds[0], value)) reported.push_back(value);
-  const int status = child.kill_and_wait();
-  while (read_report(pipe_fds[0], value)) reported.push_back(value);  // sent before it died
-  ::close(pipe_fds[0]);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+  const testing::KilledChild run =
+      testing::kill_after_reports(300, 0, [this](const std::function<void(int)>& report) {
+        // The child: a stream of writes, each reported once the call returned.
+        SqliteSettings store(path_);
+        for (int i = 0; i < 10000000; ++i) {
+          store.set_int("key_" + std::to_string(i), i);
+          report(i);
+        }
+      });
+  ASSERT_TRUE(run.started);
+  const std::vector<int>& reported = run.reported;
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << "the child ended on its own with status " << run.status;
   ASSERT_GE(reported.size(), 300u);
 
   SqliteSettings store(path_);

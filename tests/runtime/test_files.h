@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <grp.h>
 #include <sys/types.h>
@@ -62,6 +63,47 @@ inline bool read_report(int fd, int& value) {
     got += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// What a child of kill_after_reports() reported and how it ended.
+struct KilledChild {
+  bool started = false;  // false: no pipe or no child could be made
+  int status = -1;       // the wait status
+  std::vector<int> reported;
+};
+
+// Runs `work` in a child process that hands each finished step to `report` (through a pipe),
+// and kills it with SIGKILL once `reports` steps came in and `delay_us` microseconds more
+// passed. The child never returns into the test framework: it ends with status 2 when a report
+// could not be sent and 0 when `work` returns. The reports sent before the kill are all read.
+inline KilledChild kill_after_reports(std::size_t reports, useconds_t delay_us,
+                                      const std::function<void(const std::function<void(int)>& report)>& work) {
+  KilledChild result;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return result;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return result;
+  }
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    work([fd = pipe_fds[1]](int step) {
+      if (::write(fd, &step, sizeof step) != static_cast<ssize_t>(sizeof step)) ::_exit(2);
+    });
+    ::_exit(0);
+  }
+  result.started = true;
+  Child child(pid);
+  ::close(pipe_fds[1]);
+  int value = 0;
+  while (result.reported.size() < reports && read_report(pipe_fds[0], value)) result.reported.push_back(value);
+  if (delay_us > 0) ::usleep(delay_us);
+  result.status = child.kill_and_wait();
+  while (read_report(pipe_fds[0], value)) result.reported.push_back(value);  // sent before it died
+  ::close(pipe_fds[0]);
+  return result;
 }
 
 // Runs `scenario` in a child process as an ordinary user and returns the text it

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -23,6 +21,7 @@
 #include "runtime/runtime.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/sim_device.h"
+#include "tools/adconfig/scratch_folder.h"
 
 namespace fps::tool {
 namespace {
@@ -59,35 +58,6 @@ class NoNetworkRequest final : public WebRequest {
 class NoNetworkWeb final : public Web {
  public:
   std::shared_ptr<WebRequest> get(const std::string& url) override { return std::make_shared<NoNetworkRequest>(url); }
-};
-
-// A folder of its own under the temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() = default;
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  Status create() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) return Error{"cannot create a temporary folder: " + error.message()};
-    std::string pattern = (base / "adconfig-simulate-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return Error{std::string("cannot create a temporary folder: ") + std::strerror(errno)};
-    path_ = pattern;
-    for (const char* name : {"persistent", "streaming"}) {
-      std::filesystem::create_directory(path_ / name, error);
-      if (error) return Error{"cannot create a temporary folder: " + error.message()};
-    }
-    return ok_status();
-  }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
 };
 
 // A 1 x 1 PNG: what a cached promotion picture holds here.
@@ -337,7 +307,7 @@ Result<std::vector<AdMoment>> parse_moments(const std::string& list) {
 
 Result<SimulationResult> run_simulation(const SimulationSetup& setup) {
   ScratchFolder scratch;
-  if (Status made = scratch.create(); !made) return Error{made.error()};
+  if (Status made = scratch.create("adconfig-simulate", {"persistent", "streaming"}); !made) return Error{made.error()};
   Simulation simulation(setup, scratch.path("persistent"), scratch.path("streaming"));
   return simulation.run();
 }

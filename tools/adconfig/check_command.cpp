@@ -1,13 +1,8 @@
 // check: applies a chain of documents to a configuration store, through the same document
 // walk the game runs, and reports what each document changed and what the store holds after.
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,9 +14,10 @@
 #include "platform/engine.h"
 #include "runtime/runtime.h"
 #include "sim/sim_device.h"
+#include "tools/adconfig/chain_arguments.h"
 #include "tools/adconfig/commands.h"
 #include "tools/adconfig/document_notes.h"
-#include "tools/adconfig/pass_phrase.h"
+#include "tools/adconfig/scratch_folder.h"
 #include "tools/adconfig/tool_files.h"
 
 namespace fps::tool {
@@ -29,38 +25,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct ChainEntry {
-  std::string path;
-  XMLType kind;
-};
-
 struct CheckOptions {
-  std::optional<std::string> pass_phrase_file;
-  bool json = false;
-  bool plain = false;
-  bool help = false;
+  ChainOptions chain;
   std::vector<std::string> installed;  // packages installed on the simulated phone
-  std::vector<ChainEntry> documents;
 };
-
-// The kind a document gets from its place in the chain: local, account, global.
-constexpr XMLType kChainKinds[] = {XMLType::local, XMLType::Acount, XMLType::Global};
-
-const char* kind_word(XMLType kind) {
-  switch (kind) {
-    case XMLType::local: return "local";
-    case XMLType::Acount: return "account";
-    case XMLType::Global: return "global";
-  }
-  return "local";
-}
-
-Result<XMLType> parse_kind(const std::string& word) {
-  for (XMLType kind : kChainKinds) {
-    if (word == kind_word(kind)) return kind;
-  }
-  return Error{"--kind takes local, account or global, not " + word};
-}
 
 std::vector<std::string> split_packages(const std::string& list) {
   std::vector<std::string> packages;
@@ -74,53 +42,23 @@ std::vector<std::string> split_packages(const std::string& list) {
 
 Result<CheckOptions> parse(Arguments& args, const CommonOptions& common) {
   CheckOptions options;
-  options.pass_phrase_file = common.pass_phrase_file;
-  // A --kind waiting for its file (a flag and a value: GCC 12 misreads an optional enum here).
-  bool kind_given = false;
-  XMLType next_kind = XMLType::local;
+  ChainArguments chain(common);
   while (!args.done()) {
-    if (args.take_option("--help") || args.take_option("-h")) {
-      if (Status flag = args.refuse_value("--help"); !flag) return Error{flag.error()};
-      options.help = true;
-    } else if (args.take_option("--json")) {
-      if (Status flag = args.refuse_value("--json"); !flag) return Error{flag.error()};
-      options.json = true;
-    } else if (args.take_option("--plain")) {
-      if (Status flag = args.refuse_value("--plain"); !flag) return Error{flag.error()};
-      options.plain = true;
-    } else if (args.take_option("--installed")) {
+    Result<bool> taken = chain.take(args);
+    if (!taken) return Error{taken.error()};
+    if (taken.value()) continue;
+    if (args.take_option("--installed")) {
       Result<std::string> list = args.take_value("--installed");
       if (!list) return Error{list.error()};
       for (std::string& package : split_packages(list.value()))
         options.installed.push_back(std::move(package));
-    } else if (args.take_option("--kind")) {
-      Result<std::string> word = args.take_value("--kind");
-      if (!word) return Error{word.error()};
-      Result<XMLType> kind = parse_kind(word.value());
-      if (!kind) return Error{kind.error()};
-      next_kind = kind.value();
-      kind_given = true;
-    } else if (args.take_option("--pass-phrase-file")) {
-      Result<std::string> file = args.take_value("--pass-phrase-file");
-      if (!file) return Error{file.error()};
-      options.pass_phrase_file = file.value();
-    } else if (args.at_option()) {
-      return unknown_option(args.peek(), "check");
     } else {
-      std::string path = args.take();
-      std::size_t place = options.documents.size();
-      if (!kind_given && place >= std::size(kChainKinds)) {
-        return Error{path + " is document number " + std::to_string(place + 1) +
-                     " of the chain: give its kind with --kind before it"};
-      }
-      options.documents.push_back({path, kind_given ? next_kind : kChainKinds[place]});
-      kind_given = false;
+      return unknown_option(args.peek(), "check");
     }
   }
-  if (options.help) return options;
-  if (kind_given) return Error{"--kind must stand before the file it applies to"};
-  if (options.documents.empty())
-    return Error{"check needs at least one document (see: adconfig check --help)"};
+  Result<ChainOptions> finished = chain.finish("check");
+  if (!finished) return Error{finished.error()};
+  options.chain = std::move(finished.value());
   return options;
 }
 
@@ -264,62 +202,25 @@ std::string json_report(const ReaderXMLController& store) {
   return out + "}\n";
 }
 
-// A folder of its own under the temporary folder (TMPDIR), removed with everything in it when
-// the check ends.
-class ScratchFolder {
- public:
-  ScratchFolder() = default;
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-
-  // Makes the folder with the subfolders `names`; the error says why it could not.
-  Status create(const std::vector<std::string>& names) {
-    auto failed = [](const std::string& why) { return Error{"cannot create a temporary folder: " + why}; };
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) return failed(error.message());
-    std::string pattern = (base / "adconfig-check-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return failed(std::strerror(errno));
-    path_ = pattern;
-    for (const std::string& name : names) {
-      std::filesystem::create_directory(path_ / name, error);
-      if (error) return failed(error.message());
-    }
-    return ok_status();
-  }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;  // empty until created
-};
-
 }  // namespace
 
 Status run_check(Arguments& args, CommonOptions common) {
   Result<CheckOptions> parsed = parse(args, common);
   if (!parsed) return Error{parsed.error()};
   const CheckOptions& options = parsed.value();
-  if (options.help) {
+  if (options.chain.help) {
     std::fputs(kCheckHelp, stdout);
     return ok_status();
   }
-  std::optional<std::string> pass_phrase;
-  if (!options.plain) {
-    Result<std::string> read = read_pass_phrase(options.pass_phrase_file);
-    if (!read) return Error{read.error()};
-    pass_phrase = read.value();
-  }
+  Result<std::optional<std::string>> pass_phrase = chain_pass_phrase(options.chain);
+  if (!pass_phrase) return Error{pass_phrase.error()};
 
   // A process of the game of its own: a throw-away persistent folder, an Android phone with
   // the given apps installed, and the configuration store on its object. The runtime is
   // never stepped, so the store's start (and with it the loader chain) never runs: only the
   // documents given here are applied, onto the state the start sets before it loads.
   ScratchFolder scratch;
-  if (Status made = scratch.create({"persistent", "streaming"}); !made) return Error{made.error()};
+  if (Status made = scratch.create("adconfig-check", {"persistent", "streaming"}); !made) return Error{made.error()};
   auto phone = std::make_shared<SimDevice>();
   for (const std::string& package : options.installed) phone->install_package(package);
   RuntimeOptions runtime_options;
@@ -332,12 +233,12 @@ Status run_check(Arguments& args, CommonOptions common) {
   store->reset_start_state();
 
   std::vector<AppliedDocument> applied;
-  for (const ChainEntry& entry : options.documents) {
-    Result<AppliedDocument> document = apply(*store, entry, pass_phrase);
+  for (const ChainEntry& entry : options.chain.documents) {
+    Result<AppliedDocument> document = apply(*store, entry, pass_phrase.value());
     if (!document) return Error{document.error()};
     applied.push_back(std::move(document.value()));
   }
-  return write_stdout(options.json ? json_report(*store) : text_report(applied, *store));
+  return write_stdout(options.chain.json ? json_report(*store) : text_report(applied, *store));
 }
 
 }  // namespace fps::tool

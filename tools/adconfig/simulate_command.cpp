@@ -13,8 +13,8 @@
 #include "adconfig/document_text.h"
 #include "sim/ads/ad_exchange.h"
 #include "tools/adconfig/ad_simulation.h"
+#include "tools/adconfig/chain_arguments.h"
 #include "tools/adconfig/commands.h"
-#include "tools/adconfig/pass_phrase.h"
 #include "tools/adconfig/simulation_page.h"
 #include "tools/adconfig/tool_files.h"
 
@@ -23,21 +23,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr XMLType kChainKinds[] = {XMLType::local, XMLType::Acount, XMLType::Global};
-
-struct DocumentArg {
-  std::string path;
-  XMLType kind;
-};
-
 struct SimulateOptions {
+  ChainOptions chain;
   SimulationSetup setup;
-  std::vector<DocumentArg> documents;
-  std::optional<std::string> pass_phrase_file;
-  bool plain = false;
-  bool json = false;
   std::optional<std::string> html_file;  // --html: the page goes there as well
-  bool help = false;
 };
 
 Result<double> read_number(const std::string& text, const std::string& what, double low, double high) {
@@ -87,31 +76,16 @@ Status take_network_values(Arguments& args, const std::string& option, double hi
   return ok_status();
 }
 
-Result<XMLType> parse_kind(const std::string& word) {
-  if (word == "local") return XMLType::local;
-  if (word == "account") return XMLType::Acount;
-  if (word == "global") return XMLType::Global;
-  return Error{"--kind takes local, account or global, not " + word};
-}
-
 Result<SimulateOptions> parse(Arguments& args, const CommonOptions& common) {
   SimulateOptions options;
-  options.pass_phrase_file = common.pass_phrase_file;
   options.setup.moments = {AdMoment::pause};
-  bool kind_given = false;
-  XMLType next_kind = XMLType::local;
+  ChainArguments chain(common);
   auto value_of = [&args](const std::string& name) { return args.take_value(name); };
   while (!args.done()) {
-    if (args.take_option("--help") || args.take_option("-h")) {
-      if (Status flag = args.refuse_value("--help"); !flag) return Error{flag.error()};
-      options.help = true;
-    } else if (args.take_option("--plain")) {
-      if (Status flag = args.refuse_value("--plain"); !flag) return Error{flag.error()};
-      options.plain = true;
-    } else if (args.take_option("--json")) {
-      if (Status flag = args.refuse_value("--json"); !flag) return Error{flag.error()};
-      options.json = true;
-    } else if (args.take_option("--html")) {
+    Result<bool> taken = chain.take(args);
+    if (!taken) return Error{taken.error()};
+    if (taken.value()) continue;
+    if (args.take_option("--html")) {
       Result<std::string> file = value_of("--html");
       if (!file) return Error{file.error()};
       options.html_file = file.value();
@@ -163,33 +137,13 @@ Result<SimulateOptions> parse(Arguments& args, const CommonOptions& common) {
         return Error{"--house-ad takes cached or missing, not " + word.value()};
       }
       options.setup.house_ad_cached = word.value() == "cached";
-    } else if (args.take_option("--kind")) {
-      Result<std::string> word = value_of("--kind");
-      if (!word) return Error{word.error()};
-      Result<XMLType> kind = parse_kind(word.value());
-      if (!kind) return Error{kind.error()};
-      next_kind = kind.value();
-      kind_given = true;
-    } else if (args.take_option("--pass-phrase-file")) {
-      Result<std::string> file = value_of("--pass-phrase-file");
-      if (!file) return Error{file.error()};
-      options.pass_phrase_file = file.value();
-    } else if (args.at_option()) {
-      return unknown_option(args.peek(), "simulate");
     } else {
-      std::string path = args.take();
-      const std::size_t place = options.documents.size();
-      if (!kind_given && place >= std::size(kChainKinds)) {
-        return Error{path + " is document number " + std::to_string(place + 1) +
-                     " of the chain: give its kind with --kind before it"};
-      }
-      options.documents.push_back({path, kind_given ? next_kind : kChainKinds[place]});
-      kind_given = false;
+      return unknown_option(args.peek(), "simulate");
     }
   }
-  if (options.help) return options;
-  if (kind_given) return Error{"--kind must stand before the file it applies to"};
-  if (options.documents.empty()) return Error{"simulate needs at least one document (see: adconfig simulate --help)"};
+  Result<ChainOptions> finished = chain.finish("simulate");
+  if (!finished) return Error{finished.error()};
+  options.chain = std::move(finished.value());
   return options;
 }
 
@@ -207,8 +161,8 @@ std::string counts_line(const std::map<std::string, int>& counts) {
 }
 
 std::string heading(const SimulationResult& result, const SimulateOptions& options) {
-  return std::string(result.online ? "Online" : "Offline") + " start, " + std::to_string(options.documents.size()) +
-         " document" + (options.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
+  return std::string(result.online ? "Online" : "Offline") + " start, " + std::to_string(options.chain.documents.size()) +
+         " document" + (options.chain.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
          ", a moment every " + fixed(options.setup.every, 1) + " s";
 }
 
@@ -257,17 +211,14 @@ Status run_simulate(Arguments& args, CommonOptions common) {
   Result<SimulateOptions> parsed = parse(args, common);
   if (!parsed) return Error{parsed.error()};
   SimulateOptions& options = parsed.value();
-  if (options.help) {
+  if (options.chain.help) {
     std::fputs(kSimulateHelp, stdout);
     return ok_status();
   }
-  std::optional<std::string> pass_phrase;
-  if (!options.plain) {
-    Result<std::string> read = read_pass_phrase(options.pass_phrase_file);
-    if (!read) return Error{read.error()};
-    pass_phrase = read.value();
-  }
-  for (const DocumentArg& document : options.documents) {
+  Result<std::optional<std::string>> read = chain_pass_phrase(options.chain);
+  if (!read) return Error{read.error()};
+  const std::optional<std::string>& pass_phrase = read.value();
+  for (const ChainEntry& document : options.chain.documents) {
     Result<std::string> text = read_file(document.path, pass_phrase ? InputKind::envelope : InputKind::document);
     if (!text) return Error{text.error()};
     std::string xml = text.value();
@@ -287,7 +238,7 @@ Status run_simulate(Arguments& args, CommonOptions common) {
       return Error{written.error()};
     }
   }
-  return write_stdout(options.json ? json_report(result.value()) : text_report(result.value(), options));
+  return write_stdout(options.chain.json ? json_report(result.value()) : text_report(result.value(), options));
 }
 
 }  // namespace fps::tool
