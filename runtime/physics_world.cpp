@@ -116,6 +116,13 @@ struct PhysicsWorld::Impl {
   }
   // Flags are read from the collider itself: a query between syncs sees them as set.
   static bool trigger(const Entry& e) { return e.live->is_trigger; }
+  // The collider and its object of a used entry, or nullptr once either is gone. Looked at
+  // through `live` once the Refs say they stand: no reference count is touched.
+  static Collider* collider_of(const Entry& e) { return e.collider.weak().expired() ? nullptr : e.live; }
+  static const SceneObject* object_of(const Entry& e) {
+    Collider* c = collider_of(e);
+    return c == nullptr || e.object.weak().expired() ? nullptr : &c->object();
+  }
 
   static bool same(Quat a, Quat b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
@@ -152,7 +159,7 @@ struct PhysicsWorld::Impl {
 
   // Brings one entry up to date with its collider and object.
   void sync(int slot, Entry& e) {
-    Collider* c = e.collider.get();
+    Collider* c = collider_of(e);
     if (c == nullptr) {  // gone without leaving: forget it
       remove_from_backend(e);
       e = Entry{};
@@ -260,8 +267,8 @@ struct PhysicsWorld::Impl {
         if (a == nullptr || b == nullptr) continue;
         if (!a->is_trigger && !b->is_trigger) continue;
         if (a->is_static && b->is_static) continue;
-        const SceneObject* oa = a->object.get();
-        const SceneObject* ob = b->object.get();
+        const SceneObject* oa = object_of(*a);
+        const SceneObject* ob = object_of(*b);
         if (oa == nullptr || ob == nullptr || related(*oa, *ob)) continue;
         now.emplace_back(std::min(a->serial, b->serial), std::max(a->serial, b->serial));
       }
