@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/physics_box2d.h"
 #include "runtime/physics_bullet.h"
@@ -125,6 +126,10 @@ struct PhysicsWorld::Impl {
   }
 
   static bool same(Quat a, Quat b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+  template <class T>
+  static bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 
   // Notes what an entry was read from (see Entry::placed).
   static void remember_placement(Entry& e, const Collider& c) {
@@ -148,8 +153,9 @@ struct PhysicsWorld::Impl {
     for (const Entry::Link& link : e.placed) {
       if (o != link.object) return false;
       const Transform& t = o->transform;
-      if (!(t.local_position == link.position) || !same(t.local_rotation, link.rotation) ||
-          !(t.local_scale == link.scale)) {
+      // Bit for bit: the same inputs give the same pose (a NaN stays what it was).
+      if (!same_bits(t.local_position, link.position) || !same_bits(t.local_rotation, link.rotation) ||
+          !same_bits(t.local_scale, link.scale)) {
         return false;
       }
       o = World::parent_of(*o);
