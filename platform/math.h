@@ -74,8 +74,20 @@ struct Quat {
   // Euler angles in degrees, each in [0, 360), the inverse of euler().
   Vec3 euler_angles() const;
 
-  friend Quat operator*(Quat a, Quat b);  // a after b: (a * b) * v == a * (b * v)
-  friend Vec3 operator*(Quat q, Vec3 v);  // rotates v
+  // a after b: (a * b) * v == a * (b * v). Inline with the rotation below: transforms
+  // through parent chains run these many times a frame.
+  friend Quat operator*(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  }
+  // Rotates v.
+  friend Vec3 operator*(Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+  }
 };
 
 // The angle in degrees between two rotations.

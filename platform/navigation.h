@@ -40,9 +40,9 @@ struct NavMeshSettings {
   float max_slope = 45;        // steeper surfaces are not walkable
   // How finely agents search for a velocity that keeps them clear of each other and of
   // walls: 0 to 4, trying 11, 22, 30, 45 or 75 candidate velocities per agent and frame (the
-  // cost of the crowd's step grows with them). Crowds of dozens pressing on one target keep
-  // apart well at 1.
-  int avoidance_quality = 1;
+  // cost of the crowd's step grows with them, and it is most of the cost of a level full of
+  // pursuers). Crowds of dozens pressing on one target keep apart well at 0.
+  int avoidance_quality = 0;
 };
 
 // What a build made.

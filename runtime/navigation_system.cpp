@@ -150,6 +150,18 @@ struct NavigationSystem::Impl {
     return p;
   }
 
+  // Whether the crowd's look for a shortcut along the line of sight (DT_CROWD_OPTIMIZE_VIS)
+  // can change nothing in this update: the corridor is the one polygon the goal lies in and
+  // nothing can replace it before the look (no request pending, and the crowd replans a
+  // valid path only when it ends short of the goal's polygon; the mesh never changes under
+  // a crowd). A shortcut keeps the corridor up to the furthest polygon it shares with the
+  // ray, which for a one-polygon corridor is that polygon: the ray cast would be wasted,
+  // and a crowd pressing on its target spends most frames here.
+  static bool nothing_to_shortcut(const dtCrowdAgent& ag) {
+    return ag.state == DT_CROWDAGENT_STATE_WALKING && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+           ag.corridor.getPathCount() == 1 && ag.corridor.getFirstPoly() == ag.targetRef;
+  }
+
   // Puts a live agent on the mesh where its object stands (no-op without a mesh).
   void join(AgentData& d) {
     NavAgent& a = *d.agent;
@@ -507,6 +519,7 @@ void NavigationSystem::update(float seconds) {
       if (a->has_destination_) impl_->plan(d, a->destination_);
     }
     dtCrowdAgentParams p = Impl::params_of(*a, impl_->max_radius);
+    if (Impl::nothing_to_shortcut(*crowd.getAgent(d.crowd))) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     crowd.updateAgentParameters(d.crowd, &p);
   }
   crowd.update(seconds, nullptr);

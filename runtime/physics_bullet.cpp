@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
@@ -34,16 +35,73 @@ struct ContactPairsOnly : btOverlapFilterCallback {
 };
 
 // An object's second user index says whether it moved or changed shape since the last
-// contact step. A pair of which neither did keeps the contact points found last time:
-// the same shapes in the same places touch the same way.
+// contact step. A pair of which neither did keeps the answer found last time: the same
+// shapes in the same places touch the same way. The answer is kept in the pair itself.
 constexpr int changed = 1;
 bool changed_since_last_step(const btCollisionObject* o) { return o->getUserIndex2() == changed; }
+constexpr int pair_unknown = 0;  // Bullet starts every new pair at 0
+constexpr int pair_apart = 1;
+constexpr int pair_touching = 2;
 
-void near_unless_unchanged(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (pair.m_algorithm != nullptr && !changed_since_last_step(a) && !changed_since_last_step(b)) return;
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+// Whether two boxes overlap or touch (separating axes; the boxes are exact, margin inside).
+bool boxes_touch(const btBoxShape& box_a, const btTransform& at_a, const btBoxShape& box_b, const btTransform& at_b) {
+  constexpr btScalar parallel = 1e-6f;  // keeps the edge axes of parallel edges from vanishing
+  btVector3 a = box_a.getHalfExtentsWithMargin();
+  btVector3 b = box_b.getHalfExtentsWithMargin();
+  const btMatrix3x3& ra = at_a.getBasis();
+  const btMatrix3x3& rb = at_b.getBasis();
+  btScalar r[3][3];
+  btScalar abs_r[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = ra.getColumn(i).dot(rb.getColumn(j));
+      abs_r[i][j] = btFabs(r[i][j]) + parallel;
+    }
+  }
+  btVector3 d = at_b.getOrigin() - at_a.getOrigin();
+  btScalar t[3] = {d.dot(ra.getColumn(0)), d.dot(ra.getColumn(1)), d.dot(ra.getColumn(2))};
+  for (int i = 0; i < 3; ++i) {  // the faces of a
+    if (btFabs(t[i]) > a[i] + b[0] * abs_r[i][0] + b[1] * abs_r[i][1] + b[2] * abs_r[i][2]) return false;
+  }
+  for (int j = 0; j < 3; ++j) {  // the faces of b
+    btScalar along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (btFabs(along) > a[0] * abs_r[0][j] + a[1] * abs_r[1][j] + a[2] * abs_r[2][j] + b[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {  // an edge of each
+    int i1 = (i + 1) % 3;
+    int i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      int j1 = (j + 1) % 3;
+      int j2 = (j + 2) % 3;
+      btScalar along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      btScalar reach = a[i1] * abs_r[i2][j] + a[i2] * abs_r[i1][j] + b[j1] * abs_r[i][j2] + b[j2] * abs_r[i][j1];
+      if (btFabs(along) > reach) return false;
+    }
+  }
+  return true;
+}
+
+// Whether two objects' shapes overlap or touch. Only the answer is wanted, never the contact
+// points: boxes by their faces and edges, any other pair by the distance of the shapes' cores
+// (a sphere's centre, a capsule's axis, a box shrunk by its margin) against the margins, as
+// Bullet's own contact tests measure them.
+bool shapes_touch(const btCollisionObject& a, const btCollisionObject& b) {
+  const auto* shape_a = static_cast<const btConvexShape*>(a.getCollisionShape());
+  const auto* shape_b = static_cast<const btConvexShape*>(b.getCollisionShape());
+  const btTransform& at_a = a.getWorldTransform();
+  const btTransform& at_b = b.getWorldTransform();
+  if (shape_a->getShapeType() == BOX_SHAPE_PROXYTYPE && shape_b->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    return boxes_touch(*static_cast<const btBoxShape*>(shape_a), at_a, *static_cast<const btBoxShape*>(shape_b), at_b);
+  }
+  btVector3 guess = at_b.getOrigin() - at_a.getOrigin();
+  if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
+  btGjkEpaSolver2::sResults result;
+  if (btGjkEpaSolver2::Distance(shape_a, at_a, shape_b, at_b, guess, result)) {
+    return result.distance <= shape_a->getMargin() + shape_b->getMargin();
+  }
+  if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;  // the cores overlap
+  // GJK gave up (a degenerate case): the full test with the margins decides.
+  return btGjkEpaSolver2::Penetration(shape_a, at_a, shape_b, at_b, guess, result, true);
 }
 
 std::unique_ptr<btConvexShape> make_shape(const ColliderShape& shape) {
@@ -157,7 +215,6 @@ struct BulletCollisionWorld::Impl {
   Impl() {
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&contact_pairs_only);
-    dispatcher.setNearCallback(near_unless_unchanged);
   }
   void mark_changed(btCollisionObject& o) {
     if (changed_since_last_step(&o)) return;
@@ -228,9 +285,6 @@ void BulletCollisionWorld::reshape(int id, const ColliderShape& shape) {
   o.shape = std::move(fresh);
   impl_->world.updateSingleAabb(o.object.get());
   impl_->mark_changed(*o.object);
-  // The cached pairs computed with the old shape: dropped, found again next step.
-  impl_->world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(o.object->getBroadphaseHandle(),
-                                                                               &impl_->dispatcher);
 }
 
 std::optional<BulletCollisionWorld::Hit> BulletCollisionWorld::ray_test(Vec3 from, Vec3 to, const Filter& filter) const {
@@ -263,21 +317,24 @@ std::vector<BulletCollisionWorld::Penetration> BulletCollisionWorld::penetration
 
 void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& out) {
   out.clear();
-  impl_->world.performDiscreteCollisionDetection();
+  // Every move and reshape brought its object's bounds up to date already: only the pairs
+  // whose bounds meet are looked for, then each is tested unless neither object changed.
+  impl_->world.computeOverlappingPairs();
+  btBroadphasePairArray& pairs = impl_->world.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_internalTmpValue == pair_unknown || changed_since_last_step(a) || changed_since_last_step(b)) {
+      pair.m_internalTmpValue = shapes_touch(*a, *b) ? pair_touching : pair_apart;
+    }
+    if (pair.m_internalTmpValue != pair_touching) continue;
+    int slot_a = a->getUserIndex();
+    int slot_b = b->getUserIndex();
+    out.emplace_back(std::min(slot_a, slot_b), std::max(slot_a, slot_b));
+  }
   for (btCollisionObject* o : impl_->changed_objects) o->setUserIndex2(0);
   impl_->changed_objects.clear();
-  int manifolds = impl_->dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
-    bool touching = false;
-    for (int j = 0; j < manifold->getNumContacts() && !touching; ++j) {
-      touching = manifold->getContactPoint(j).getDistance() <= 0;
-    }
-    if (!touching) continue;
-    int a = manifold->getBody0()->getUserIndex();
-    int b = manifold->getBody1()->getUserIndex();
-    out.emplace_back(std::min(a, b), std::max(a, b));
-  }
 }
 
 int BulletCollisionWorld::object_count() const {

@@ -8,6 +8,7 @@
 #include "runtime/physics_world.h"
 #include "runtime/runtime.h"
 #include "runtime/ui_system.h"
+#include "runtime/world.h"
 
 namespace fps {
 
@@ -59,7 +60,7 @@ ColliderPose pose_of(const Collider& collider) {
   constexpr int deepest = 32;
   const Transform* chain[deepest] = {};
   int count = 0;
-  for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent().get()) {
+  for (const SceneObject* o = &collider.object(); o != nullptr; o = World::parent_of(*o)) {
     if (count == deepest) {  // deeper than any level: the walks one by one
       return {collider.world_shape(), collider.world_center(), collider.object().transform.rotation()};
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/physics_box2d.h"
 #include "runtime/physics_bullet.h"
@@ -23,10 +24,10 @@ bool is_2d_kind(ColliderShape::Kind kind) {
 
 // Whether one object is the other or lies under it.
 bool related(const SceneObject& a, const SceneObject& b) {
-  for (const SceneObject* p = &a; p != nullptr; p = p->parent().get()) {
+  for (const SceneObject* p = &a; p != nullptr; p = World::parent_of(*p)) {
     if (p == &b) return true;
   }
-  for (const SceneObject* p = b.parent().get(); p != nullptr; p = p->parent().get()) {
+  for (const SceneObject* p = World::parent_of(b); p != nullptr; p = World::parent_of(*p)) {
     if (p == &a) return true;
   }
   return false;
@@ -49,6 +50,18 @@ struct PhysicsWorld::Impl {
     ColliderShape shape;  // scaled
     Vec3 position;        // world centre of the shape
     Quat rotation;
+    // What it was last read from: its own shape and centre, and the local values of its
+    // object and every parent, so that it is read again only when one of them changed (or
+    // it joined another parent). Most colliders of a level never move.
+    struct Link {
+      const SceneObject* object = nullptr;
+      Vec3 position;
+      Quat rotation;
+      Vec3 scale;
+    };
+    ColliderShape local_shape;
+    Vec3 center;
+    std::vector<Link> placed;
   };
 
   World& world;
@@ -104,10 +117,55 @@ struct PhysicsWorld::Impl {
   }
   // Flags are read from the collider itself: a query between syncs sees them as set.
   static bool trigger(const Entry& e) { return e.live->is_trigger; }
+  // The collider and its object of a used entry, or nullptr once either is gone. Looked at
+  // through `live` once the Refs say they stand: no reference count is touched.
+  static Collider* collider_of(const Entry& e) { return e.collider.weak().expired() ? nullptr : e.live; }
+  static const SceneObject* object_of(const Entry& e) {
+    Collider* c = collider_of(e);
+    return c == nullptr || e.object.weak().expired() ? nullptr : &c->object();
+  }
+
+  static bool same(Quat a, Quat b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+  template <class T>
+  static bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+
+  // Notes what an entry was read from (see Entry::placed).
+  static void remember_placement(Entry& e, const Collider& c) {
+    e.placed.clear();
+    e.local_shape = c.shape();
+    e.center = c.center;
+    for (const SceneObject* o = &c.object(); o != nullptr; o = World::parent_of(*o)) {
+      const Transform& t = o->transform;
+      e.placed.push_back({o, t.local_position, t.local_rotation, t.local_scale});
+    }
+  }
+
+  // Whether reading an entry again would find it as it was: the same flags, shape and
+  // centre, the same chain of parents with the same local values. The chain is compared
+  // from the collider's own object up, each object before it is looked into, so an old
+  // parent that is gone by now is never touched.
+  static bool unchanged(const Entry& e, const Collider& c) {
+    if (c.is_static != e.is_static || c.is_trigger != e.is_trigger || e.placed.empty()) return false;
+    if (!(c.center == e.center) || !(c.shape() == e.local_shape)) return false;
+    const SceneObject* o = &c.object();
+    for (const Entry::Link& link : e.placed) {
+      if (o != link.object) return false;
+      const Transform& t = o->transform;
+      // Bit for bit: the same inputs give the same pose (a NaN stays what it was).
+      if (!same_bits(t.local_position, link.position) || !same_bits(t.local_rotation, link.rotation) ||
+          !same_bits(t.local_scale, link.scale)) {
+        return false;
+      }
+      o = World::parent_of(*o);
+    }
+    return o == nullptr;
+  }
 
   // Brings one entry up to date with its collider and object.
   void sync(int slot, Entry& e) {
-    Collider* c = e.collider.get();
+    Collider* c = collider_of(e);
     if (c == nullptr) {  // gone without leaving: forget it
       remove_from_backend(e);
       e = Entry{};
@@ -115,6 +173,7 @@ struct PhysicsWorld::Impl {
       return;
     }
     e.fresh = false;
+    if (unchanged(e, *c)) return;
     ColliderShape shape;
     Vec3 position;
     Quat rotation;
@@ -131,11 +190,12 @@ struct PhysicsWorld::Impl {
       e.position = position;
       e.rotation = rotation;
       add_to_backend(e, slot);
+      remember_placement(e, *c);
       return;
     }
     bool reshaped = !(shape == e.shape);
-    bool moved = !(position == e.position) || rotation.x != e.rotation.x || rotation.y != e.rotation.y ||
-                 rotation.z != e.rotation.z || rotation.w != e.rotation.w;
+    bool moved = !(position == e.position) || !same(rotation, e.rotation);
+    remember_placement(e, *c);
     if (!reshaped && !moved) return;
     e.shape = shape;
     e.position = position;
@@ -213,8 +273,8 @@ struct PhysicsWorld::Impl {
         if (a == nullptr || b == nullptr) continue;
         if (!a->is_trigger && !b->is_trigger) continue;
         if (a->is_static && b->is_static) continue;
-        const SceneObject* oa = a->object.get();
-        const SceneObject* ob = b->object.get();
+        const SceneObject* oa = object_of(*a);
+        const SceneObject* ob = object_of(*b);
         if (oa == nullptr || ob == nullptr || related(*oa, *ob)) continue;
         now.emplace_back(std::min(a->serial, b->serial), std::max(a->serial, b->serial));
       }
@@ -321,6 +381,7 @@ void PhysicsWorld::add(Collider& collider) {
   Impl::read(collider, e.shape, e.position, e.rotation);
   e.is_2d = is_2d_kind(e.shape.kind);
   impl_->add_to_backend(e, slot);
+  Impl::remember_placement(e, collider);
   collider.slot_ = slot;
 }
 

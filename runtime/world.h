@@ -48,6 +48,9 @@ class World {
   std::vector<Ref<SceneObject>> find_objects_with_tag(const std::string& tag) const;
   // Every root object of every loaded scene, the kept ones first.
   std::vector<Ref<SceneObject>> roots() const;
+  // An object's parent, or nullptr for a root, without a Ref: walks up the tree that run
+  // for many objects every frame (colliders following their objects) touch no reference count.
+  static const SceneObject* parent_of(const SceneObject& object) { return object.parent_; }
 
   // --- lifecycle hooks called by SceneObject and Component
   void on_component_attached(SceneObject& object, Component& component);

@@ -207,6 +207,130 @@ TEST_F(PhysicsTest, BothObjectsHearATriggerContactOnceWhenItBegins) {
   EXPECT_EQ(rock_ears->contacts, std::vector<std::string>{"Zone"});
 }
 
+// Whether a trigger and another collider touch, for each pair of shapes, just inside and
+// just outside touching distance (some where the bounds of the two already overlap).
+TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
+  enum class Kind { Sphere, Capsule, Box };
+  struct Case {
+    const char* what;
+    Kind kind_a;
+    Vec3 at_a;
+    Vec3 turn_a;  // Euler degrees
+    Kind kind_b;
+    Vec3 at_b;
+    Vec3 turn_b;
+    bool touch;
+  };
+  constexpr float diagonal = 0.70710678f;  // half the diagonal of a unit square
+  const Vec3 flat{0, 0, 90};                // a capsule lying along x
+  const Case cases[] = {
+      {"spheres near", Kind::Sphere, {}, {}, Kind::Sphere, {0.95f, 0, 0}, {}, true},
+      {"spheres apart", Kind::Sphere, {}, {}, Kind::Sphere, {1.05f, 0, 0}, {}, false},
+      {"sphere on a capsule's cap", Kind::Capsule, {}, {}, Kind::Sphere, {0, 1.45f, 0}, {}, true},
+      {"sphere above a capsule's cap", Kind::Capsule, {}, {}, Kind::Sphere, {0, 1.55f, 0}, {}, false},
+      {"sphere beside a capsule", Kind::Capsule, {}, {}, Kind::Sphere, {0.95f, 0.4f, 0}, {}, true},
+      {"capsules side by side", Kind::Capsule, {}, {}, Kind::Capsule, {0.95f, 0.5f, 0}, {}, true},
+      {"capsules apart", Kind::Capsule, {}, {}, Kind::Capsule, {1.05f, 0.5f, 0}, {}, false},
+      {"crossed capsules", Kind::Capsule, {}, {}, Kind::Capsule, {0, 0, 0.95f}, flat, true},
+      {"capsule lying on a box", Kind::Box, {}, {}, Kind::Capsule, {0, 0.95f, 0}, flat, true},
+      {"capsule lying over a box", Kind::Box, {}, {}, Kind::Capsule, {0, 1.05f, 0}, flat, false},
+      {"sphere at a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.45f / 1.7320508f), {}, true},
+      {"sphere off a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.55f / 1.7320508f), {}, false},
+      {"boxes face to face", Kind::Box, {}, {}, Kind::Box, {0.99f, 0.3f, 0}, {}, true},
+      {"boxes apart", Kind::Box, {}, {}, Kind::Box, {1.01f, 0.3f, 0}, {}, false},
+      // A box turned 45 degrees with its face towards the other's corner, or its corner
+      // towards the other's face, each box as the trigger: the bounds overlap either way.
+      {"turned box at a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal - 0.01f) * diagonal), {0, 45, 0}, true},
+      {"turned box off a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal + 0.01f) * diagonal), {0, 45, 0}, false},
+      {"corner at a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal - 0.01f) * diagonal), {}, true},
+      {"corner off a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal + 0.01f) * diagonal), {}, false},
+      {"turned box's edge at a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + diagonal - 0.01f, 0, 0}, {}, true},
+      {"turned box's edge off a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + diagonal + 0.01f, 0, 0}, {}, false},
+      {"face at a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + diagonal - 0.01f, 0, 0}, {0, 45, 0}, true},
+      {"face off a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + diagonal + 0.01f, 0, 0}, {0, 45, 0}, false},
+      // Two edges crossing at right angles: only the axis across both edges parts them.
+      {"crossed edges", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * diagonal - 0.01f, 0}, {45, 0, 0}, true},
+      {"crossed edges apart", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * diagonal + 0.01f, 0}, {45, 0, 0}, false},
+  };
+  auto make = [&](const std::string& name, Kind kind, Vec3 at, Vec3 turn) -> Ref<Collider> {
+    Ref<Collider> c;
+    switch (kind) {
+      case Kind::Sphere: c = body<SphereCollider>(name, at); break;
+      case Kind::Capsule: c = body<CapsuleCollider>(name, at); break;
+      case Kind::Box: c = body<BoxCollider>(name, at); break;
+    }
+    c->transform().set_rotation(Quat::euler(turn));
+    return c;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto trigger = make("Trigger", c.kind_a, c.at_a, c.turn_a);
+    trigger->is_trigger = true;
+    auto ears = listen(trigger);
+    auto other = make("Other", c.kind_b, c.at_b, c.turn_b);
+    rt.step();
+    EXPECT_EQ(ears->contacts.size(), c.touch ? 1u : 0u);
+    destroy(trigger->object().ref());
+    destroy(other->object().ref());
+    rt.step();
+  }
+}
+
+// A static collider is read again when game code moves its object or a parent (the fields
+// set straight, a new parent, a parent that then goes): rays and triggers meet it there.
+TEST_F(PhysicsTest, StaticColliderMovedByGameCodeIsMetAtItsNewPlace) {
+  auto frame = create_object("Frame");
+  auto wall_object = create_object("Wall", frame);
+  wall_object->transform.local_position = {0, 0, 5};
+  auto wall = wall_object->add_component<BoxCollider>();
+  wall->is_static = true;
+  auto wall_ears = listen(wall);
+  rt.step();
+  auto hit = ray_cast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+
+  wall_object->transform.local_position = {0, 0, 8};
+  rt.step();
+  hit = ray_cast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 7.5f, 1e-3f);
+
+  frame->transform.local_scale = {1, 1, 0.5f};  // the wall to z 4, half as deep
+  rt.step();
+  hit = ray_cast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.75f, 1e-3f);
+
+  frame->transform.local_rotation = Quat::euler(0, 180, 0);  // to z -4
+  rt.step();
+  EXPECT_FALSE(ray_cast({0, 0, 0}, {0, 0, 1}));
+  hit = ray_cast({0, 0, 0}, {0, 0, -1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.75f, 1e-3f);
+
+  // Under another parent, the old one destroyed.
+  auto stand = create_object("Stand");
+  stand->transform.local_position = {10, 0, 0};
+  wall_object->set_parent(stand);
+  destroy(frame);
+  rt.step();
+  rt.step();
+  EXPECT_FALSE(ray_cast({0, 0, 0}, {0, 0, -1}));
+  hit = ray_cast({10, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 7.5f, 1e-3f);
+
+  // Resized, and as a trigger moved onto a collider standing still.
+  auto rock = body<SphereCollider>("Rock", {-10, 0, 0});
+  rt.step();
+  wall->is_trigger = true;
+  wall->size = {3, 3, 3};
+  stand->transform.local_position = {-10, 0, -8};
+  rt.step();
+  EXPECT_EQ(wall_ears->contacts, std::vector<std::string>{"Rock"});
+}
+
 // Contacts are looked for only where a trigger is: a collider that becomes one after it
 // joined touches what it overlaps from the next step, one that stops being one no longer does.
 TEST_F(PhysicsTest, ColliderThatBecomesATriggerTouchesFromTheNextStep) {
