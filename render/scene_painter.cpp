@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -112,7 +113,18 @@ ShapeLook look_of(const SceneObject& object, const Collider* collider) {
 }
 
 ScenePainter::ScenePainter()
-    : program_(kShapeVertex, kShapeFragment), background_(kBackgroundVertex, kBackgroundFragment) {
+    : program_(kShapeVertex, kShapeFragment),
+      shadow_(kShapeVertex, kShadowFragment),
+      sky_(kBackgroundVertex, kSkyFragment),
+      space_(kBackgroundVertex, kSpaceFragment) {
+  program_.use();
+  for (int i = 0; i < kSurfaceCount; ++i) {
+    const SurfacePattern& pattern = kSurfacePatterns[i];
+    const std::string index = "[" + std::to_string(i) + "]";
+    glUniform4fv(program_.uniform(("tiles" + index).c_str()), 1, pattern.tile);
+    glUniform4fv(program_.uniform(("looks" + index).c_str()), 1, pattern.look);
+  }
+  glGenVertexArrays(1, &empty_vao_);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -127,6 +139,7 @@ ScenePainter::ScenePainter()
 ScenePainter::~ScenePainter() {
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
+  glDeleteVertexArrays(1, &empty_vao_);
 }
 
 void ScenePainter::push(Vec3 p, Vec3 n, const ShapeLook& look) {
@@ -148,16 +161,18 @@ void ScenePainter::add_box(Vec3 centre, Quat rotation, Vec3 size, const ShapeLoo
       const Vec3 c = n * half[axis];
       const Vec3 corners[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
       const Vec3 world_n = rotation * n;
-      const int order[6] = {0, 1, 2, 0, 2, 3};
-      for (int i : order) push(centre + rotation * corners[i], world_n, look);
+      // Counter-clockwise seen from outside: a x b points along +axis, so the faces on
+      // the minus side turn the other way.
+      const int outward[6] = {0, 1, 2, 0, 2, 3}, inward[6] = {0, 2, 1, 0, 3, 2};
+      for (int i : sign > 0 ? outward : inward) push(centre + rotation * corners[i], world_n, look);
     }
   }
 }
 
 void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look,
                                bool small) {
-  const int slices = small ? kSlices * 2 / 3 : kSlices;
-  const int stacks = small ? kStacks * 3 / 4 : kStacks;
+  const int slices = small ? kSlices / 2 : kSlices;
+  const int stacks = small ? kStacks / 2 : kStacks;
   // Rings from the bottom pole to the top one; the two hemispheres sit `half` apart (0 for
   // a sphere), joined by the cylinder between the two equator rings.
   const float half = std::max(0.0f, height / 2 - radius);
@@ -183,7 +198,7 @@ void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float h
       Vec3 n[4];
       const Vec3 p[4] = {point(rings[i], s, n[0]), point(rings[i], s + 1, n[1]), point(rings[i + 1], s + 1, n[2]),
                          point(rings[i + 1], s, n[3])};
-      const int order[6] = {0, 1, 2, 0, 2, 3};
+      const int order[6] = {0, 2, 1, 0, 3, 2};  // counter-clockwise seen from outside
       for (int k : order) push(p[k], n[k], look);
     }
   }
@@ -267,8 +282,7 @@ void ScenePainter::add_shadow(Vec3 at, float radius) {
   constexpr float kLift = 0.015f;  // above the floor the feet stand on
   const Vec3 up = Vec3::up();
   auto vertex = [&](Vec3 p, float from_centre) {
-    shadows_.push_back({p.x, p.y + kLift, p.z, up.x, up.y, up.z, from_centre, 0, 0,
-                        static_cast<float>(Surface::Shadow)});
+    shadows_.push_back({p.x, p.y + kLift, p.z, up.x, up.y, up.z, from_centre, 0, 0, 0});
   };
   for (int i = 0; i < kSegments; ++i) {
     const float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
@@ -307,27 +321,28 @@ void ScenePainter::collect(const SceneObject& object) {
   }
 }
 
-void ScenePainter::draw_background(const Camera& camera, int width, int height, float aspect) {
+void ScenePainter::draw_background(const Camera& camera, float aspect) {
   const bool flat = camera.projection == Camera::Projection::Orthographic;
   const Transform& t = camera.transform();
   const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f) * std::numbers::pi_v<float> / 180;
   const float tan_half = std::tan(fov / 2);
   const Vec3 r = t.right() * (tan_half * aspect), u = t.up() * tan_half, f = t.forward();
-  background_.use();
-  glUniform2f(background_.uniform("viewport"), static_cast<float>(width), static_cast<float>(height));
-  glUniform3f(background_.uniform("camera_right"), r.x, r.y, r.z);
-  glUniform3f(background_.uniform("camera_up"), u.x, u.y, u.z);
-  glUniform3f(background_.uniform("camera_forward"), f.x, f.y, f.z);
+  const GlProgram& program = flat ? space_ : sky_;
+  program.use();
+  glUniform3f(program.uniform("camera_right"), r.x, r.y, r.z);
+  glUniform3f(program.uniform("camera_up"), u.x, u.y, u.z);
+  glUniform3f(program.uniform("camera_forward"), f.x, f.y, f.z);
   const Color zenith = flat ? kSpace : kZenith;
   const Color horizon = flat ? Color{kSpace.r * 1.6f, kSpace.g * 1.6f, kSpace.b * 1.5f, 1} : kHorizon;
-  glUniform3f(background_.uniform("zenith"), zenith.r, zenith.g, zenith.b);
-  glUniform3f(background_.uniform("horizon"), horizon.r, horizon.g, horizon.b);
-  glUniform3f(background_.uniform("below"), kBelowHorizon.r, kBelowHorizon.g, kBelowHorizon.b);
-  glUniform1i(background_.uniform("stars"), flat ? 1 : 0);
+  glUniform3f(program.uniform("zenith"), zenith.r, zenith.g, zenith.b);
+  glUniform3f(program.uniform("horizon"), horizon.r, horizon.g, horizon.b);
+  glUniform3f(program.uniform("below"), kBelowHorizon.r, kBelowHorizon.g, kBelowHorizon.b);
+  glUniform1i(program.uniform("flat_view"), flat ? 1 : 0);
+  glUniform2i(program.uniform("grid"), kBackgroundColumns, kBackgroundRows);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(empty_vao_);  // the grid comes from the vertex index alone
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kBackgroundColumns * kBackgroundRows);
   glDepthMask(GL_TRUE);
 }
 
@@ -347,7 +362,14 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
   }
   const bool flat = camera->projection == Camera::Projection::Orthographic;
   glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);  // shapes are closed and few: no winding rules to keep
+  // Shapes are closed and wound counter-clockwise seen from outside: their back faces
+  // (half of what is rasterised) are dropped. Which way that is on screen depends on
+  // whether the camera's axes are mirrored.
+  const Transform& view = camera->transform();
+  const bool mirrored = dot(view.right(), cross(view.up(), view.forward())) > 0;
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(mirrored ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
   if (!vertices_.empty()) {
     float matrix[16];
@@ -373,11 +395,16 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(solid));
     if (!shadows_.empty()) {
       // Over the floor without writing depth, pulled forward so they do not fight it.
+      glDisable(GL_CULL_FACE);  // discs: one face
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1, -1);
+      shadow_.use();
+      glUniformMatrix4fv(shadow_.uniform("view_projection"), 1, GL_TRUE, matrix);
+      glUniform3f(shadow_.uniform("eye"), eye.x, eye.y, eye.z);
+      glUniform1f(shadow_.uniform("fog_density"), flat ? 0.0f : kFogDensity);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(solid), static_cast<GLsizei>(shadows_.size()));
       glDisable(GL_POLYGON_OFFSET_FILL);
       glDepthMask(GL_TRUE);
@@ -385,7 +412,8 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
     }
     vertices_.resize(solid);
   }
-  draw_background(*camera, width, height, aspect);
+  glDisable(GL_CULL_FACE);
+  draw_background(*camera, aspect);
   glDisable(GL_DEPTH_TEST);
   return true;
 }

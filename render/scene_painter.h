@@ -67,10 +67,13 @@ class ScenePainter {
   // `small` parts (limbs) get fewer segments.
   void add_capsule(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look, bool small = false);
   void push(Vec3 p, Vec3 n, const ShapeLook& look);
-  void draw_background(const Camera& camera, int width, int height, float aspect);
+  void draw_background(const Camera& camera, float aspect);
 
   GlProgram program_;
-  GlProgram background_;
+  GlProgram shadow_;
+  GlProgram sky_;
+  GlProgram space_;
+  unsigned empty_vao_ = 0;
   unsigned vao_ = 0;
   unsigned vbo_ = 0;
   std::vector<Vertex> vertices_;
