@@ -1,5 +1,6 @@
 #include "render/quad_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +8,9 @@
 
 namespace fps::render {
 namespace {
+
+constexpr int kCornerSteps = 6;   // segments of a quarter circle
+constexpr int kCircleSteps = 40;  // of a full one
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 position;
@@ -126,6 +130,72 @@ void QuadPainter::outline(UiRect r, Color color, float t) {
   rect({r.x, r.y + r.height - t, r.width, t}, color);
   rect({r.x, r.y, t, r.height}, color);
   rect({r.x + r.width - t, r.y, t, r.height}, color);
+}
+
+void QuadPainter::rounded_edge(UiRect r, float radius, std::vector<Vec2>& out) const {
+  out.clear();
+  radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) / 2);
+  const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
+                           {r.x + r.width - radius, r.y + r.height - radius},
+                           {r.x + radius, r.y + r.height - radius},
+                           {r.x + radius, r.y + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int i = 0; i <= kCornerSteps; ++i) {
+      const float degrees = -90 + 90 * static_cast<float>(corner) + 90 * static_cast<float>(i) / kCornerSteps;
+      const float radians = degrees * std::numbers::pi_v<float> / 180;
+      out.push_back({centres[corner].x + radius * std::cos(radians), centres[corner].y + radius * std::sin(radians)});
+    }
+  }
+}
+
+void QuadPainter::band(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, Color color) {
+  const std::size_t n = std::min(outer.size(), inner.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    triangle(outer[i], outer[j], inner[j], color);
+    triangle(outer[i], inner[j], inner[i], color);
+  }
+}
+
+void QuadPainter::rounded_rect(UiRect r, Color color, float radius) {
+  if (radius <= 0.5f) {
+    rect(r, color);
+    return;
+  }
+  rounded_edge(r, radius, edge_);
+  const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  for (std::size_t i = 0; i < edge_.size(); ++i) triangle(centre, edge_[i], edge_[(i + 1) % edge_.size()], color);
+}
+
+void QuadPainter::rounded_outline(UiRect r, Color color, float radius, float t) {
+  if (r.width <= 2 * t || r.height <= 2 * t) {
+    rounded_rect(r, color, radius);
+    return;
+  }
+  rounded_edge(r, radius, edge_);
+  rounded_edge({r.x + t, r.y + t, r.width - 2 * t, r.height - 2 * t}, std::max(0.0f, radius - t), inner_);
+  band(edge_, inner_, color);
+}
+
+void QuadPainter::disc(Vec2 centre, float radius, Color color) {
+  ring(centre, radius, radius, color);
+}
+
+void QuadPainter::ring(Vec2 centre, float radius, float thickness, Color color) {
+  edge_.clear();
+  inner_.clear();
+  const float inside = std::max(0.0f, radius - thickness);
+  for (int i = 0; i < kCircleSteps; ++i) {
+    const float radians = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kCircleSteps;
+    const Vec2 d{std::cos(radians), std::sin(radians)};
+    edge_.push_back({centre.x + d.x * radius, centre.y + d.y * radius});
+    inner_.push_back({centre.x + d.x * inside, centre.y + d.y * inside});
+  }
+  if (inside <= 0) {
+    for (int i = 0; i < kCircleSteps; ++i) triangle(centre, edge_[i], edge_[(i + 1) % kCircleSteps], color);
+  } else {
+    band(edge_, inner_, color);
+  }
 }
 
 void QuadPainter::flush() {

@@ -39,6 +39,14 @@ class QuadPainter {
   void triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
   // A frame of `thickness` pixels inside the rectangle.
   void outline(UiRect pixels, Color color, float thickness);
+  // The rectangle with its corners rounded by `radius` pixels (no overlaps: a translucent
+  // colour blends once everywhere).
+  void rounded_rect(UiRect pixels, Color color, float radius);
+  // A frame of `thickness` pixels inside the rounded rectangle.
+  void rounded_outline(UiRect pixels, Color color, float radius, float thickness);
+  // A filled circle, and a ring of `thickness` pixels inside the circle's edge.
+  void disc(Vec2 centre, float radius, Color color);
+  void ring(Vec2 centre, float radius, float thickness, Color color);
   // Draws what is batched.
   void flush();
 
@@ -47,6 +55,9 @@ class QuadPainter {
     float x, y, u, v, r, g, b, a;
   };
   void push(Vec2 p, Vec2 uv, Color c);
+  // The edge of a rounded rectangle, counter-clockwise, always the same number of points.
+  void rounded_edge(UiRect r, float radius, std::vector<Vec2>& out) const;
+  void band(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, Color color);
   void bind_texture(unsigned id);
 
   GlProgram program_;
@@ -57,6 +68,7 @@ class QuadPainter {
   int width_ = 1;
   int height_ = 1;
   std::vector<Vertex> vertices_;
+  std::vector<Vec2> edge_, inner_;  // scratch for the rounded shapes
 };
 
 }  // namespace fps::render

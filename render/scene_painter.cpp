@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -10,43 +11,26 @@
 #include "platform/fpskit.h"
 #include "platform/physics.h"
 #include "runtime/world.h"
+#include "render/scene_shaders.h"
 
 namespace fps::render {
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-layout(location = 2) in vec3 color;
-uniform mat4 view_projection;
-out vec3 v_normal;
-out vec3 v_color;
-void main() {
-  gl_Position = view_projection * vec4(position, 1.0);
-  v_normal = normal;
-  v_color = color;
-}
-)";
-
-// A zero normal marks a glowing (unlit) vertex.
-const char* kFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec3 v_color;
-uniform vec3 light_direction;
-uniform float ambient;
-out vec4 colour;
-void main() {
-  float n = length(v_normal);
-  if (n < 0.5) { colour = vec4(v_color, 1.0); return; }
-  float diffuse = max(dot(v_normal / n, -light_direction), 0.0);
-  colour = vec4(v_color * (ambient + (1.0 - ambient) * diffuse), 1.0);
-}
-)";
-
 constexpr Color kSky{0.47f, 0.62f, 0.82f, 1};
 constexpr Color kSpace{0.04f, 0.05f, 0.12f, 1};
 constexpr Color kNoCamera{0.07f, 0.08f, 0.11f, 1};
-constexpr float kAmbient = 0.38f;
+// The sky gradient; kSky is what it shows some 30 degrees above the horizon.
+constexpr Color kZenith{0.27f, 0.45f, 0.76f, 1};
+constexpr Color kHorizon{0.75f, 0.82f, 0.9f, 1};
+constexpr Color kBelowHorizon{0.55f, 0.58f, 0.56f, 1};
+constexpr Color kSun{0.78f, 0.74f, 0.66f, 1};
+constexpr Color kSkyAmbient{0.42f, 0.47f, 0.56f, 1};
+constexpr Color kGroundAmbient{0.3f, 0.28f, 0.24f, 1};
+constexpr Color kSpaceAmbient{0.3f, 0.3f, 0.4f, 1};
+constexpr float kFogDensity = 0.016f;  // per metre: a quarter of the way to the horizon at 34 m
+constexpr Color kSkin{0.88f, 0.7f, 0.56f, 1};
+constexpr Color kGun{0.12f, 0.12f, 0.14f, 1};
+constexpr Color kVisor{0.08f, 0.09f, 0.12f, 1};
 constexpr int kSlices = 14;  // around round shapes
 constexpr int kStacks = 8;   // pole to pole of a sphere (split at the equator for capsules)
 
@@ -101,12 +85,16 @@ ShapeLook look_of(const SceneObject& object, const Collider* collider) {
     look.color = {0.2f, 0.5f, 0.92f, 1};
   } else if (object.tag == "box") {
     look.color = {0.78f, 0.56f, 0.22f, 1};
+    look.surface = Surface::Crate;
   } else if (is_named(object, "Floor")) {
-    look.color = {0.42f, 0.46f, 0.38f, 1};
+    look.color = {0.46f, 0.5f, 0.4f, 1};
+    look.surface = Surface::Floor;
   } else if (is_named(object, "Wall")) {
-    look.color = {0.66f, 0.63f, 0.57f, 1};
+    look.color = {0.72f, 0.68f, 0.61f, 1};
+    look.surface = Surface::Wall;
   } else if (is_named(object, "Cover")) {
-    look.color = {0.5f, 0.37f, 0.24f, 1};
+    look.color = {0.56f, 0.4f, 0.25f, 1};
+    look.surface = Surface::Planks;
   } else if (is_named(object, "Bullet")) {
     look.color = {1, 0.9f, 0.35f, 1};
     look.unlit = true;
@@ -124,7 +112,19 @@ ShapeLook look_of(const SceneObject& object, const Collider* collider) {
   return look;
 }
 
-ScenePainter::ScenePainter() : program_(kVertex, kFragment) {
+ScenePainter::ScenePainter()
+    : program_(kShapeVertex, kShapeFragment),
+      shadow_(kShapeVertex, kShadowFragment),
+      sky_(kBackgroundVertex, kSkyFragment),
+      space_(kBackgroundVertex, kSpaceFragment) {
+  program_.use();
+  for (int i = 0; i < kSurfaceCount; ++i) {
+    const SurfacePattern& pattern = kSurfacePatterns[i];
+    const std::string index = "[" + std::to_string(i) + "]";
+    glUniform4fv(program_.uniform(("tiles" + index).c_str()), 1, pattern.tile);
+    glUniform4fv(program_.uniform(("looks" + index).c_str()), 1, pattern.look);
+  }
+  glGenVertexArrays(1, &empty_vao_);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -132,17 +132,20 @@ ScenePainter::ScenePainter() : program_(kVertex, kFragment) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
   glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(6 * sizeof(float)));
-  for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(9 * sizeof(float)));
+  for (GLuint i = 0; i < 4; ++i) glEnableVertexAttribArray(i);
 }
 
 ScenePainter::~ScenePainter() {
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
+  glDeleteVertexArrays(1, &empty_vao_);
 }
 
 void ScenePainter::push(Vec3 p, Vec3 n, const ShapeLook& look) {
   if (look.unlit) n = Vec3::zero();
-  vertices_.push_back({p.x, p.y, p.z, n.x, n.y, n.z, look.color.r, look.color.g, look.color.b});
+  vertices_.push_back({p.x, p.y, p.z, n.x, n.y, n.z, look.color.r, look.color.g, look.color.b,
+                       static_cast<float>(look.surface)});
 }
 
 void ScenePainter::add_box(Vec3 centre, Quat rotation, Vec3 size, const ShapeLook& look) {
@@ -158,13 +161,18 @@ void ScenePainter::add_box(Vec3 centre, Quat rotation, Vec3 size, const ShapeLoo
       const Vec3 c = n * half[axis];
       const Vec3 corners[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
       const Vec3 world_n = rotation * n;
-      const int order[6] = {0, 1, 2, 0, 2, 3};
-      for (int i : order) push(centre + rotation * corners[i], world_n, look);
+      // Counter-clockwise seen from outside: a x b points along +axis, so the faces on
+      // the minus side turn the other way.
+      const int outward[6] = {0, 1, 2, 0, 2, 3}, inward[6] = {0, 2, 1, 0, 3, 2};
+      for (int i : sign > 0 ? outward : inward) push(centre + rotation * corners[i], world_n, look);
     }
   }
 }
 
-void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look) {
+void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look,
+                               bool small) {
+  const int slices = small ? kSlices / 2 : kSlices;
+  const int stacks = small ? kStacks / 2 : kStacks;
   // Rings from the bottom pole to the top one; the two hemispheres sit `half` apart (0 for
   // a sphere), joined by the cylinder between the two equator rings.
   const float half = std::max(0.0f, height / 2 - radius);
@@ -172,25 +180,25 @@ void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float h
     float y, r, ny, nr;
   };
   std::vector<Ring> rings;
-  for (int i = 0; i <= kStacks / 2; ++i) {
-    const float lat = -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> * static_cast<float>(i) / kStacks;
+  for (int i = 0; i <= stacks / 2; ++i) {
+    const float lat = -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> * static_cast<float>(i) / stacks;
     rings.push_back({std::sin(lat) * radius - half, std::cos(lat) * radius, std::sin(lat), std::cos(lat)});
   }
-  for (int i = kStacks / 2; i <= kStacks; ++i) {
-    const float lat = -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> * static_cast<float>(i) / kStacks;
+  for (int i = stacks / 2; i <= stacks; ++i) {
+    const float lat = -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> * static_cast<float>(i) / stacks;
     rings.push_back({std::sin(lat) * radius + half, std::cos(lat) * radius, std::sin(lat), std::cos(lat)});
   }
   auto point = [&](const Ring& ring, int slice, Vec3& normal) {
-    const float lon = 2 * std::numbers::pi_v<float> * static_cast<float>(slice) / kSlices;
+    const float lon = 2 * std::numbers::pi_v<float> * static_cast<float>(slice) / slices;
     normal = rotation * Vec3{ring.nr * std::cos(lon), ring.ny, ring.nr * std::sin(lon)};
     return centre + rotation * Vec3{ring.r * std::cos(lon), ring.y, ring.r * std::sin(lon)};
   };
   for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
-    for (int s = 0; s < kSlices; ++s) {
+    for (int s = 0; s < slices; ++s) {
       Vec3 n[4];
       const Vec3 p[4] = {point(rings[i], s, n[0]), point(rings[i], s + 1, n[1]), point(rings[i + 1], s + 1, n[2]),
                          point(rings[i + 1], s, n[3])};
-      const int order[6] = {0, 1, 2, 0, 2, 3};
+      const int order[6] = {0, 2, 1, 0, 3, 2};  // counter-clockwise seen from outside
       for (int k : order) push(p[k], n[k], look);
     }
   }
@@ -213,9 +221,75 @@ void ScenePainter::add_collider(const SceneObject& object, const Collider& colli
     case ColliderShape::Kind::Circle2D:
       add_capsule(centre, rotation, shape.radius, 2 * shape.radius, look);
       break;
-    case ColliderShape::Kind::Capsule:
-      add_capsule(centre, rotation, shape.radius, std::max(shape.height, 2 * shape.radius), look);
+    case ColliderShape::Kind::Capsule: {
+      const float height = std::max(shape.height, 2 * shape.radius);
+      const bool enemy = object.tag == kEnemyTag, civilian = is_named(object, "Civilian");
+      if ((enemy || civilian) && !look.unlit) {
+        add_figure(centre, rotation, shape.radius, height, look, enemy);
+      } else {
+        add_capsule(centre, rotation, shape.radius, height, look);
+      }
       break;
+    }
+  }
+}
+
+void ScenePainter::add_limb(Vec3 from, Vec3 to, float radius, const ShapeLook& look) {
+  const Vec3 along = to - from;
+  const float length = along.length();
+  if (length < 1e-4f) return;
+  const Vec3 d = along / length;
+  const Vec3 up = std::abs(d.y) > 0.95f ? Vec3::forward() : Vec3::up();
+  // Capsules stand along their y axis: turn y onto z, then z onto the limb.
+  const Quat rotation = Quat::look_rotation(d, up) * Quat::angle_axis(90, Vec3::right());
+  add_capsule((from + to) * 0.5f, rotation, radius, length + 2 * radius, look, true);
+}
+
+void ScenePainter::add_figure(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look,
+                              bool armed) {
+  // Proportions of the 1.8 m, 0.4 m body, all inside its capsule: legs to the hips, a
+  // torso, a head; an enemy holds a gun at chest height pointing forward (towards its
+  // muzzle 0.7 m ahead at 1.4 m, where the shots start) and wears a visor, so which way it
+  // faces reads from afar. A civilian's arms hang at its sides.
+  const Vec3 feet = centre - rotation * Vec3{0, height / 2, 0};
+  const float w = radius / 0.4f, h = height / 1.8f;  // scale from the proportions below
+  auto at = [&](float x, float y, float z) { return feet + rotation * Vec3{x * w, y * h, z * w}; };
+  ShapeLook body = look;
+  body.surface = Surface::Figure;
+  ShapeLook legs = body;
+  legs.color = {look.color.r * 0.35f + 0.05f, look.color.g * 0.35f + 0.05f, look.color.b * 0.35f + 0.06f, 1};
+  for (float side : {-1.0f, 1.0f}) add_limb(at(0.12f * side, 0.84f, 0), at(0.13f * side, 0.12f, 0), 0.11f * w, legs);
+  add_capsule(at(0, 1.13f, 0), rotation, 0.26f * w, 0.74f * h, body);
+  ShapeLook skin = body;
+  skin.color = kSkin;
+  const float head = 0.16f * std::min(w, h);
+  add_capsule(at(0, 1.62f, 0), rotation, head, 2 * head, skin);
+  if (armed) {
+    ShapeLook dark = body;
+    dark.color = kVisor;
+    add_box(at(0, 1.64f, 0.1f), rotation, {0.27f * w, 0.07f * h, 0.13f * w}, dark);
+    for (float side : {-1.0f, 1.0f}) add_limb(at(0.27f * side, 1.38f, 0), at(0.07f * side, 1.24f, 0.4f), 0.07f * w, body);
+    dark.color = kGun;
+    add_box(at(0, 1.28f, 0.48f), rotation, {0.09f * w, 0.14f * h, 0.66f * w}, dark);
+  } else {
+    for (float side : {-1.0f, 1.0f}) add_limb(at(0.3f * side, 1.38f, 0), at(0.36f * side, 0.86f, 0.03f), 0.07f * w, body);
+  }
+  add_shadow(feet, radius * 1.4f);
+}
+
+void ScenePainter::add_shadow(Vec3 at, float radius) {
+  constexpr int kSegments = 16;
+  constexpr float kLift = 0.015f;  // above the floor the feet stand on
+  const Vec3 up = Vec3::up();
+  auto vertex = [&](Vec3 p, float from_centre) {
+    shadows_.push_back({p.x, p.y + kLift, p.z, up.x, up.y, up.z, from_centre, 0, 0, 0});
+  };
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
+    const float a1 = 2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / kSegments;
+    vertex(at, 0);
+    vertex(at + Vec3{std::cos(a0) * radius, 0, std::sin(a0) * radius}, 1);
+    vertex(at + Vec3{std::cos(a1) * radius, 0, std::sin(a1) * radius}, 1);
   }
 }
 
@@ -247,34 +321,99 @@ void ScenePainter::collect(const SceneObject& object) {
   }
 }
 
+void ScenePainter::draw_background(const Camera& camera, float aspect) {
+  const bool flat = camera.projection == Camera::Projection::Orthographic;
+  const Transform& t = camera.transform();
+  const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f) * std::numbers::pi_v<float> / 180;
+  const float tan_half = std::tan(fov / 2);
+  const Vec3 r = t.right() * (tan_half * aspect), u = t.up() * tan_half, f = t.forward();
+  const GlProgram& program = flat ? space_ : sky_;
+  program.use();
+  glUniform3f(program.uniform("camera_right"), r.x, r.y, r.z);
+  glUniform3f(program.uniform("camera_up"), u.x, u.y, u.z);
+  glUniform3f(program.uniform("camera_forward"), f.x, f.y, f.z);
+  const Color zenith = flat ? kSpace : kZenith;
+  const Color horizon = flat ? Color{kSpace.r * 1.6f, kSpace.g * 1.6f, kSpace.b * 1.5f, 1} : kHorizon;
+  glUniform3f(program.uniform("zenith"), zenith.r, zenith.g, zenith.b);
+  glUniform3f(program.uniform("horizon"), horizon.r, horizon.g, horizon.b);
+  glUniform3f(program.uniform("below"), kBelowHorizon.r, kBelowHorizon.g, kBelowHorizon.b);
+  glUniform1i(program.uniform("flat_view"), flat ? 1 : 0);
+  glUniform2i(program.uniform("grid"), kBackgroundColumns, kBackgroundRows);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(empty_vao_);  // the grid comes from the vertex index alone
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kBackgroundColumns * kBackgroundRows);
+  glDepthMask(GL_TRUE);
+}
+
 bool ScenePainter::draw(const World& world, int width, int height, float aspect) {
   glViewport(0, 0, width, height);
   Ref<Camera> camera = scene_camera();
   Color clear = kNoCamera;
   if (camera) clear = camera->projection == Camera::Projection::Orthographic ? kSpace : kSky;
   glClearColor(clear.r, clear.g, clear.b, 1);
+  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   vertices_.clear();
+  shadows_.clear();
   if (!camera) return false;
   for (const Ref<SceneObject>& root : world.roots()) {
     if (root) collect(*root);
   }
-  if (vertices_.empty()) return true;
-  float matrix[16];
-  view_projection(*camera, aspect, matrix);
+  const bool flat = camera->projection == Camera::Projection::Orthographic;
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);  // shapes are closed and few: no winding rules to keep
+  // Shapes are closed and wound counter-clockwise seen from outside: their back faces
+  // (half of what is rasterised) are dropped. Which way that is on screen depends on
+  // whether the camera's axes are mirrored.
+  const Transform& view = camera->transform();
+  const bool mirrored = dot(view.right(), cross(view.up(), view.forward())) > 0;
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(mirrored ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
-  program_.use();
-  glUniformMatrix4fv(program_.uniform("view_projection"), 1, GL_TRUE, matrix);
-  glUniform3f(program_.uniform("light_direction"), kLight.x, kLight.y, kLight.z);
-  glUniform1f(program_.uniform("ambient"), kAmbient);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  if (!vertices_.empty()) {
+    float matrix[16];
+    view_projection(*camera, aspect, matrix);
+    const Vec3 eye = camera->transform().position();
+    const Color ambient_above = flat ? kSpaceAmbient : kSkyAmbient;
+    glDepthFunc(GL_LESS);
+    program_.use();
+    glUniformMatrix4fv(program_.uniform("view_projection"), 1, GL_TRUE, matrix);
+    glUniform3f(program_.uniform("light_direction"), kLight.x, kLight.y, kLight.z);
+    glUniform3f(program_.uniform("sun_colour"), kSun.r, kSun.g, kSun.b);
+    glUniform3f(program_.uniform("sky_ambient"), ambient_above.r, ambient_above.g, ambient_above.b);
+    glUniform3f(program_.uniform("ground_ambient"), kGroundAmbient.r, kGroundAmbient.g, kGroundAmbient.b);
+    glUniform3f(program_.uniform("eye"), eye.x, eye.y, eye.z);
+    glUniform3f(program_.uniform("fog_colour"), kHorizon.r, kHorizon.g, kHorizon.b);
+    glUniform1f(program_.uniform("fog_density"), flat ? 0.0f : kFogDensity);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t solid = vertices_.size();
+    vertices_.insert(vertices_.end(), shadows_.begin(), shadows_.end());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(solid));
+    if (!shadows_.empty()) {
+      // Over the floor without writing depth, pulled forward so they do not fight it.
+      glDisable(GL_CULL_FACE);  // discs: one face
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -1);
+      shadow_.use();
+      glUniformMatrix4fv(shadow_.uniform("view_projection"), 1, GL_TRUE, matrix);
+      glUniform3f(shadow_.uniform("eye"), eye.x, eye.y, eye.z);
+      glUniform1f(shadow_.uniform("fog_density"), flat ? 0.0f : kFogDensity);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(solid), static_cast<GLsizei>(shadows_.size()));
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    vertices_.resize(solid);
+  }
+  glDisable(GL_CULL_FACE);
+  draw_background(*camera, aspect);
   glDisable(GL_DEPTH_TEST);
   return true;
 }

@@ -19,6 +19,9 @@ constexpr Color kGuiButton{0.2f, 0.22f, 0.28f, 0.9f};
 constexpr Color kGuiButtonPressed{0.1f, 0.11f, 0.14f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr int kFanSteps = 48;  // segments of a full radial fill
+constexpr float kCorner = 12;  // corner radius of widgets, in reference units
+constexpr Color kDropShadow{0, 0, 0, 0.28f};
+constexpr Color kHighlight{1, 1, 1, 0.1f};
 
 // Where a ray from `origin` (inside or on the rectangle) along `direction` leaves it.
 Vec2 exit_point(UiRect r, Vec2 origin, Vec2 direction) {
@@ -46,6 +49,46 @@ void fan(QuadPainter& painter, UiRect r, Vec2 origin, float start, float sweep, 
     painter.triangle(origin, previous, next, color);
     previous = next;
   }
+}
+
+// Corners of a widget: round, except on what spans the screen (pages, shades, layers),
+// whose corners would show the view behind.
+float corner_of(UiRect r, int width, int height, float scale) {
+  if (r.width >= 0.9f * static_cast<float>(width) || r.height >= 0.9f * static_cast<float>(height)) return 0;
+  return std::min(kCorner * scale, std::min(r.width, r.height) * 0.2f);
+}
+
+// The gameplay's touch controls get a drawn look of their own: a stick, an outlined pad
+// and a cross with a dark edge (their rectangles stay what a tap hits).
+bool draw_control(QuadPainter& painter, const std::string& name, UiRect r, Color color, float scale) {
+  const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  if (name == "MoveStick") {
+    const float radius = std::min(r.width, r.height) / 2;
+    painter.disc(centre, radius, {color.r, color.g, color.b, color.a * 0.6f});
+    painter.ring(centre, radius, 3 * scale, {color.r, color.g, color.b, std::min(1.0f, color.a * 2.4f)});
+    painter.disc(centre, radius * 0.38f, {color.r, color.g, color.b, std::min(1.0f, color.a * 1.8f)});
+    return true;
+  }
+  if (name == "LookPad") {
+    const float corner = kCorner * 2 * scale;
+    painter.rounded_rect(r, color, corner);
+    painter.rounded_outline(r, {color.r, color.g, color.b, std::min(1.0f, color.a * 3)}, corner, 2 * scale);
+    return true;
+  }
+  if (name == "Crosshair") {
+    const float arm = std::max(r.width, r.height) * 0.75f, gap = arm * 0.45f;
+    for (float edge : {2.0f, 0.0f}) {
+      const Color c = edge > 0 ? Color{0, 0, 0, color.a * 0.5f} : color;
+      const float t = (2 + edge) * scale, e = edge * scale;
+      painter.rect({centre.x - t / 2, centre.y + gap - e, t, arm + 2 * e}, c);
+      painter.rect({centre.x - t / 2, centre.y - gap - arm - e, t, arm + 2 * e}, c);
+      painter.rect({centre.x + gap - e, centre.y - t / 2, arm + 2 * e, t}, c);
+      painter.rect({centre.x - gap - arm - e, centre.y - t / 2, arm + 2 * e, t}, c);
+      painter.disc(centre, (1.5f + edge) * scale, c);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -86,11 +129,22 @@ const GlTexture& UiPainter::texture_of(const std::shared_ptr<const Texture>& tex
   return textures_.emplace(texture.get(), uploaded).first->second.texture;
 }
 
-void UiPainter::draw_image(const Image& image, UiRect r, float rotation) {
+void UiPainter::draw_image(const Image& image, UiRect r, float rotation, float corner, float scale) {
   const float fill = image.fill_amount();
   switch (image.fill_method) {
     case Image::FillMethod::None:
-      painter_->rect(r, image.color, rotation);
+      if (rotation != 0 || corner <= 0) {
+        painter_->rect(r, image.color, rotation);
+        return;
+      }
+      // A raised tile: a soft drop shadow, the face, a sheen on its upper part.
+      if (image.color.a > 0.5f) {
+        painter_->rounded_rect({r.x + 1 * scale, r.y - 4 * scale, r.width, r.height},
+                               {kDropShadow.r, kDropShadow.g, kDropShadow.b, kDropShadow.a * image.color.a}, corner);
+      }
+      painter_->rounded_rect(r, image.color, corner);
+      painter_->rounded_rect({r.x + 2 * scale, r.y + r.height * 0.6f, r.width - 4 * scale, r.height * 0.4f - 2 * scale},
+                             {kHighlight.r, kHighlight.g, kHighlight.b, kHighlight.a * image.color.a}, corner * 0.8f);
       return;
     case Image::FillMethod::Horizontal:
       painter_->rect({r.x, r.y, r.width * fill, r.height}, image.color);
@@ -119,15 +173,19 @@ void UiPainter::draw(const World& world, const UiSystem& ui, int width, int heig
     Component* component = element.component.get();
     if (component == nullptr) continue;
     const UiRect r = scale.apply(element.rect);
+    const float corner = corner_of(r, width, height, scale.y);
     switch (element.kind) {
       case UiKind::Canvas:
         break;
-      case UiKind::Panel:
-        painter_->rect(r, static_cast<Panel*>(component)->color);
+      case UiKind::Panel: {
+        const Color color = static_cast<Panel*>(component)->color;
+        if (color.a <= 0) break;
+        if (!draw_control(*painter_, component->object().name, r, color, scale.y)) painter_->rounded_rect(r, color, corner);
         break;
+      }
       case UiKind::Image: {
         const float rotation = component->object().transform.euler_angles().z;
-        draw_image(*static_cast<Image*>(component), r, rotation);
+        draw_image(*static_cast<Image*>(component), r, rotation, corner, scale.y);
         break;
       }
       case UiKind::RawImage: {
@@ -148,9 +206,9 @@ void UiPainter::draw(const World& world, const UiSystem& ui, int width, int heig
       }
       case UiKind::Button:
         if (!element.interactable) {
-          painter_->rect(r, kBlockedShade);
+          painter_->rounded_rect(r, kBlockedShade, corner);
         } else if (pressed && pressed->get() == component) {
-          painter_->rect(r, kPressedShade);
+          painter_->rounded_rect(r, kPressedShade, corner);
         }
         break;
     }

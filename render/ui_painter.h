@@ -45,7 +45,9 @@ class UiPainter {
 
  private:
   const GlTexture& texture_of(const std::shared_ptr<const Texture>& texture);
-  void draw_image(const class Image& image, UiRect pixels, float rotation);
+  // `corner`: the radius of rounded corners in pixels (0 keeps it square); `scale`: pixels
+  // per reference unit.
+  void draw_image(const class Image& image, UiRect pixels, float rotation, float corner, float scale);
 
   QuadPainter* painter_;
   TextCache* texts_;
