@@ -92,7 +92,7 @@ void build_menu_scene() {
 
   // --- main page
   auto main_page = make_panel(canvas, "MainCanvas", {0, 0}, kScreen, kPageColor);
-  auto title = make_text(main_page, "GameTitle", {0, 260}, {800, 90}, "FPS Shooter", 56);
+  auto title = make_text(main_page, "GameTitle", {0, 200}, {800, 80}, "FPS Shooter", 56);  // below the top banner
   auto title_tween = title->object().add_component<tweens>();
   title_tween->buttonTween = Tweenbuttons::bringToTop;
   title_tween->startpos_anim = 300;
@@ -107,7 +107,7 @@ void build_menu_scene() {
 
   // --- level selection
   auto levels = make_panel(canvas, "LevelPanel", {0, 0}, kScreen, kPageColor);
-  make_text(levels, "LevelTitle", {0, 280}, {800, 70}, "Select a level", 44);
+  make_text(levels, "LevelTitle", {0, 215}, {800, 60}, "Select a level", 44);  // below the top banner
   for (int level = 1; level <= kLevelCount; ++level) {
     const int column = (level - 1) % 6;
     const int row = (level - 1) / 6;
