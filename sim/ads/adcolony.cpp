@@ -107,10 +107,7 @@ Sdk& sdk() {
 
 template <class... Args>
 Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Args...>::Handler handler) {
-  Sdk& s = sdk();
-  const Subscription id = s.next_subscription++;
-  (s.*list).add(id, std::move(handler));
-  return id;
+  return add_handler(sdk(), list, std::move(handler));
 }
 
 const char* orientation_name(AdOrientation orientation) {

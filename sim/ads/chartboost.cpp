@@ -167,10 +167,7 @@ void cache_rewarded_video(const std::string& location) { cache(Format::Video, lo
 void show_rewarded_video(const std::string& location) { show(Format::Video, location); }
 
 Subscription subscribe_did_complete_rewarded_video(std::function<void(const std::string&, int)> handler) {
-  Sdk& s = sdk();
-  const Subscription id = s.next_subscription++;
-  s.completed.add(id, std::move(handler));
-  return id;
+  return add_handler(sdk(), &Sdk::completed, std::move(handler));
 }
 
 void unsubscribe(Subscription subscription) { sdk().completed.remove(subscription); }

@@ -172,10 +172,7 @@ bool banner_listed(const Sdk& s) {
 
 template <class... Args>
 Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Args...>::Handler handler) {
-  Sdk& s = sdk();
-  const Subscription id = s.next_subscription++;
-  (s.*list).add(id, std::move(handler));
-  return id;
+  return add_handler(sdk(), list, std::move(handler));
 }
 
 }  // namespace

@@ -37,6 +37,16 @@ class HandlerList {
   std::map<std::uint64_t, Handler> handlers_;
 };
 
+// Adds `handler` to one of an SDK state's lists under the state's next subscription number
+// (its member `next_subscription`), and gives that number back.
+template <class State, class... Args>
+std::uint64_t add_handler(State& state, HandlerList<Args...> State::*list,
+                          typename HandlerList<Args...>::Handler handler) {
+  const std::uint64_t id = state.next_subscription++;
+  (state.*list).add(id, std::move(handler));
+  return id;
+}
+
 // Takes `item` out of `owners` and hands back its owner (empty when it was not there), so a
 // bridge the exchange is calling stays alive to the end of that call.
 template <class T>
