@@ -13,6 +13,7 @@ if [ "$#" -eq 0 ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec build/bin/fps-game --fresh
   fi
+  echo "No display: playing the demo script (assets/scripts/demo.txt) headless; its session log follows." >&2
   exec build/bin/fps-game --fresh --headless --script assets/scripts/demo.txt
 fi
 exec build/bin/fps-game "$@"
