@@ -2,6 +2,10 @@
 // BM_LevelSecond/<level> plays menu level <level> with every enemy awake and every pursuer
 // chasing the player (a shooting range of 0), the player too tough to die. The counter
 // "times_real_time" is game seconds per wall second.
+//
+// Each repetition plays the first minute of a fresh level: the seconds of a chase differ
+// (enemies crossing the rooms cost more than a crowd already pressing on the player), so a
+// fixed run makes the figure comparable from run to run and build to build.
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +60,13 @@ void BM_LevelSecond(benchmark::State& state) {
   state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["colliders"] = rt->physics().collider_count();
 }
-BENCHMARK(BM_LevelSecond)->Arg(1)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSecond)
+    ->Arg(1)
+    ->Arg(18)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace fps

@@ -43,6 +43,12 @@ struct NavMeshSettings {
   // cost of the crowd's step grows with them, and it is most of the cost of a level full of
   // pursuers). Crowds of dozens pressing on one target keep apart well at 0.
   int avoidance_quality = 0;
+  // Game seconds between the crowd's steering steps (paths followed, avoidance, collisions
+  // between agents); 0 steers every frame. In the frames between, each agent carries on at
+  // the velocity of the last step, so it still moves smoothly every frame at its speed. The
+  // default steers 30 times a game second: half the cost of steering every frame at 60.
+  // Steps longer than 1/20 s are taken as 1/20 (coarser steering overshoots goals).
+  float crowd_step = 1.0f / 30;
 };
 
 // What a build made.

@@ -104,6 +104,8 @@ struct NavigationSystem::Impl {
   float max_radius = 0;
   std::vector<AgentData> agents;  // by slot
   std::vector<int> free_slots;
+  float crowd_step = 0;    // NavMeshSettings::crowd_step of the mesh
+  float since_step = 0;    // game time since the crowd's last step
   // The last goal looked up on the mesh: a crowd chasing one target asks for the same
   // point many times a frame. Valid while `goal_cached`; a new mesh forgets it.
   bool goal_cached = false;
@@ -208,6 +210,25 @@ struct NavigationSystem::Impl {
     }
     dtVcopy(on_mesh, cached_goal_on_mesh);
     return cached_goal_poly;
+  }
+
+  // A frame between the crowd's steps: every walking agent goes on from where the last
+  // step left it at that step's velocity, never past its target. (The next step starts
+  // from the crowd's own position again, over the whole time since the last one.)
+  void coast() {
+    for (auto& d : agents) {
+      NavAgent* a = d.used ? d.agent.get() : nullptr;
+      if (a == nullptr || d.crowd < 0) continue;
+      const dtCrowdAgent* ag = crowd->getAgent(d.crowd);
+      if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+      Vec3 velocity = get(ag->vel);
+      float speed = velocity.length();
+      if (!(speed > 0)) continue;
+      float way = speed * since_step;
+      if (a->status_ == NavAgent::Status::Moving) way = std::min(way, distance(get(ag->npos), get(ag->targetPos)));
+      a->transform().set_position(get(ag->npos) + velocity * (way / speed) + Vec3{0, a->base_offset, 0});
+      d.written = a->transform().position();
+    }
   }
 
   bool plan(AgentData& d, Vec3 goal) {
@@ -363,6 +384,8 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
   impl_->query = std::move(query);
   impl_->crowd = std::move(crowd);
   impl_->max_radius = max_radius;
+  impl_->crowd_step = std::clamp(settings.crowd_step, 0.0f, 0.05f);
+  impl_->since_step = 0;
   // Live agents join the new mesh where they stand.
   for (auto& d : impl_->agents) {
     if (d.used && d.agent) impl_->join(d);
@@ -508,21 +531,30 @@ float NavigationSystem::remaining_distance(const NavAgent& agent) const {
 void NavigationSystem::update(float seconds) {
   if (!impl_->crowd || !(seconds > 0)) return;
   dtCrowd& crowd = *impl_->crowd;
+  impl_->since_step += seconds;
+  // Two frames of 1/60 s add up to a hair under 1/30 in floats: they still make a step.
+  bool steer = impl_->since_step >= impl_->crowd_step * (1 - 1e-4f);
   for (auto& d : impl_->agents) {
     NavAgent* a = d.used ? d.agent.get() : nullptr;
     if (a == nullptr || d.crowd < 0) continue;
-    // Moved by the game since the last step (a teleport): it joins again from there.
+    // Moved by the game since the last frame (a teleport): it joins again from there.
     if (distance(a->transform().position(), d.written) > 1e-3f) {
       impl_->leave(d);
       impl_->join(d);
       if (d.crowd < 0) continue;
       if (a->has_destination_) impl_->plan(d, a->destination_);
     }
+    if (!steer) continue;
     dtCrowdAgentParams p = Impl::params_of(*a, impl_->max_radius);
     if (Impl::nothing_to_shortcut(*crowd.getAgent(d.crowd))) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     crowd.updateAgentParameters(d.crowd, &p);
   }
-  crowd.update(seconds, nullptr);
+  if (!steer) {
+    impl_->coast();
+    return;
+  }
+  crowd.update(impl_->since_step, nullptr);
+  impl_->since_step = 0;
   for (auto& d : impl_->agents) {
     NavAgent* a = d.used ? d.agent.get() : nullptr;
     if (a == nullptr || d.crowd < 0) continue;

@@ -151,6 +151,48 @@ TEST_F(NavigationTest, GoalMovingWithinItsPolygonIsNotPlannedAgain) {
   EXPECT_EQ(a->plans(), 2);
 }
 
+// The crowd steers every crowd_step of game time; in the frames between, agents carry on
+// at their last velocity: they move every frame, never faster than their speed, never past
+// the goal, and a teleport between steps is where they go on from.
+TEST_F(NavigationTest, AgentsMoveEveryFrameBetweenTheCrowdsSteps) {
+  for (float step : {0.0f, 1.0f / 30, 0.05f, 0.5f}) {
+    SCOPED_TRACE("crowd step " + std::to_string(step));
+    NavMeshSettings settings;
+    settings.crowd_step = step;
+    ASSERT_TRUE(build_navmesh(level(), settings));
+    auto a = agent({5, 0, -5});
+    ASSERT_TRUE(a->set_destination({-5, 0, -5}));
+    Vec3 last = a->transform().position();
+    int frames_standing = 0;
+    float longest = 0;
+    for (int i = 0; i < 60 * 4 && a->status() == NavAgent::Status::Moving; ++i) {
+      rt.step();
+      Vec3 now = a->transform().position();
+      float moved = distance(Vec3{now.x, 0, now.z}, Vec3{last.x, 0, last.z});  // not the step onto the mesh
+      if (moved < 1e-4f) ++frames_standing;
+      longest = std::max(longest, moved);
+      EXPECT_GE(now.x, -5 - on_mesh) << "past the goal in frame " << i;
+      last = now;
+    }
+    EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
+    EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, on_mesh));
+    EXPECT_LE(frames_standing, 3);  // only before the first step
+    EXPECT_LT(longest, 1.5f * 4 / 60);
+
+    // Moved by the game halfway to a new goal: it walks on from there.
+    ASSERT_TRUE(a->set_destination({5, 0, -5}));
+    rt.advance(0.5);
+    a->transform().set_position({0, 0, -8});
+    rt.step();
+    EXPECT_TRUE(near(a->transform().position(), {0, 0, -8}, on_mesh + 0.1f));
+    rt.advance(0.5);
+    EXPECT_GT(a->transform().position().x, 0.5f);
+    EXPECT_LT(a->transform().position().z, -6.5f);
+    destroy(a->object().ref());
+    rt.step();
+  }
+}
+
 TEST_F(NavigationTest, MeshFromTheStaticCollidersOfALevelTree) {
   clear_navmesh();
   EXPECT_FALSE(has_navmesh());
