@@ -121,6 +121,10 @@ class NavAgent : public Component {
   Vec3 velocity() const { return velocity_; }
   // How many times the agent planned a path: a goal moving within one polygon costs none.
   int plans() const { return plans_; }
+  // Whether it is jammed: still Moving, but it crept along at under a tenth of its speed
+  // for half a second (others in its way), so it stands without steering, pushed only by
+  // the others, and tries again after a second or as soon as its destination moves on.
+  bool jammed() const { return jammed_; }
 
  protected:
   void on_enabled() override;
@@ -134,6 +138,7 @@ class NavAgent : public Component {
   bool has_destination_ = false;
   Vec3 velocity_;
   int plans_ = 0;
+  bool jammed_ = false;
 };
 
 }  // namespace fps

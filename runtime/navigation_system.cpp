@@ -28,6 +28,16 @@ constexpr int max_agents = 256;
 constexpr float arrival = 0.05f;       // world units: nearer than this the agent is there
 constexpr unsigned short walkable = 1;  // polygon flag
 
+// A jammed agent rests: one that wants to walk but in half a second made less than a tenth
+// of its speed's worth of way (a doorway blocked by another agent; a crowd pressing on one
+// target, whose agents may also circle it without getting nearer) stops steering. It stands as an obstacle the others still push, and steers again
+// after a second, or at once when its destination moves on. Pressing on without a way
+// through costs a crowd more than walking does, and only jostles it.
+constexpr float jammed_speed = 0.1f;    // of the agent's own speed
+constexpr float jammed_for = 0.5f;      // game seconds before it rests
+constexpr float rest_for = 1.0f;        // game seconds before it tries again
+constexpr float rest_goal_moved = 0.5f;  // world units the destination may move while it rests
+
 // DetourCrowd's adaptive velocity sampling by NavMeshSettings::avoidance_quality: directions
 // on each ring, rings, and refinements (each refinement samples divisions * rings + 1
 // velocities round the best one so far).
@@ -95,6 +105,14 @@ struct NavigationSystem::Impl {
     int crowd = -1;      // index in the crowd, -1 while off the mesh
     Vec3 written;        // where the last motion step put the object
     dtPolyRef goal = 0;  // the polygon of the destination planned for
+    // The half second its way is measured over: how long it has run, where the agent
+    // stood at its start and how far it was from its target then.
+    float window = 0;
+    Vec3 window_from;
+    float window_to_target = 0;
+    bool resting = false;  // jammed: standing, not steered (see jammed_speed); NavAgent::jammed_
+    float rested = 0;     // game seconds of this rest
+    Vec3 rest_goal;       // its destination when it began to rest
   };
 
   Owned<dtNavMesh> mesh;
@@ -116,6 +134,12 @@ struct NavigationSystem::Impl {
   Impl() {
     filter.setIncludeFlags(walkable);
     filter.setExcludeFlags(0);
+  }
+
+  static void stop_resting(AgentData& d) {
+    d.resting = false;
+    d.window = 0;
+    if (d.agent) d.agent->jammed_ = false;
   }
 
   // Stops an agent where it stands: no target, no speed left to coast on.
@@ -169,6 +193,7 @@ struct NavigationSystem::Impl {
     NavAgent& a = *d.agent;
     d.crowd = -1;
     d.goal = 0;
+    stop_resting(d);
     if (!crowd) {
       a.status_ = NavAgent::Status::OffMesh;
       return;
@@ -194,6 +219,7 @@ struct NavigationSystem::Impl {
     if (d.crowd >= 0 && crowd) crowd->removeAgent(d.crowd);
     d.crowd = -1;
     d.goal = 0;
+    stop_resting(d);
   }
 
   AgentData* data(const NavAgent& a) {
@@ -210,6 +236,55 @@ struct NavigationSystem::Impl {
     }
     dtVcopy(on_mesh, cached_goal_on_mesh);
     return cached_goal_poly;
+  }
+
+  // Before a steering step of `seconds`: a walking agent that has crept along long enough
+  // rests, a resting one whose rest is over or whose destination moved on walks again.
+  // Returns whether it rests through this step.
+  bool rests(AgentData& d, float seconds) {
+    NavAgent& a = *d.agent;
+    if (a.status_ != NavAgent::Status::Moving) {
+      stop_resting(d);
+      return false;
+    }
+    if (d.resting) {
+      d.rested += seconds;
+      if (d.rested < rest_for && distance(a.destination_, d.rest_goal) <= rest_goal_moved) return true;
+      stop_resting(d);
+      float target[3];
+      dtPolyRef goal_poly = nearest_goal(a.destination_, target);
+      if (goal_poly != 0) crowd->requestMoveTarget(d.crowd, goal_poly, target);
+      return false;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(d.crowd);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->state != DT_CROWDAGENT_STATE_WALKING) {
+      d.window = 0;
+      return false;
+    }
+    Vec3 at = get(ag->npos);
+    float to_target = distance(at, get(ag->targetPos));
+    if (d.window == 0) {
+      d.window = seconds;
+      d.window_from = at;
+      d.window_to_target = to_target;
+      return false;
+    }
+    d.window += seconds;
+    if (d.window < jammed_for) return false;
+    // With the target in sight (its next corner is the end) the way is what it got nearer;
+    // round corners, where the straight distance may grow, it is how far it went.
+    bool in_sight = ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) != 0;
+    float way = in_sight ? d.window_to_target - to_target : distance(at, d.window_from);
+    bool jammed = way < jammed_speed * a.speed * d.window;
+    d.window = 0;
+    if (!jammed) return false;
+    d.resting = true;
+    a.jammed_ = true;
+    d.rested = 0;
+    d.rest_goal = a.destination_;
+    const float still[3] = {0, 0, 0};
+    crowd->requestMoveVelocity(d.crowd, still);
+    return true;
   }
 
   // A frame between the crowd's steps: every walking agent goes on from where the last
@@ -237,6 +312,7 @@ struct NavigationSystem::Impl {
     dtPolyRef goal_poly = nearest_goal(goal, target);
     dtCrowdAgent* ag = crowd->getEditableAgent(d.crowd);
     if (goal_poly == 0) {
+      stop_resting(d);
       halt(d.crowd);
       d.goal = 0;
       a.status_ = NavAgent::Status::Unreachable;
@@ -244,6 +320,7 @@ struct NavigationSystem::Impl {
     }
     if (goal_poly == d.goal) {
       if (a.status_ == NavAgent::Status::Unreachable) return false;
+      if (d.resting) return true;  // the steering step sees how far the goal moved
       // The goal moved within its polygon: the path's end follows, no new plan.
       // (A goal where it was already is the path's end: nothing to move.)
       bool same_target = get(ag->targetPos) == get(target);
@@ -257,6 +334,7 @@ struct NavigationSystem::Impl {
       }
       return true;
     }
+    stop_resting(d);
     d.goal = goal_poly;
     ++a.plans_;
     // Reachable only when a whole path leads there: otherwise the agent stands.
@@ -499,6 +577,7 @@ void NavigationSystem::reset_path(NavAgent& agent) {
   agent.has_destination_ = false;
   if (Impl::AgentData* d = impl_->data(agent)) {
     d->goal = 0;
+    Impl::stop_resting(*d);
     if (d->crowd >= 0) {
       impl_->halt(d->crowd);
       agent.status_ = NavAgent::Status::Idle;
@@ -510,6 +589,7 @@ float NavigationSystem::remaining_distance(const NavAgent& agent) const {
   const Impl::AgentData* d = impl_->data(agent);
   if (d == nullptr || d->crowd < 0 || agent.status_ != NavAgent::Status::Moving) return 0;
   const dtCrowdAgent* ag = impl_->crowd->getAgent(d->crowd);
+  if (d->resting) return find_path(get(ag->npos), agent.destination_).length();
   if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
     // The crowd plans in its next update: measure the path it will take.
     return find_path(get(ag->npos), get(ag->targetPos)).length();
@@ -547,6 +627,8 @@ void NavigationSystem::update(float seconds) {
     if (!steer) continue;
     dtCrowdAgentParams p = Impl::params_of(*a, impl_->max_radius);
     if (Impl::nothing_to_shortcut(*crowd.getAgent(d.crowd))) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
+    // A resting agent neither steers round the others nor keeps apart from them: they move it.
+    if (impl_->rests(d, impl_->since_step)) p.updateFlags = 0;
     crowd.updateAgentParameters(d.crowd, &p);
   }
   if (!steer) {
@@ -566,7 +648,7 @@ void NavigationSystem::update(float seconds) {
     a->velocity_ = velocity;
     Vec3 flat{velocity.x, 0, velocity.z};
     if (a->update_rotation && flat.length() > 0.01f) a->transform().set_rotation(Quat::look_rotation(flat));
-    if (a->status_ == NavAgent::Status::Moving &&
+    if (a->status_ == NavAgent::Status::Moving && !d.resting &&
         distance(get(ag->npos), get(ag->targetPos)) <= std::max(a->stopping_distance, arrival)) {
       impl_->halt(d.crowd);
       a->status_ = NavAgent::Status::Arrived;

@@ -193,6 +193,58 @@ TEST_F(NavigationTest, AgentsMoveEveryFrameBetweenTheCrowdsSteps) {
   }
 }
 
+// A ring of agents pressing on one point, as pursuers press on the player: those that
+// cannot get through rest, stand, try again after a while, and walk on at once when the
+// goal moves away.
+TEST_F(NavigationTest, JammedAgentsRestAndWalkOnWhenTheGoalMoves) {
+  Vec3 goal{-4, 0, -5};
+  std::vector<Ref<NavAgent>> agents;
+  for (int k = 0; k < 8; ++k) {
+    float angle = static_cast<float>(k) * 6.2831853f / 8;
+    agents.push_back(agent(goal + Vec3{4 * std::cos(angle), 0, 4 * std::sin(angle)}));
+  }
+  auto press = [&](float seconds, auto&& each_frame) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      for (const auto& a : agents) a->set_destination(goal);  // every frame, as pursuers do
+      rt.step();
+      each_frame();
+    }
+  };
+  press(3, [] {});
+  int most_jammed = 0;
+  int rests_ended = 0;
+  std::vector<bool> was(agents.size());
+  std::vector<Vec3> before(agents.size());
+  press(3, [&] {
+    int jammed = 0;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      const NavAgent& a = *agents[i];
+      if (a.jammed()) {
+        ++jammed;
+        EXPECT_EQ(a.status(), NavAgent::Status::Moving);
+        EXPECT_NEAR(a.remaining_distance(), distance(a.transform().position(), goal), 0.5f);
+        if (was[i]) {
+          EXPECT_LT(distance(a.transform().position(), before[i]), 0.05f) << "a jammed agent stands";
+        }
+      }
+      if (was[i] && !a.jammed()) ++rests_ended;
+      was[i] = a.jammed();
+      before[i] = a.transform().position();
+    }
+    most_jammed = std::max(most_jammed, jammed);
+  });
+  EXPECT_GE(most_jammed, 4);
+  EXPECT_GE(rests_ended, 4);  // they try again
+
+  // The goal moves 8 units on: none stays jammed, and all follow.
+  goal = {4, 0, -5};
+  press(0.05f, [] {});  // three frames: one steering step at least
+  for (const auto& a : agents) EXPECT_FALSE(a->jammed());
+  press(6, [] {});
+  // Packed round it again: those that could not get in rest further out.
+  for (const auto& a : agents) EXPECT_LT(distance(a->transform().position(), goal), 4.5f);
+}
+
 TEST_F(NavigationTest, MeshFromTheStaticCollidersOfALevelTree) {
   clear_navmesh();
   EXPECT_FALSE(has_navmesh());
