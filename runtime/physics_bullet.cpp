@@ -214,6 +214,10 @@ struct BulletCollisionWorld::Impl {
 
   Impl() {
     world.setForceUpdateAllAabbs(false);
+    // A moving object's bounds in the tree reach half its size ahead in the direction it
+    // moved: a character walking a few centimetres a frame then rebuilds its leaf every few
+    // frames instead of every frame. (Only which pairs are looked at changes, not answers.)
+    broadphase.setVelocityPrediction(0.5f);
     world.getPairCache()->setOverlapFilterCallback(&contact_pairs_only);
   }
   void mark_changed(btCollisionObject& o) {
