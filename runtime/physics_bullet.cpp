@@ -81,18 +81,46 @@ bool boxes_touch(const btBoxShape& box_a, const btTransform& at_a, const btBoxSh
   return true;
 }
 
+// Whether the exact bounds of two objects' shapes are apart (by more than a rounding's worth):
+// the shapes are then apart too. Broadphase pairs meet by bounds grown for motion.
+bool bounds_apart(const btConvexShape& shape_a, const btTransform& at_a, const btConvexShape& shape_b,
+                  const btTransform& at_b) {
+  constexpr btScalar slack = 1e-4f;
+  btVector3 min_a, max_a, min_b, max_b;
+  shape_a.getAabb(at_a, min_a, max_a);
+  shape_b.getAabb(at_b, min_b, max_b);
+  for (int i = 0; i < 3; ++i) {
+    if (max_a[i] + slack < min_b[i] || max_b[i] + slack < min_a[i]) return true;
+  }
+  return false;
+}
+
+// Whether a point lies in a box's core (the box shrunk by its margin): a sphere or capsule
+// centred there touches the box, whatever its size.
+bool in_box_core(const btBoxShape& box, const btTransform& at_box, const btVector3& point) {
+  btVector3 local = at_box.invXform(point);
+  btVector3 half = box.getHalfExtentsWithoutMargin();
+  return btFabs(local.x()) <= half.x() && btFabs(local.y()) <= half.y() && btFabs(local.z()) <= half.z();
+}
+
 // Whether two objects' shapes overlap or touch. Only the answer is wanted, never the contact
 // points: boxes by their faces and edges, any other pair by the distance of the shapes' cores
 // (a sphere's centre, a capsule's axis, a box shrunk by its margin) against the margins, as
-// Bullet's own contact tests measure them.
+// Bullet's own contact tests measure them. Bounds apart, or a round shape centred in a box
+// (a character standing in a zone), answer without that distance.
 bool shapes_touch(const btCollisionObject& a, const btCollisionObject& b) {
   const auto* shape_a = static_cast<const btConvexShape*>(a.getCollisionShape());
   const auto* shape_b = static_cast<const btConvexShape*>(b.getCollisionShape());
   const btTransform& at_a = a.getWorldTransform();
   const btTransform& at_b = b.getWorldTransform();
-  if (shape_a->getShapeType() == BOX_SHAPE_PROXYTYPE && shape_b->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+  bool box_a = shape_a->getShapeType() == BOX_SHAPE_PROXYTYPE;
+  bool box_b = shape_b->getShapeType() == BOX_SHAPE_PROXYTYPE;
+  if (box_a && box_b) {
     return boxes_touch(*static_cast<const btBoxShape*>(shape_a), at_a, *static_cast<const btBoxShape*>(shape_b), at_b);
   }
+  if (bounds_apart(*shape_a, at_a, *shape_b, at_b)) return false;
+  if (box_a && in_box_core(*static_cast<const btBoxShape*>(shape_a), at_a, at_b.getOrigin())) return true;
+  if (box_b && in_box_core(*static_cast<const btBoxShape*>(shape_b), at_b, at_a.getOrigin())) return true;
   btVector3 guess = at_b.getOrigin() - at_a.getOrigin();
   if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
   btGjkEpaSolver2::sResults result;

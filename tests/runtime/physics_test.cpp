@@ -236,6 +236,13 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
       {"capsule lying over a box", Kind::Box, {}, {}, Kind::Capsule, {0, 1.05f, 0}, flat, false},
       {"sphere at a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.45f / 1.7320508f), {}, true},
       {"sphere off a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.55f / 1.7320508f), {}, false},
+      {"sphere centred in a box", Kind::Box, {}, {}, Kind::Sphere, {0.2f, 0.1f, -0.3f}, {}, true},
+      {"capsule standing through a box", Kind::Box, {}, {}, Kind::Capsule, {0.45f, 0.2f, -0.45f}, {}, true},
+      {"capsule centred in a turned box", Kind::Box, {}, {0, 30, 0}, Kind::Capsule, {0.3f, -0.4f, 0.3f}, flat, true},
+      // A standing capsule by a box's vertical edge, where the bounds already overlap (the
+      // box's margin rounds its edges a little).
+      {"capsule at a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * diagonal - 0.03f), {}, true},
+      {"capsule off a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * diagonal + 0.03f), {}, false},
       {"boxes face to face", Kind::Box, {}, {}, Kind::Box, {0.99f, 0.3f, 0}, {}, true},
       {"boxes apart", Kind::Box, {}, {}, Kind::Box, {1.01f, 0.3f, 0}, {}, false},
       // A box turned 45 degrees with its face towards the other's corner, or its corner
