@@ -30,9 +30,10 @@ constexpr unsigned short walkable = 1;  // polygon flag
 
 // A jammed agent rests: one that wants to walk but in half a second made less than a tenth
 // of its speed's worth of way (a doorway blocked by another agent; a crowd pressing on one
-// target, whose agents may also circle it without getting nearer) stops steering. It stands as an obstacle the others still push, and steers again
-// after a second, or at once when its destination moves on. Pressing on without a way
-// through costs a crowd more than walking does, and only jostles it.
+// target, whose agents may also circle it without getting nearer) stops steering. It stands
+// as an obstacle the others still push, and steers again after a second, or at once when
+// its destination moves on. Pressing on without a way through costs a crowd more than
+// walking does, and only jostles it.
 constexpr float jammed_speed = 0.1f;    // of the agent's own speed
 constexpr float jammed_for = 0.5f;      // game seconds before it rests
 constexpr float rest_for = 1.0f;        // game seconds before it tries again
@@ -300,7 +301,10 @@ struct NavigationSystem::Impl {
       float speed = velocity.length();
       if (!(speed > 0)) continue;
       float way = speed * since_step;
-      if (a->status_ == NavAgent::Status::Moving) way = std::min(way, distance(get(ag->npos), get(ag->targetPos)));
+      // (A resting agent's target is a velocity: it only slows down.)
+      if (a->status_ == NavAgent::Status::Moving && !d.resting) {
+        way = std::min(way, distance(get(ag->npos), get(ag->targetPos)));
+      }
       a->transform().set_position(get(ag->npos) + velocity * (way / speed) + Vec3{0, a->base_offset, 0});
       d.written = a->transform().position();
     }
