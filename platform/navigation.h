@@ -121,9 +121,10 @@ class NavAgent : public Component {
   Vec3 velocity() const { return velocity_; }
   // How many times the agent planned a path: a goal moving within one polygon costs none.
   int plans() const { return plans_; }
-  // Whether it is jammed: still Moving, but it crept along at under a tenth of its speed
-  // for half a second (others in its way), so it stands without steering, pushed only by
-  // the others, and tries again after a second or as soon as its destination moves on.
+  // Whether it is jammed: still Moving, but in half a second it made less than a tenth of
+  // its speed's worth of way (with its goal in sight: got that much nearer to it) because
+  // others are in its way; so it stands without steering, pushed only by the others, and
+  // tries again after a second or as soon as its destination moves half a unit on.
   bool jammed() const { return jammed_; }
 
  protected:
