@@ -38,7 +38,7 @@ class FB_BannerEventHandler : public Component, public BannerRole {
   void load_banner() override { load_Banner(); }
 
  protected:
-  void on_created() override;    // registers the singleton and the banner slot, keeps the object across loads; the banner starts off
+  void on_created() override;    // singleton and banner slot, kept across loads; the banner starts off
   void on_destroyed() override;  // the view goes with the component
 };
 

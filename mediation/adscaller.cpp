@@ -26,6 +26,7 @@ bool switch_on(bool ReaderXMLController::*field) {
 
 // The other networks' banners in the hand-over, by keyword; nullptr without an adapter.
 BannerRole* fb_banner() { return NetworkRoles::banner->find("fb"); }
+BannerRole* applovin_banner() { return NetworkRoles::banner->find("applovin"); }
 BannerRole* irns_banner() { return NetworkRoles::banner->find("irns"); }
 
 // The Audience Network banner holds the top slot.
@@ -35,7 +36,7 @@ bool fb_banner_on() {
 }
 
 void hide_applovin_banner() {
-  if (BannerRole* applovin = NetworkRoles::banner->find("applovin")) applovin->hide_banner();
+  if (BannerRole* applovin = applovin_banner()) applovin->hide_banner();
 }
 
 void show_with_order(int order) {

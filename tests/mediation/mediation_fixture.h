@@ -2,7 +2,7 @@
 // What the mediation tests share: a runtime whose networks answer in the next frame, a
 // configuration store set directly (its loader chain never starts), a stand-in house-ad
 // scene, and an ads object built per test with the real AdMob, AppLovin, ironSource and
-// Audience Network banner adapters and stand-ins for the networks reached through role slots.
+// Audience Network banner adapters and stand-ins in the other networks' role slots.
 //
 // What the walk did is read back as a journal: "load <keyword>" and "show <keyword>" for
 // every interstitial or video load and show (the simulated SDKs' "sdk" lines and the
@@ -31,7 +31,7 @@
 
 namespace fps::testing {
 
-// Stands in for an adapter that is reached through a role slot. Readiness is set by the test;
+// Stands in for a network's adapter in its role slots. Readiness is set by the test;
 // every call is logged as "stand-in <keyword> <what> <format>".
 class StandInAdapter : public Component, public StartAppFallbackRole, public VideoRole {
  public:
