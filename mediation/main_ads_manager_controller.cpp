@@ -19,8 +19,8 @@ namespace {
 // The order number of the rewarded-video list.
 constexpr int kVideoOrder = 3;
 
-// The house card's keyword: the controller's own, not a network's.
-constexpr std::string_view kHouseCardKeyword = "myinster";
+// The house card's keyword ("myinster"): the controller's own card, not a network's.
+constexpr std::string_view kHouseCardKeyword = network_keyword(KeywordNetwork::HouseCard).keyword;
 
 // A network of the keyword table whose adapter does not exist answers "not ready" and
 // requests nothing.
@@ -161,7 +161,7 @@ void MainAdsManagerController::last_insterAd(int /*adorder*/) {
       if (parsing_done()) {
         if (house_ad_available()) {
           open_house_ad();
-          note_moment_shown("myinster", true);
+          note_moment_shown(kHouseCardKeyword, true);
           return;
         }
       } else if (++count_attempts == total_attempt) {
@@ -204,7 +204,7 @@ void MainAdsManagerController::totalAddnetwork_traverse() {
   count_attempts = 0;
   if (house_ad_available()) {
     open_house_ad();
-    note_moment_shown("myinster", true);
+    note_moment_shown(kHouseCardKeyword, true);
   }
 }
 
