@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
