@@ -53,6 +53,7 @@ struct Sums {
   Wide sum = 0;
   Wide squares = 0;
   Wide by_sessions = 0;  // sum of the value times the player's sessions
+  bool operator==(const Sums&) const = default;
 };
 
 // The totals of one group of players (a segment, or all of them).
