@@ -10,6 +10,10 @@
 // --population runs them. "sessions_per_second" overall and "per_thread" (the aim is at least
 // 2,000 a thread); the run on every core also reports "scaling", its rate over T times the
 // one-thread rate (the aim is at least 0.8).
+//
+// BM_MachineScaling/T: the same scaling for a loop of arithmetic alone, touching no memory:
+// what the machine itself gives T threads just then. On a machine other programs keep busy,
+// the population's scaling is to be read against this one.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/adconfig/ad_simulation.h"
 #include "tools/adconfig/population_run.h"
@@ -97,5 +102,35 @@ void BM_PopulationTenMinuteSessions(benchmark::State& state) {
   if (setup.threads > 1 && one_thread_rate > 0) state.counters["scaling"] = rate / (setup.threads * one_thread_rate);
 }
 BENCHMARK(BM_PopulationTenMinuteSessions)->Arg(1)->Arg(all_threads())->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_MachineScaling(benchmark::State& state) {
+  static double one_thread_rate = 0;
+  const int threads = static_cast<int>(state.range(0));
+  constexpr long kSteps = 20'000'000;
+  double rounds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([] {
+        double x = 0;
+        for (long i = 0; i < kSteps; ++i) {
+          x += 1e-9;
+          benchmark::DoNotOptimize(x);
+        }
+      });
+    }
+    for (std::thread& thread : pool) thread.join();
+    rounds += threads;
+  }
+  const double rate = rounds / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (threads == 1) one_thread_rate = rate;
+  if (threads > 1 && one_thread_rate > 0) state.counters["scaling"] = rate / (threads * one_thread_rate);
+}
+BENCHMARK(BM_MachineScaling)->Arg(1)->Arg(all_threads())->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
