@@ -160,11 +160,14 @@ TEST_F(PopulationCommandTest, ACompareOfTwoOrderListsGivesEachDifferenceAVerdict
     SCOPED_TRACE(key);
     EXPECT_NEAR(d[key]["value"].get<double>(), b[key]["value"].get<double>() - a[key]["value"].get<double>(), 1e-9);
     const std::string said = d[key]["verdict"];
-    EXPECT_TRUE(said == "better" || said == "worse" || said == "no clear difference") << said;
+    EXPECT_TRUE(said == "better" || said == "worse" || said == "more" || said == "fewer" ||
+                said == "no clear difference")
+        << said;
   }
-  // The second order list puts Audience Network before AdMob: it shows more often, AdMob less.
-  EXPECT_EQ(d["impressions.fb.per_session"]["verdict"], "better");
-  EXPECT_EQ(d["impressions.admob.per_session"]["verdict"], "worse");
+  // The second order list puts Audience Network before AdMob: it shows more often, AdMob less,
+  // which by itself is neither better nor worse.
+  EXPECT_EQ(d["impressions.fb.per_session"]["verdict"], "more");
+  EXPECT_EQ(d["impressions.admob.per_session"]["verdict"], "fewer");
   // The text and the page say the same.
   const std::string page = file("compare.html");
   const ToolOutput text = simulate({"--players", "30", "--html", page}, compared(kChain, kChainB));

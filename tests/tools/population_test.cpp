@@ -211,6 +211,10 @@ TEST(PopulationTally, VerdictsFollowTheIntervalAndTheDirectionThatIsBetter) {
   EXPECT_EQ(verdict(revenue, {0.2, {}, {}}), "no clear difference");
   EXPECT_EQ(verdict(lost, {0.2, 0.1, 0.3}), "worse");
   EXPECT_EQ(verdict(lost, {-0.2, -0.3, -0.1}), "better");
+  FigureSpec network{"impressions.fb.per_session", "fb", "network.fb", FigureSpec::Kind::per_session, 1, false, true};
+  EXPECT_EQ(verdict(network, {0.2, 0.1, 0.3}), "more");
+  EXPECT_EQ(verdict(network, {-0.2, -0.3, -0.1}), "fewer");
+  EXPECT_EQ(verdict(network, {0.2, -0.1, 0.3}), "no clear difference");
 }
 
 class PopulationRunTest : public ::testing::Test {

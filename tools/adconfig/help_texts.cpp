@@ -155,7 +155,9 @@ const char* const kSimulateHelp =
     "ran out), moments with nothing shown, ad requests per network, rewards paid.\n"
     "\n"
     "Example: adconfig simulate --plain local.xml account.xml global.xml \\\n"
-    "           --moments pause*30,fail*10,video*5 --fill admob=0.4 --house-ad cached\n";
+    "           --moments pause*30,fail*10,video*5 --fill admob=0.4 --house-ad cached\n"
+    "\n"
+    "Over a population of players, or an A/B of two chains: adconfig simulate --compare --help.\n";
 
 const char* const kPopulationHelp =
     "Usage: adconfig simulate --population FILE --players N [--days D] [--threads T]\n"
@@ -179,7 +181,8 @@ const char* const kPopulationHelp =
     "  --compare A... -- B... play every player with chain A and again with chain B (the\n"
     "                         same sessions, moments and market draws), and report each\n"
     "                         figure for A, for B, B - A with its 95% interval and a verdict:\n"
-    "                         better, worse or no clear difference (B against A)\n"
+    "                         better, worse or no clear difference (B against A); a single\n"
+    "                         network's impressions are more or fewer instead\n"
     "  --shard K/M            play only the K-th of M equal parts of the players; write the\n"
     "                         parts with --json and add them up with adconfig merge\n"
     "  --json                 one JSON object: \"run\", \"overall\", \"segments\" (figures with\n"

@@ -68,17 +68,18 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
                      Kind::per_player_day});
   }
   for (const std::string& n : networks) {
-    specs.push_back({"impressions." + n + ".per_session", n + " impressions per session", "network." + n, Kind::per_session});
+    specs.push_back(
+        {"impressions." + n + ".per_session", n + " impressions per session", "network." + n, Kind::per_session, 1, false, true});
     specs.push_back({"impressions." + n + ".per_player_day", n + " impressions per player-day", "network." + n,
-                     Kind::per_player_day});
+                     Kind::per_player_day, 1, false, true});
   }
   for (const std::string& p : placements) {
     for (const std::string& n : networks) {
       if (!seen(groups, "pair." + p + "." + n)) continue;
       specs.push_back({"impressions." + p + "." + n + ".per_session", p + " " + n + " impressions per session",
-                       "pair." + p + "." + n, Kind::per_session});
+                       "pair." + p + "." + n, Kind::per_session, 1, false, true});
       specs.push_back({"impressions." + p + "." + n + ".per_player_day", p + " " + n + " impressions per player-day",
-                       "pair." + p + "." + n, Kind::per_player_day});
+                       "pair." + p + "." + n, Kind::per_player_day, 1, false, true});
     }
   }
   return specs;
@@ -120,6 +121,7 @@ std::string verdict(const FigureSpec& spec, const Estimate& difference) {
   const bool higher = *difference.low > 0;
   const bool lower = *difference.high < 0;
   if (!higher && !lower) return "no clear difference";
+  if (spec.neutral) return higher ? "more" : "fewer";
   return higher != spec.lower_is_better ? "better" : "worse";
 }
 

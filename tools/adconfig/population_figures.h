@@ -18,6 +18,9 @@ struct FigureSpec {
   enum class Kind { per_session, per_player_day, share, sessions_per_day } kind = Kind::per_session;
   double scale = 1;            // revenue in currency, per 1000 sessions
   bool lower_is_better = false;  // moments lost
+  // One network's impressions: more of one and fewer of another is neither better nor worse
+  // (the revenue says which); its verdict says "more" or "fewer".
+  bool neutral = false;
 };
 
 // The figures of these groups, in report order: the placements and networks any of them saw.
@@ -25,7 +28,8 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
 // `difference`: the group holds differences, which may be below 0.
 Estimate figure(const GroupSums& group, const FigureSpec& spec, int days, bool difference = false);
 
-// "better", "worse" or "no clear difference", for a difference (second less first) of a figure.
+// "better", "worse" (or for a neutral figure "more", "fewer") or "no clear difference", for a
+// difference (second less first) of a figure.
 std::string verdict(const FigureSpec& spec, const Estimate& difference);
 
 // A figure as text: decimals by its size, a sign when asked; with its interval in brackets.

@@ -67,7 +67,10 @@ std::string svg_differences(const std::string& title, const std::vector<std::str
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double y = top + row * static_cast<double>(i) + row / 2;
     const Estimate& e = shares[i];
-    const std::string colour = verdicts[i] == "better" ? "#59a14f" : verdicts[i] == "worse" ? "#e15759" : "#888888";
+    const std::string colour = verdicts[i] == "better"  ? "#59a14f"
+                               : verdicts[i] == "worse" ? "#e15759"
+                               : verdicts[i] == "no clear difference" ? "#888888"
+                                                                      : "#4e79a7";
     svg += "<text x=\"" + svg_number(left - 8) + "\" y=\"" + svg_number(y + 4) + "\" font-size=\"11\" text-anchor=\"end\">" +
            app::html_escape(labels[i]) + "</text>";
     if (e.low && e.high) {
@@ -79,22 +82,56 @@ std::string svg_differences(const std::string& title, const std::vector<std::str
   return svg + "</svg>";
 }
 
-bool in_page(const FigureSpec& spec) { return std::count(spec.key.begin(), spec.key.end(), '.') < 3; }
+// The headline figures (not one placement's or one network's impressions).
+bool headline(const FigureSpec& spec) {
+  return spec.key.rfind("impressions.", 0) != 0 || std::count(spec.key.begin(), spec.key.end(), '.') == 1;
+}
+
+// A table whose columns stay in the order given.
+std::string table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
+  std::string out = "<table><tr>";
+  for (const std::string& column : columns) out += "<th>" + app::html_escape(column) + "</th>";
+  out += "</tr>\n";
+  for (const std::vector<std::string>& row : rows) {
+    out += "<tr>";
+    for (const std::string& cell : row) out += "<td>" + app::html_escape(cell) + "</td>";
+    out += "</tr>\n";
+  }
+  return out + "</table>\n";
+}
+
+// The differences of some figures, each as a share of A's figure, for the plot.
+struct Plotted {
+  std::vector<std::string> labels, verdicts;
+  std::vector<Estimate> shares;
+  void add(const FigureSpec& spec, const Estimate& a, const Estimate& diff, const std::string& said) {
+    if (a.value == 0) return;
+    Estimate share{diff.value / a.value * 100, {}, {}};
+    if (diff.low && diff.high) {
+      share.low = *diff.low / a.value * 100;
+      share.high = *diff.high / a.value * 100;
+      if (a.value < 0) std::swap(share.low, share.high);
+    }
+    labels.push_back(spec.label);
+    shares.push_back(share);
+    verdicts.push_back(said);
+  }
+};
 
 std::string single_section(const GroupSums& group, const std::vector<FigureSpec>& specs,
                            const std::vector<std::string>& placements, const std::vector<std::string>& networks,
                            int days) {
   std::vector<app::StackedBar> bars;
   add_bars(bars, group, placements, networks, "");
-  json rows = json::array();
+  std::vector<std::vector<std::string>> rows;
   for (const FigureSpec& spec : specs) {
     const Estimate e = figure(group, spec, days);
-    rows.push_back({{"figure", spec.label}, {"value", figure_number(e.value)}, {"95% interval", interval_cell(e)}});
+    rows.push_back({spec.label, figure_number(e.value), interval_cell(e)});
   }
   return app::paragraph(std::to_string(group.players) + " players, " +
                         std::to_string(static_cast<long long>(group.sessions.sum)) + " sessions") +
          app::svg_stacked_bars("Impressions per session by placement and network", bars, "per session") +
-         app::rows_table(rows);
+         table({"figure", "value", "95% interval"}, rows);
 }
 
 std::string compare_section(const GroupSums& a, const GroupSums& b, const GroupSums& d,
@@ -103,35 +140,29 @@ std::string compare_section(const GroupSums& a, const GroupSums& b, const GroupS
   std::vector<app::StackedBar> bars;
   add_bars(bars, a, placements, networks, " (A)");
   add_bars(bars, b, placements, networks, " (B)");
-  json rows = json::array();
-  std::vector<std::string> labels, verdicts;
-  std::vector<Estimate> shares;
+  std::vector<std::vector<std::string>> rows;
+  Plotted headlines, impressions;
   for (const FigureSpec& spec : specs) {
     if (spec.kind == FigureSpec::Kind::sessions_per_day) continue;
     const Estimate ea = figure(a, spec, days);
     const Estimate diff = figure(d, spec, days, true);
     const std::string said = verdict(spec, diff);
-    rows.push_back({{"figure", spec.label},
-                    {"A", figure_number(ea.value)},
-                    {"B", figure_number(figure(b, spec, days).value)},
-                    {"B - A", figure_number(diff.value, true)},
-                    {"95% interval", interval_cell(diff, true)},
-                    {"verdict", said}});
-    if (!in_page(spec) || ea.value == 0) continue;
-    Estimate share{diff.value / ea.value * 100, {}, {}};
-    if (diff.low && diff.high) {
-      share.low = *diff.low / ea.value * 100;
-      share.high = *diff.high / ea.value * 100;
-      if (ea.value < 0) std::swap(share.low, share.high);
+    rows.push_back({spec.label, figure_number(ea.value), figure_number(figure(b, spec, days).value),
+                    figure_number(diff.value, true), interval_cell(diff, true), said});
+    if (headline(spec)) {
+      headlines.add(spec, ea, diff, said);
+    } else if (spec.kind == FigureSpec::Kind::per_session && std::count(spec.key.begin(), spec.key.end(), '.') == 2) {
+      impressions.add(spec, ea, diff, said);
     }
-    labels.push_back(spec.label);
-    shares.push_back(share);
-    verdicts.push_back(said);
   }
   return app::paragraph(std::to_string(a.players) + " players, " + std::to_string(static_cast<long long>(a.sessions.sum)) +
                         " sessions, each played with both chains") +
          app::svg_stacked_bars("Impressions per session by placement and network, A and B", bars, "per session") +
-         svg_differences("B - A as a share of A, with 95% intervals", labels, shares, verdicts) + app::rows_table(rows);
+         svg_differences("B - A as a share of A, with 95% intervals", headlines.labels, headlines.shares,
+                         headlines.verdicts) +
+         svg_differences("Impressions per session by placement and by network: B - A as a share of A",
+                         impressions.labels, impressions.shares, impressions.verdicts) +
+         table({"figure", "A", "B", "B - A", "95% interval", "verdict"}, rows);
 }
 
 }  // namespace
