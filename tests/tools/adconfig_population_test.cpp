@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/testing.h"
-#include "tests/app/html_check.h"
+#include "tests/report/html_check.h"
 #include "tests/tools/adconfig_run.h"
 
 namespace fps {

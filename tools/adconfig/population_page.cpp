@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/html_page.h"
-#include "app/svg_chart.h"
+#include "report/html_page.h"
+#include "report/svg_chart.h"
 #include "tools/adconfig/population_figures.h"
 
 namespace fps::tool {
