@@ -39,17 +39,18 @@ class Draws {
   std::uint64_t state_;
 };
 
-// Picks an index by relative weights (whose sum is above 0).
-template <std::size_t N>
-std::size_t pick(Draws& draws, const std::array<double, N>& weights) {
+// Picks an index by relative weights (whose sum is above 0); never one of weight 0, however
+// the sums round.
+template <class Weights>
+std::size_t pick(Draws& draws, const Weights& weights) {
   double total = 0;
   for (double w : weights) total += w;
   double at = draws.unit() * total;
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < weights.size(); ++i) {
     if (at < weights[i]) return i;
     at -= weights[i];
   }
-  for (std::size_t i = N; i-- > 0;) {
+  for (std::size_t i = weights.size(); i-- > 0;) {
     if (weights[i] > 0) return i;
   }
   return 0;
@@ -93,17 +94,9 @@ std::uint64_t mix_seed(std::uint64_t seed, std::uint64_t index) {
 PlayerPlan plan_player(const Population& population, std::uint64_t seed, std::uint64_t player, int days) {
   Draws draws(mix_seed(seed, player));
   PlayerPlan plan;
-  double total = 0;
-  for (const Segment& segment : population.segments) total += segment.share;
-  double at = draws.unit() * total;
-  plan.segment = population.segments.size() - 1;
-  for (std::size_t i = 0; i < population.segments.size(); ++i) {
-    if (at < population.segments[i].share) {
-      plan.segment = i;
-      break;
-    }
-    at -= population.segments[i].share;
-  }
+  std::vector<double> shares;
+  for (const Segment& segment : population.segments) shares.push_back(segment.share);
+  plan.segment = pick(draws, shares);
   const Segment& segment = population.segments[plan.segment];
   for (int day = 0; day < days; ++day) {
     const int sessions = 1 + draws.poisson(segment.sessions_per_day - 1);
