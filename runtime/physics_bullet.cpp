@@ -261,10 +261,14 @@ struct BulletCollisionWorld::Impl {
   btCollisionObject& at(int id) { return *objects.at(static_cast<std::size_t>(id)).object; }
 };
 
-BulletCollisionWorld::BulletCollisionWorld() : impl_(std::make_unique<Impl>()) {}
+// Bullet's world is made with the first object: its collision configuration fills pools of
+// several megabytes, which a runtime without colliders (one simulated ad session of many, on
+// many threads at once) should not pay for.
+BulletCollisionWorld::BulletCollisionWorld() = default;
 BulletCollisionWorld::~BulletCollisionWorld() = default;
 
 int BulletCollisionWorld::add(int slot, const Placement3D& placement, bool is_static, bool is_trigger) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
   Object o;
   o.shape = make_shape(placement.shape);
   o.object = std::make_unique<btCollisionObject>();
@@ -320,6 +324,7 @@ void BulletCollisionWorld::reshape(int id, const ColliderShape& shape) {
 }
 
 std::optional<BulletCollisionWorld::Hit> BulletCollisionWorld::ray_test(Vec3 from, Vec3 to, const Filter& filter) const {
+  if (!impl_) return std::nullopt;
   FilteredRay ray(to_bt(from), to_bt(to), filter);
   impl_->world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
   if (!ray.hasHit()) return std::nullopt;
@@ -349,6 +354,7 @@ std::vector<BulletCollisionWorld::Penetration> BulletCollisionWorld::penetration
 
 void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& out) {
   out.clear();
+  if (!impl_) return;
   // Every move and reshape brought its object's bounds up to date already: only the pairs
   // whose bounds meet are looked for, then each is tested unless neither object changed.
   impl_->world.computeOverlappingPairs();
@@ -370,7 +376,7 @@ void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& o
 }
 
 int BulletCollisionWorld::object_count() const {
-  return static_cast<int>(impl_->objects.size() - impl_->free_ids.size());
+  return impl_ ? static_cast<int>(impl_->objects.size() - impl_->free_ids.size()) : 0;
 }
 
 }  // namespace fps

@@ -63,7 +63,7 @@ class BulletCollisionWorld {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> impl_;  // made with the first object
 };
 
 }  // namespace fps

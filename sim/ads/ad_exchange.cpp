@@ -127,7 +127,10 @@ std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, 
                                    std::weak_ptr<AdEventSink> sink, std::optional<AdFormat> format) {
   const AdFormat counted_as = format.value_or(format_of(kind));
   Outcome outcome = decide(network, placement_id, counted_as);
-  const double latency = std::max(0.0, outcome.latency.value_or(state(network).settings.latency));
+  const NetworkSettings& settings = state(network).settings;
+  const double latency = std::max(
+      0.0, outcome.latency.value_or(
+               settings.format_latency[static_cast<std::size_t>(format_index(counted_as))].value_or(settings.latency)));
   const double time = now();
   const std::size_t index = requests_.size();
   requests_.push_back(AdRequest{network, std::move(placement_id), kind, time, counted_as});

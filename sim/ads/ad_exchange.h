@@ -92,6 +92,8 @@ struct NetworkSettings {
   // A fill rate of its own for one format (by format_index); empty: fill_rate.
   std::array<std::optional<double>, kAdFormatCount> format_fill_rate;
   double latency = 0.5;    // seconds of real time from request to outcome (0: the next frame)
+  // A latency of its own for one format (by format_index); empty: latency.
+  std::array<std::optional<double>, kAdFormatCount> format_latency;
   std::string no_fill_error = "No fill";  // error text of an unscripted request that does not fill
   double expiry = 3600;    // seconds of real time a filled ad stays showable; <= 0: never expires
   double ad_duration = 0;  // seconds of real time a shown ad stays before it closes itself

@@ -119,6 +119,23 @@ TEST(AdExchangeTest, OneLongFrameCountsInFullEvenBeyondTheMaximumStep) {
   EXPECT_EQ(sink->events, std::vector<std::string>{"loaded"});
 }
 
+TEST(AdExchangeTest, AFormatWithALatencyOfItsOwnKeepsItTheOthersTakeTheNetworks) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  NetworkSettings& settings = ex.network_settings(AdNetwork::UnityAds);
+  settings.latency = 0.5;
+  settings.format_latency[static_cast<std::size_t>(format_index(AdFormat::RewardedVideo))] = 2.0;
+  auto video = std::make_shared<RecordingSink>();
+  auto interstitial = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::UnityAds, "p", AdKind::RewardedVideo, video);
+  ex.request(AdNetwork::UnityAds, "p", AdKind::Interstitial, interstitial);
+  rt.step(4, 0.25);  // 1.0 s
+  EXPECT_TRUE(video->events.empty());
+  EXPECT_EQ(interstitial->events, std::vector<std::string>{"loaded"});
+  rt.step(4, 0.25);  // 2.0 s
+  EXPECT_EQ(video->events, std::vector<std::string>{"loaded"});
+}
+
 TEST(AdExchangeTest, OutcomesWithDifferentLatenciesArriveInTheOrderTheyComeDue) {
   TestRuntime rt;
   SimAdExchange& ex = ad_exchange();

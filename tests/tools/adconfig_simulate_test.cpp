@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "runtime/testing.h"
+#include "tests/tools/adconfig_run.h"
 
 namespace fps {
 namespace {
 
 using Json = nlohmann::json;
 
-const std::string kTool = std::string(FPS_BIN_DIR) + "/adconfig";
 const std::string kSamples = std::string(FPS_SOURCE_DIR) + "/assets/config";
 const std::string kLocal = kSamples + "/local.xml";
 const std::string kAccount = kSamples + "/account.xml";
@@ -30,31 +30,13 @@ struct Simulated {
   Json json() const { return Json::parse(out); }
 };
 
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class SimulateTest : public ::testing::Test {
  protected:
   Simulated simulate(const std::vector<std::string>& args) {
-    const std::string err_file = folder_.path() + "/err.txt";
-    std::string command = quoted(kTool) + " simulate";
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " 2>" + quoted(err_file);
-    Simulated run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(err_file);
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
+    std::vector<std::string> command = {"simulate"};
+    command.insert(command.end(), args.begin(), args.end());
+    testing::AdconfigRun run = testing::run_adconfig(command, folder_.path() + "/err.txt");
+    return {run.exit_code, run.out, run.err};
   }
 
   static std::vector<std::string> shown(const Json& report) {

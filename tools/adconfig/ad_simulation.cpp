@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sstream>
@@ -105,12 +106,16 @@ class Simulation {
     RuntimeOptions options;
     options.persistent_data_path = persistent;
     options.streaming_assets_path = streaming;
+    options.files_backend = setup.files;
+    options.settings_backend = setup.settings;
     options.seed = setup.seed;
     options.device = device_;
     options.web_backend = std::make_shared<NoNetworkWeb>();
     options.echo_log = false;
     // A long frame carries game time with it, so timed calls keep pace with the clock.
-    options.max_step = static_cast<float>(setup.every + kBusySeconds + 1);
+    double longest = setup.every;
+    for (double wait : setup.waits) longest = std::max(longest, wait);
+    options.max_step = static_cast<float>(longest + kBusySeconds + 1);
     runtime_ = std::make_unique<Runtime>(std::move(options));
     runtime_->make_current();
     runtime_->add_scene("simulator", [] {});
@@ -132,8 +137,9 @@ class Simulation {
     const auto watch =
         PlacementWatch::moment_called->subscribe([&last_call](const MomentCall& call) { last_call = call; });
 
-    for (AdMoment moment : setup_.moments) {
-      run_for(setup_.every);
+    for (std::size_t i = 0; i < setup_.moments.size(); ++i) {
+      const AdMoment moment = setup_.moments[i];
+      run_for(i < setup_.waits.size() ? setup_.waits[i] : setup_.every);
       last_call.reset();
       SimulatedMoment done{moment, order_of(moment), "none", false, runtime_->real_time()};
       call(moment, reward_screen);
@@ -183,8 +189,9 @@ class Simulation {
     for (const auto& [keyword, seconds] : setup_.latency) {
       exchange.network_settings(*network_of_key(keyword)).latency = seconds;
     }
-    device_->set_reachability(online ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                     : NetworkReachability::NotReachable);
+    if (setup_.market) setup_.market(exchange);
+    device_->set_reachability(setup_.reachability.value_or(online ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                                  : NetworkReachability::NotReachable));
 
     Ref<SceneObject> configuration = instantiate(app::configuration_object_template());
     Ref<ReaderXMLController> store = configuration->get_component<ReaderXMLController>();
@@ -306,6 +313,10 @@ Result<std::vector<AdMoment>> parse_moments(const std::string& list) {
 }
 
 Result<SimulationResult> run_simulation(const SimulationSetup& setup) {
+  if (setup.files && setup.settings) {
+    Simulation simulation(setup, setup.files->persistent_data_path(), setup.files->streaming_assets_path());
+    return simulation.run();
+  }
   ScratchFolder scratch;
   if (Status made = scratch.create("adconfig-simulate", {"persistent", "streaming"}); !made) return Error{made.error()};
   Simulation simulation(setup, scratch.path("persistent"), scratch.path("streaming"));

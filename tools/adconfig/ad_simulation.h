@@ -7,7 +7,9 @@
 // exchange's books and the placement watch.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,13 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/placement_watch.h"
 #include "platform/device.h"
+#include "platform/files.h"
 #include "platform/result.h"
+#include "platform/settings.h"
+
+namespace fps {
+class SimAdExchange;
+}
 
 namespace fps::tool {
 
@@ -35,6 +43,18 @@ struct SimulationSetup {
   double every = 60;              // seconds of the runtime's clock before each moment
   bool house_ad_cached = false;   // the promotion pictures are in the device's cache already
   bool trace = false;             // keep the session log
+
+  // For the population simulator (all optional):
+  // seconds of the runtime's clock before each moment, one per moment; empty: `every` each.
+  std::vector<double> waits;
+  // The phone's connection at the start; empty: online on a LAN with more than one document.
+  std::optional<NetworkReachability> reachability;
+  // Sets the market up further once fill and latency are applied (rates per format, say).
+  std::function<void(SimAdExchange&)> market;
+  // The phone's storage; both given: no scratch folder, and the settings and files written
+  // stay with the caller (a player's next session finds them).
+  std::shared_ptr<Files> files;
+  std::shared_ptr<SettingsStore> settings;
 };
 
 // One moment of the run, as it went.

@@ -26,6 +26,13 @@ Status run_check(Arguments& args, CommonOptions common);
 Status run_serve(Arguments& args, CommonOptions common);
 // simulate [options] FILE...: the game's mediation over a run of placement moments.
 Status run_simulate(Arguments& args, CommonOptions common);
+// simulate --population FILE --players N [options] (FILE... | --compare A... -- B...): a
+// population of players over one chain, or two chains over the same players.
+Status run_population_simulate(Arguments& args, CommonOptions common);
+// Whether the simulate arguments ask for a population (--population or --compare).
+bool wants_population(const Arguments& args);
+// merge [--json] [--html FILE] REPORT...: the JSON reports of a run's shards as one report.
+Status run_merge(Arguments& args, CommonOptions common);
 
 // The help texts, as --help prints them.
 extern const char* const kMainHelp;
@@ -34,5 +41,7 @@ extern const char* const kDecryptHelp;
 extern const char* const kCheckHelp;
 extern const char* const kServeHelp;
 extern const char* const kSimulateHelp;
+extern const char* const kPopulationHelp;
+extern const char* const kMergeHelp;
 
 }  // namespace fps::tool

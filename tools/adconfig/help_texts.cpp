@@ -155,6 +155,57 @@ const char* const kSimulateHelp =
     "ran out), moments with nothing shown, ad requests per network, rewards paid.\n"
     "\n"
     "Example: adconfig simulate --plain local.xml account.xml global.xml \\\n"
-    "           --moments pause*30,fail*10,video*5 --fill admob=0.4 --house-ad cached\n";
+    "           --moments pause*30,fail*10,video*5 --fill admob=0.4 --house-ad cached\n"
+    "\n"
+    "Over a population of players, or an A/B of two chains: adconfig simulate --compare --help.\n";
+
+const char* const kPopulationHelp =
+    "Usage: adconfig simulate --population FILE --players N [--days D] [--threads T]\n"
+    "         [--seed S] [--shard K/M] [--house-ad cached|missing] [--platform android|ios]\n"
+    "         [--plain] [--json] [--html OUT] (CHAIN... | --compare A... -- B...)\n"
+    "\n"
+    "Plays N players drawn from the population FILE (JSON: segments with their share,\n"
+    "connection at the start, session length, sessions a day, moments a minute, and per\n"
+    "network and format a fill rate, a latency and an eCPM; see tools/adconfig/README.md)\n"
+    "for D days each. Every session is one run of the game's own ads object over the chain,\n"
+    "on a simulated phone and market, as plain simulate runs it: an offline session loads\n"
+    "the local document only. Per segment and overall it reports impressions per session\n"
+    "and per player-day by placement and network, fill, moments lost to \"none\" and\n"
+    "\"busy\", rewards and revenue (eCPM / 1000 per impression), with 95% intervals from\n"
+    "the spread over players. The same seed gives the same report on any number of threads.\n"
+    "\n"
+    "  --players N            players to simulate\n"
+    "  --days D               days each player plays (default 1; at least a session a day)\n"
+    "  --threads T            threads (default: the machine's cores)\n"
+    "  --seed S               seed of the players' draws (default 1)\n"
+    "  --compare A... -- B... play every player with chain A and again with chain B (the\n"
+    "                         same sessions, moments and market draws), and report each\n"
+    "                         figure for A, for B, B - A with its 95% interval and a verdict:\n"
+    "                         better, worse or no clear difference (B against A); a single\n"
+    "                         network's impressions are more or fewer instead\n"
+    "  --shard K/M            play only the K-th of M equal parts of the players; write the\n"
+    "                         parts with --json and add them up with adconfig merge\n"
+    "  --json                 one JSON object: \"run\", \"overall\", \"segments\" (figures with\n"
+    "                         \"value\", \"low\", \"high\"), and \"sums\" for merge\n"
+    "  --html OUT             also write the report as one HTML page to OUT\n"
+    "  --house-ad, --platform, --plain, --kind, --pass-phrase-file: as for simulate\n"
+    "\n"
+    "On a terminal a progress line (players done, rate, time left) shows on stderr for runs\n"
+    "longer than a second; none with --json or when stderr is not a terminal.\n"
+    "\n"
+    "Example: adconfig simulate --plain --population assets/publisher/population.json \\\n"
+    "           --players 2000 --compare local.xml account.xml global.xml -- \\\n"
+    "           local.xml account.xml global_b.xml\n";
+
+const char* const kMergeHelp =
+    "Usage: adconfig merge [--json] [--html OUT] REPORT...\n"
+    "\n"
+    "Adds up the JSON reports of every shard of one population run (adconfig simulate\n"
+    "--population ... --shard K/M --json) and prints the report of the whole run, exactly as\n"
+    "one run without --shard prints it. The shards must be of the same run (population,\n"
+    "chains, seed, players, days) and all of 1..M present, each once.\n"
+    "\n"
+    "  --json                 the report as JSON (as simulate --json writes it)\n"
+    "  --html OUT             also write it as one HTML page to OUT\n";
 
 }  // namespace fps::tool

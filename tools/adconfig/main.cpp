@@ -47,6 +47,7 @@ Status run(Arguments& args) {
   if (command == "check") return fps::tool::run_check(args, common);
   if (command == "serve") return fps::tool::run_serve(args, common);
   if (command == "simulate") return fps::tool::run_simulate(args, common);
+  if (command == "merge") return fps::tool::run_merge(args, common);
   if (command == "help") {
     std::fputs(fps::tool::kMainHelp, stdout);
     return fps::ok_status();

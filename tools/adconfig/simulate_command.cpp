@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "adconfig/document_text.h"
 #include "sim/ads/ad_exchange.h"
 #include "tools/adconfig/ad_simulation.h"
 #include "tools/adconfig/chain_arguments.h"
 #include "tools/adconfig/commands.h"
+#include "tools/adconfig/simulation_documents.h"
 #include "tools/adconfig/simulation_page.h"
 #include "tools/adconfig/tool_files.h"
 
@@ -208,6 +208,7 @@ std::string json_report(const SimulationResult& result) {
 }  // namespace
 
 Status run_simulate(Arguments& args, CommonOptions common) {
+  if (wants_population(args)) return run_population_simulate(args, common);
   Result<SimulateOptions> parsed = parse(args, common);
   if (!parsed) return Error{parsed.error()};
   SimulateOptions& options = parsed.value();
@@ -217,18 +218,9 @@ Status run_simulate(Arguments& args, CommonOptions common) {
   }
   Result<std::optional<std::string>> read = chain_pass_phrase(options.chain);
   if (!read) return Error{read.error()};
-  const std::optional<std::string>& pass_phrase = read.value();
-  for (const ChainEntry& document : options.chain.documents) {
-    Result<std::string> text = read_file(document.path, pass_phrase ? InputKind::envelope : InputKind::document);
-    if (!text) return Error{text.error()};
-    std::string xml = text.value();
-    if (pass_phrase) {
-      Result<std::string> opened = open_envelope(xml, *pass_phrase);
-      if (!opened) return Error{document.path + ": " + opened.error()};
-      xml = std::move(opened.value());
-    }
-    options.setup.documents.push_back({document.path, std::move(xml), document.kind});
-  }
+  Result<std::vector<SimulationDocument>> documents = read_simulation_documents(options.chain.documents, read.value());
+  if (!documents) return Error{documents.error()};
+  options.setup.documents = std::move(documents.value());
   Result<SimulationResult> result = run_simulation(options.setup);
   if (!result) return Error{result.error()};
   if (options.setup.trace) std::fputs(result.value().trace.c_str(), stderr);
