@@ -200,4 +200,12 @@ Status DiskFiles::write_all_bytes(const std::string& path, const Bytes& bytes) {
   return ok_status();
 }
 
+Status DiskFiles::delete_file(const std::string& path) {
+  if (holds_nul(path)) return Error{"cannot delete " + in_quotes(path) + kNulInName};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Error{"cannot delete " + in_quotes(path) + ": " + os_reason(errno)};
+  }
+  return ok_status();
+}
+
 }  // namespace fps

@@ -33,6 +33,8 @@ class DiskFiles final : public Files {
   // mid-write can leave a hidden ".<name>.<pid>-<n>.tmp" beside the target, never a
   // partial target.
   Status write_all_bytes(const std::string& path, const Bytes& bytes) override;
+  // Removes a file (not a folder); the error names the path and the system's reason.
+  Status delete_file(const std::string& path) override;
 
  private:
   std::string streaming_assets_path_;

@@ -51,6 +51,11 @@ std::string stb_reason() {
   return std::string(reason);
 }
 
+std::string too_many_pixels(int width, int height, std::int64_t max_pixels) {
+  return "image decode failed: " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels is more than " + std::to_string(max_pixels) + " (too large)";
+}
+
 std::string failure(const char* what) {
   return std::string("image decode failed: ") + what + " (" + stb_reason() + ")";
 }
@@ -61,7 +66,7 @@ struct StbFree {
 
 }  // namespace
 
-Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
+Status load_image(Texture& texture, std::span<const std::uint8_t> bytes, std::int64_t max_pixels) {
   if (bytes.empty()) return Error{"image decode failed: no bytes"};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     return Error{"image decode failed: " + std::to_string(bytes.size()) +
@@ -70,12 +75,16 @@ Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
 
-  // Whether the header reads only shapes the message: stb's header probe says little more
-  // than "unknown image type", so the decode below runs either way and names the cause.
+  // The header first: a small file can claim a huge picture, and its size decides whether
+  // it is decoded at all. When the header does not read, the decode below names the cause
+  // (stb's header probe says little more than "unknown image type").
   int width = 0;
   int height = 0;
   int channels = 0;
   const bool header_read = stbi_info_from_memory(data, length, &width, &height, &channels) != 0;
+  if (header_read && static_cast<std::int64_t>(width) * height > max_pixels) {
+    return Error{too_many_pixels(width, height, max_pixels)};
+  }
 
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(data, length, &width, &height, &channels, STBI_rgb_alpha));
@@ -88,6 +97,8 @@ Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
   }
   FPS_ASSERT(width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide,
              "stb decoded a size outside its own bound");
+  // The header and the decode agree on the size; checked again all the same.
+  if (static_cast<std::int64_t>(width) * height > max_pixels) return Error{too_many_pixels(width, height, max_pixels)};
 
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   std::vector<std::uint8_t> rgba(pixels.get(), pixels.get() + size);

@@ -173,6 +173,33 @@ TEST(StbImageDecoder, SidesUpTo16384PixelsAreAccepted) {
   }
 }
 
+TEST(StbImageDecoder, APictureOverTheCallersAreaIsRefusedFromItsHeader) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::int64_t max_pixels;
+    std::string error;  // empty: decoded
+  } cases[] = {
+      {"8 x 8 within 64", encode_png(8, 8, 1, Bytes(64, 9)), 64, ""},
+      {"8 x 8 over 63", encode_png(8, 8, 1, Bytes(64, 9)), 63,
+       "image decode failed: 8 x 8 pixels is more than 63 (too large)"},
+      {"a header claiming 16384 x 16384", png_claiming(16384, 16384), std::int64_t{4096} * 4096,
+       "image decode failed: 16384 x 16384 pixels is more than 16777216 (too large)"},
+  };
+  for (const Case& c : cases) {
+    Texture texture = sentinel();
+    const Status status = load_image(texture, c.bytes, c.max_pixels);
+    if (c.error.empty()) {
+      ASSERT_TRUE(status.ok()) << c.what << ": " << status.error();
+      EXPECT_EQ(texture.width * texture.height, 64) << c.what;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.what;
+      EXPECT_EQ(status.error(), c.error) << c.what;
+      expect_same(texture, sentinel());
+    }
+  }
+}
+
 struct BadCase {
   std::string what;
   Bytes bytes;
