@@ -6,7 +6,7 @@
 
 #include "adconfig/attribute_count.h"
 #include "adconfig/reader_xml_controller.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
