@@ -215,7 +215,9 @@ void ReaderXMLController::add_adorderHandler(int ad_order, std::string_view orde
 Status ReaderXMLController::Parsing_Xml(const std::string& xmldata) {
   Status loaded = load_document(xmldata);
   if (!loaded) {
-    log(loaded.error());
+    // Named like the chain's other failures, so the log says which document it was.
+    log(xmlpath.empty() ? loaded.error()
+                        : "Configuration document " + xmlpath + " could not be parsed: " + loaded.error());
     return loaded;
   }
   getAdValues();
