@@ -20,16 +20,22 @@ struct DocumentError {
 
 // "<source> could not be read: ...", "<source> could not be opened: ...", "<source> could not
 // be parsed: ...", "<source>: ..." -> source and error; nothing when the line is none of these.
+// The first marker ends the source: the error after it may hold any of them.
 std::optional<DocumentError> document_error(std::string_view rest) {
+  std::size_t at = std::string_view::npos;
+  std::string_view found;
   for (std::string_view marker :
        {" could not be read: ", " could not be opened: ", " could not be parsed: ", ": "}) {
-    const std::size_t at = rest.find(marker);
-    if (at == std::string_view::npos || at == 0) continue;
-    // The words of the marker stay ("could not be read: ..."); a bare ": " goes.
-    const std::size_t error_at = marker == ": " ? at + marker.size() : at + 1;
-    return DocumentError{std::string(rest.substr(0, at)), std::string(rest.substr(error_at))};
+    const std::size_t here = rest.find(marker);
+    if (here != std::string_view::npos && here > 0 && here < at) {
+      at = here;
+      found = marker;
+    }
   }
-  return std::nullopt;
+  if (at == std::string_view::npos) return std::nullopt;
+  // The words of the marker stay ("could not be read: ..."); a bare ": " goes.
+  const std::size_t error_at = found == ": " ? at + found.size() : at + 1;
+  return DocumentError{std::string(rest.substr(0, at)), std::string(rest.substr(error_at))};
 }
 
 nlohmann::json optional_text(const std::map<std::string, std::string>& errors, const std::string& source) {
