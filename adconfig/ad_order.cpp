@@ -11,14 +11,9 @@ void AdOrderHandler::add_data(int ad_order, std::string ad_order_name, int ad_nu
 }
 
 void AdOrderHandler::rebuild(int ad_order, std::string_view order) {
-  auto& rows = instance.ad_list;
-  for (std::size_t i = 0; i < rows.size();) {
-    if (rows[i].AdOrder == ad_order) {
-      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));  // and look at the same index again
-    } else {
-      ++i;
-    }
-  }
+  // One pass that keeps the other lists' rows in their order (erasing row by row would
+  // move the tail once per removed row).
+  std::erase_if(instance.ad_list, [ad_order](const AdOrderData& row) { return row.AdOrder == ad_order; });
   int position = 0;
   std::size_t start = 0;
   while (true) {

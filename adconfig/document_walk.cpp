@@ -1,5 +1,6 @@
 // The document walk: what one configuration document changes in the store, by its kind.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include <libxml/parser.h>
 
+#include "adconfig/attribute_count.h"
 #include "adconfig/document_attributes.h"
 #include "adconfig/document_text.h"
 #include "adconfig/reader_xml_controller.h"
@@ -141,6 +143,8 @@ Status check_well_formed(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Error{"configuration document is not well-formed XML: it is empty"};
   }
+  // Before the reader: its duplicate check is quadratic in an element's attributes.
+  if (Status counted = check_attribute_count(text); !counted) return counted;
   xmlResetLastError();  // the error read below must be this parse's
   xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -163,6 +167,22 @@ Status check_well_formed(std::string_view text) {
   bool has_doctype = parsed->intSubset != nullptr;
   xmlFreeDoc(parsed);
   if (has_doctype) return Error{"configuration document is not accepted: it has a document type declaration"};
+  return ok_status();
+}
+
+// Refuses a document whose ADDIDs elements carry an order list longer than any ad order:
+// the mediation walks a list position by position.
+Status check_order_lengths(const pugi::xml_document& parsed) {
+  for (pugi::xml_node ids : parsed.document_element().children("ADDIDs")) {
+    for (const auto& [name, fallback] : kOrders) {
+      const std::string_view value = ids.attribute(name).value();
+      const std::size_t entries = 1 + static_cast<std::size_t>(std::count(value.begin(), value.end(), ','));
+      if (entries > kMaxOrderEntries) {
+        return Error{"configuration document is refused: its " + std::string(name) + " lists " +
+                     std::to_string(entries) + " networks, more than " + std::to_string(kMaxOrderEntries)};
+      }
+    }
+  }
   return ok_status();
 }
 
@@ -195,7 +215,9 @@ void ReaderXMLController::add_adorderHandler(int ad_order, std::string_view orde
 Status ReaderXMLController::Parsing_Xml(const std::string& xmldata) {
   Status loaded = load_document(xmldata);
   if (!loaded) {
-    log(loaded.error());
+    // Named like the chain's other failures, so the log says which document it was.
+    log(xmlpath.empty() ? loaded.error()
+                        : "Configuration document " + xmlpath + " could not be parsed: " + loaded.error());
     return loaded;
   }
   getAdValues();
@@ -214,6 +236,7 @@ Status ReaderXMLController::load_document(const std::string& xmldata) {
                         result.description() + " at offset " + std::to_string(result.offset);
     return Error{error};
   }
+  if (Status orders = check_order_lengths(parsed); !orders) return orders;
   xmlObj.reset(parsed);
   return ok_status();
 }

@@ -75,6 +75,7 @@ void ReaderXMLController::reset_start_state() {
 }
 
 void ReaderXMLController::get_localXmlPath(const std::string& xml_path) {
+  xmlpath = xml_path;
   // The bytes, not the platform's text read: the byte order mark rule is the documents' own
   // (open_envelope), the same here as for a document fetched by address.
   Result<Bytes> bytes = files().read_all_bytes(xml_path);

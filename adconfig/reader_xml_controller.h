@@ -95,7 +95,8 @@ class ReaderXMLController : public Component {
 
   // --- the document (document_walk.cpp)
   // Parses decrypted text, keeps it in xmlObj and runs getAdValues(). Text that is not
-  // well-formed XML changes nothing; the error is logged and returned, and the chain stops.
+  // well-formed XML changes nothing; the error is returned and logged ("Configuration
+  // document <xmlpath> could not be parsed: ..." when xmlpath is set), and the chain stops.
   Status Parsing_Xml(const std::string& xmldata);
   // The parse alone: replaces xmlObj, or returns the parser's error and keeps it.
   Status load_document(const std::string& xmldata);

@@ -4,7 +4,7 @@
 # fresh corpus seeded from --seeds.
 #
 # Usage: run_fuzz.sh --name NAME --build-dir DIR --root REPO [--seeds DIR] [--seconds N]
-#                    [--define NAME=VALUE]... [--lib NAME]... SOURCE...
+#                    [--max-len BYTES] [--define NAME=VALUE]... [--lib NAME]... SOURCE...
 #   SOURCE paths are relative to REPO; --lib crypto links -lcrypto (a value starting with '-'
 #   is passed as it is).
 # Exit: 0 no finding; 77 clang++ or libFuzzer is missing (ctest reports a skip); anything else
@@ -16,6 +16,7 @@ build_dir=""
 root=""
 seeds=""
 seconds=20
+max_len=""
 defines=()
 libs=()
 sources=()
@@ -26,6 +27,7 @@ while [ $# -gt 0 ]; do
     --root) root=$2; shift 2 ;;
     --seeds) seeds=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --max-len) max_len=$2; shift 2 ;;
     --define) defines+=("-D$2"); shift 2 ;;
     --lib)
       if [[ $2 == -* ]]; then libs+=("$2"); else libs+=("-l$2"); fi
@@ -86,5 +88,7 @@ fi
 echo "run_fuzz: running $name for ${seconds}s"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+limits=()
+if [ -n "$max_len" ]; then limits+=("-max_len=$max_len"); fi
 "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$corpus"
+  "${limits[@]}" -artifact_prefix="$artifacts/" "$corpus"

@@ -26,6 +26,8 @@ class Files {
   // Atomic: a temporary file beside the target is written, flushed and renamed, so the
   // target either keeps its old content or holds all of the new bytes.
   virtual Status write_all_bytes(const std::string& path, const Bytes& bytes) = 0;
+  // Removes the file; one that is not there counts as removed.
+  virtual Status delete_file(const std::string& path) = 0;
 };
 
 // The running runtime's files.

@@ -19,7 +19,8 @@ class WebRequest {
   virtual bool is_done() const = 0;
   // Empty when the request succeeded; otherwise what went wrong (HTTP status of 400 or
   // more, refused connection, connect, stall or whole-transfer time-out, response over the
-  // size cap, bad address, a file address naming anything but a regular file).
+  // size cap, a response that is no HTTP, a refused redirect (to another scheme, or from
+  // https to http), bad address, a file address naming anything but a regular file).
   virtual const std::string& error() const = 0;
   // HTTP status code; 0 when no response arrived (or for file addresses).
   virtual long status_code() const = 0;

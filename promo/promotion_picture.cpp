@@ -18,7 +18,7 @@ std::shared_ptr<Texture> decode_promotion_picture(std::span<const std::uint8_t> 
   texture->width = kPromotionTextureSize;
   texture->height = kPromotionTextureSize;
   texture->rgba.assign(static_cast<std::size_t>(kPromotionTextureSize) * kPromotionTextureSize * 4, 0);
-  Status decoded = load_image(*texture, bytes);
+  Status decoded = load_image(*texture, bytes, kMaxPromotionPixels);
   if (!decoded) {
     log("icon not decoded: " + decoded.error());
     return nullptr;
@@ -55,6 +55,13 @@ Routine load_promotion_picture(PictureLoad load) {
     Result<Bytes> cached = files().read_all_bytes(path);
     if (cached) {
       const bool shown = put_on_target(load, decode_promotion_picture(cached.value()));
+      if (!shown) {
+        // Cached as served (a captive portal's page, say): kept, it would stand in for the
+        // picture for good.
+        Status deleted = files().delete_file(path);
+        log(deleted ? "Promotion image removed from the cache, to be fetched again: " + path
+                    : "Promotion image could not be removed from the cache: " + deleted.error());
+      }
       if (load.done) load.done(shown);
       co_return;
     }

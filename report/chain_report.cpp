@@ -1,5 +1,8 @@
 #include "report/chain_report.h"
 
+#include <optional>
+#include <string_view>
+
 #include "adconfig/reader_xml_controller.h"
 #include "report/report_subject.h"
 #include "platform/files.h"
@@ -9,14 +12,30 @@ namespace {
 
 constexpr std::string_view kDocumentPrefix = "Configuration document ";
 
-// "<source> could not be read: ...", "<source> could not be opened: ...", "<source>: ..."
-// -> the source, or empty when the line is none of these.
-std::string error_source(std::string_view rest) {
-  for (std::string_view marker : {" could not be read: ", " could not be opened: ", ": "}) {
-    const std::size_t at = rest.find(marker);
-    if (at != std::string_view::npos) return std::string(rest.substr(0, at));
+// A document's error line after the prefix: its source and what went wrong.
+struct DocumentError {
+  std::string source;
+  std::string error;  // without the separator: "HTTP 404 Not Found", "could not be read: ..."
+};
+
+// "<source> could not be read: ...", "<source> could not be opened: ...", "<source> could not
+// be parsed: ...", "<source>: ..." -> source and error; nothing when the line is none of these.
+// The first marker ends the source: the error after it may hold any of them.
+std::optional<DocumentError> document_error(std::string_view rest) {
+  std::size_t at = std::string_view::npos;
+  std::string_view found;
+  for (std::string_view marker :
+       {" could not be read: ", " could not be opened: ", " could not be parsed: ", ": "}) {
+    const std::size_t here = rest.find(marker);
+    if (here != std::string_view::npos && here > 0 && here < at) {
+      at = here;
+      found = marker;
+    }
   }
-  return {};
+  if (at == std::string_view::npos) return std::nullopt;
+  // The words of the marker stay ("could not be read: ..."); a bare ": " goes.
+  const std::size_t error_at = found == ": " ? at + found.size() : at + 1;
+  return DocumentError{std::string(rest.substr(0, at)), std::string(rest.substr(error_at))};
 }
 
 nlohmann::json optional_text(const std::map<std::string, std::string>& errors, const std::string& source) {
@@ -27,14 +46,34 @@ nlohmann::json optional_text(const std::map<std::string, std::string>& errors, c
 
 }  // namespace
 
+std::string ChainWatch::requested(const std::string& kind, const std::string& otherwise) const {
+  const auto it = requested_.find(kind);
+  return it != requested_.end() ? it->second : otherwise;
+}
+
 void ChainWatch::add(double real_seconds, const std::string& line) {
-  if (line == "localcomplete") completed_.try_emplace("local", real_seconds);
-  if (line == "Accountcomplete") completed_.try_emplace("account", real_seconds);
+  // Each step goes on to the address the store holds at its end line (the next document is
+  // parsed in a later frame); a later document may name other addresses, which the store
+  // holds by the end.
+  const auto note_next = [this](const char* kind, std::string ReaderXMLController::*address) {
+    if (const ReaderXMLController* store = ReaderXMLController::instance.get().get()) {
+      requested_.try_emplace(kind, store->*address);
+    }
+  };
+  if (line == "localcomplete") {
+    completed_.try_emplace("local", real_seconds);
+    note_next("account", &ReaderXMLController::Account_UR);
+  }
+  if (line == "Accountcomplete") {
+    completed_.try_emplace("account", real_seconds);
+    note_next("global", &ReaderXMLController::Game_UR);
+  }
   if (line == "globalcomplete") completed_.try_emplace("global", real_seconds);
   if (!line.starts_with(kDocumentPrefix)) return;
   const std::string_view rest = std::string_view(line).substr(kDocumentPrefix.size());
-  const std::string source = error_source(rest);
-  if (!source.empty()) errors_.try_emplace(source, std::string(rest.substr(source.size())));
+  if (std::optional<DocumentError> found = document_error(rest)) {
+    errors_.try_emplace(std::move(found->source), std::move(found->error));
+  }
 }
 
 nlohmann::json ChainWatch::section(ReportSubject& session) const {
@@ -54,7 +93,8 @@ nlohmann::json ChainWatch::section(ReportSubject& session) const {
   const struct {
     const char* kind;
     std::string source;
-  } remote[] = {{"account", store ? store->Account_UR : ""}, {"global", store ? store->Game_UR : ""}};
+  } remote[] = {{"account", requested("account", store ? store->Account_UR : "")},
+                {"global", requested("global", store ? store->Game_UR : "")}};
   for (const auto& doc : remote) {
     nlohmann::json entry = {{"kind", doc.kind}, {"source", doc.source}, {"requested", false}};
     for (const WebJournalEntry& request : session.web_journal().entries()) {

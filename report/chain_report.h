@@ -15,7 +15,9 @@
 // What the chain logs tells the outcome of each document ("localcomplete", "Accountcomplete",
 // "globalcomplete" and the "Configuration document <source> ..." errors); the session's web
 // journal tells its HTTP side. A document the chain never reached is listed with
-// "requested": false.
+// "requested": false. "source" is the address the chain requested (the local document's),
+// even when the global document names other addresses; "error" is the failure's own text
+// ("HTTP 404 Not Found", "could not be parsed: configuration document is ...").
 
 #include <map>
 #include <string>
@@ -28,13 +30,19 @@ class ReportSubject;
 
 class ChainWatch {
  public:
-  // A line of the session log.
+  // A line of the session log, read as soon as its frame ends (with the session's runtime
+  // current): at "localcomplete" the store holds the account address the chain requests
+  // next, at "Accountcomplete" the global one.
   void add(double real_seconds, const std::string& line);
   // The section for the session's runtime (made current first).
   nlohmann::json section(ReportSubject& session) const;
 
  private:
-  std::map<std::string, std::string> errors_;  // source -> first error text
+  // The address the chain requested for "account" or "global", else `otherwise`.
+  std::string requested(const std::string& kind, const std::string& otherwise) const;
+
+  std::map<std::string, std::string> errors_;  // source -> first error text, no separator
+  std::map<std::string, std::string> requested_;  // "account", "global" -> address requested
   std::map<std::string, double> completed_;    // "local", "account", "global" -> real clock
 };
 

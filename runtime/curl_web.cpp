@@ -2,17 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/result.h"
+#include "runtime/disk_files.h"
 
 namespace fps {
 namespace {
@@ -126,18 +128,35 @@ std::optional<std::string> address_part(const std::string& url, CURLUPart part,
   return value;
 }
 
-// Why a file address cannot be read without blocking the frame; empty when it names a
-// regular file, or nothing at all (libcurl then reports the missing file). A pipe would
-// block until a writer comes, a device may never end: only regular files are read.
-std::string file_problem(const std::string& url) {
-  if (address_part(url, CURLUPART_SCHEME) != "file") return {};
+// The path a file address names (percent-decoding undone), or why it names none. A host
+// other than "localhost" would be another machine's file.
+Result<std::string> file_path(const std::string& url) {
+  const std::optional<std::string> host = address_part(url, CURLUPART_HOST);
+  if (host && !host->empty() && *host != "localhost") {
+    return Error{"bad address: a file address names a file of this device, not of " + *host};
+  }
   const std::optional<std::string> path = address_part(url, CURLUPART_PATH, CURLU_URLDECODE);
-  if (!path || path->empty()) return {};
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(*path, ec);
-  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
-  if (std::filesystem::is_directory(status)) return "could not read file: " + *path + " is a folder";
-  return "could not read file: " + *path + " is not a regular file";
+  if (!path || path->empty()) return Error{"bad address: the file address names no file"};
+  return *path;
+}
+
+// The outcome of reading a file address: the error text, empty on success.
+std::string file_read_text(const FileRead& read, const std::string& path, std::size_t cap) {
+  switch (read.problem) {
+    case FileRead::Problem::None:
+      return {};
+    case FileRead::Problem::NulInName:
+      return "bad address: it contains a NUL character";
+    case FileRead::Problem::System:
+      return "could not read file: " + path + ": " + std::generic_category().message(read.os_error);
+    case FileRead::Problem::Folder:
+      return "could not read file: " + path + " is a folder";
+    case FileRead::Problem::NotRegular:
+      return "could not read file: " + path + " is not a regular file";
+    case FileRead::Problem::TooLarge:
+      return "response larger than " + std::to_string(cap) + " bytes";
+  }
+  return "could not read file: " + path;
 }
 
 }  // namespace
@@ -182,7 +201,9 @@ struct CurlWeb::Transfer {
   std::vector<std::uint8_t> body;
   bool over_cap = false;   // the write callback stopped a body bigger than the cap
   bool connected = false;  // the connection (TLS included) was established
+  bool secure = false;     // the address asked for https
   std::string reason;      // reason phrase of the latest status line
+  std::string location;    // Location header of the latest response, if any
   char curl_error[CURL_ERROR_SIZE] = {};
 
   // libcurl's callbacks; `user` is the Transfer.
@@ -227,6 +248,9 @@ std::size_t CurlWeb::Transfer::on_header(char* data, std::size_t size, std::size
         phrase_start == std::string_view::npos ? std::string() : trimmed(line.substr(phrase_start));
     // A redirect's own body is skipped by libcurl; only the final body is collected.
     transfer.body.clear();
+    transfer.location.clear();
+  } else if (line.size() > 9 && curl_strnequal(line.data(), "location:", 9) != 0) {
+    transfer.location = trimmed(line.substr(9));
   }
   return length;
 }
@@ -294,9 +318,16 @@ std::string CurlWeb::Transfer::describe(CURLcode code, long status,
       return "proxy lookup failed: " + curl_text;
     case CURLE_COULDNT_CONNECT:
       return "connection failed: " + curl_text;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      // The address itself was checked in get(): only a redirect gets here.
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+      // The address itself was checked in get(): a redirect to a refused scheme, or a
+      // response that is no HTTP (a broken status line, HTTP/0.9) gets here.
+      if (status < 300 || status > 399 || transfer.location.empty()) return "bad response: " + curl_text;
+      // A relative location keeps the scheme, so only an absolute one can be refused.
+      if (transfer.secure && address_part(transfer.location, CURLUPART_SCHEME) == "http") {
+        return "redirect refused (from https to http): " + transfer.location;
+      }
       return "redirect refused (http and https only): " + curl_text;
+    }
     case CURLE_URL_MALFORMAT:
       return "bad address: " + curl_text;
     case CURLE_FILE_COULDNT_READ_FILE:
@@ -347,6 +378,10 @@ CurlWeb::~CurlWeb() {
     if (auto request = weak.lock()) request->complete(0, text, {});
   }
   failed_at_start_.clear();
+  for (auto& [weak, path] : file_reads_) {
+    if (auto request = weak.lock()) request->complete(0, cancelled, {});
+  }
+  file_reads_.clear();
   curl_multi_cleanup(multi_);
 }
 
@@ -357,7 +392,14 @@ std::shared_ptr<WebRequest> CurlWeb::get(const std::string& url) {
     return request;
   };
   if (std::string problem = address_problem(url); !problem.empty()) return fail(std::move(problem));
-  if (std::string problem = file_problem(url); !problem.empty()) return fail(std::move(problem));
+  if (address_part(url, CURLUPART_SCHEME) == "file") {
+    // Read by poll() itself, never by libcurl: its file reader opens a pipe blocking and
+    // reads a device without end, and a regular file at get() can be a pipe by then.
+    Result<std::string> path = file_path(url);
+    if (!path) return fail(path.error());
+    file_reads_.emplace_back(request, path.value());
+    return request;
+  }
 
   CURL* easy = curl_easy_init();
   if (easy == nullptr) return fail("request failed: could not start a transfer");
@@ -384,8 +426,11 @@ std::shared_ptr<WebRequest> CurlWeb::get(const std::string& url) {
   set(CURLOPT_USERAGENT, "fps-runtime");
   // Only what the game needs: anything else (ftp, smb, ...) is refused before it starts,
   // and a redirect can never lead to a local file.
-  set(CURLOPT_PROTOCOLS_STR, "http,https,file");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  // A redirect keeps the security it started with: https leads only to https.
+  const bool secure = address_part(url, CURLUPART_SCHEME) == "https";
+  transfer->secure = secure;
+  set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, kMaxRedirects);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -437,6 +482,15 @@ void CurlWeb::poll() {
   for (auto& [weak, text] : failed) {
     if (auto request = weak.lock()) request->complete(0, std::move(text), {});
   }
+  auto reads = std::move(file_reads_);
+  file_reads_.clear();
+  for (auto& [weak, path] : reads) {
+    auto request = weak.lock();
+    if (!request) continue;
+    FileRead read = read_regular_file(path, options_.max_response_bytes);
+    std::string error = file_read_text(read, path, options_.max_response_bytes);
+    request->complete(0, std::move(error), std::move(read.bytes));
+  }
 
   int running = 0;
   const CURLMcode status = curl_multi_perform(multi_, &running);
@@ -468,6 +522,24 @@ void CurlWeb::poll() {
   end_overdue_transfers();
 }
 
+void CurlWeb::wait(double max_seconds) {
+  // Work that needs no network is done by the next poll() at once.
+  if (transfers_.empty() || !failed_at_start_.empty() || !file_reads_.empty()) return;
+  double seconds = std::max(0.0, max_seconds);
+  // The whole-transfer time-out is ours: wake no later than the first transfer's.
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& [easy, transfer] : transfers_) {
+    if (!transfer->connected_at) continue;
+    const std::chrono::duration<double> left =
+        *transfer->connected_at + std::chrono::duration<double>(options_.transfer_timeout_seconds) - now;
+    seconds = std::min(seconds, std::max(0.0, left.count()));
+  }
+  const int ms = static_cast<int>(std::min(std::ceil(seconds * 1000.0), 3'600'000.0));
+  int ready = 0;
+  // Sleeps in poll(2) on the transfers' sockets, waking for data or libcurl's own timers.
+  curl_multi_poll(multi_, nullptr, 0, ms, &ready);
+}
+
 // libcurl's own checks see a stall (no bytes at all) but not a body that keeps trickling
 // in; the whole-transfer time-out is ours, checked after each step.
 void CurlWeb::end_overdue_transfers() {
@@ -497,18 +569,6 @@ void CurlWeb::finish(Transfer& transfer, int curl_code) {
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string error = transfer.describe(static_cast<CURLcode>(curl_code), status, options_);
-  char* scheme = nullptr;
-  curl_easy_getinfo(transfer.easy, CURLINFO_SCHEME, &scheme);
-  if (error.empty() && scheme != nullptr && curl_strequal(scheme, "file") != 0) {
-    // libcurl reads a folder as an empty file; a folder is not what the caller wanted.
-    // Checked in get() already; this catches a folder put in the file's place since.
-    const std::string path =
-        address_part(request->url(), CURLUPART_PATH, CURLU_URLDECODE).value_or(std::string());
-    std::error_code ignored;
-    if (!path.empty() && std::filesystem::is_directory(path, ignored)) {
-      error = "could not read file: " + path + " is a folder";
-    }
-  }
   request->complete(status, std::move(error), std::move(transfer.body));
 }
 

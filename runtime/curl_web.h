@@ -44,8 +44,10 @@ class CurlWeb final : public Web {
 
   // Starts a GET of an http, https (peer and host verified) or file address. Nothing is
   // sent before the next poll(); an address that cannot be fetched at all (bad, another
-  // scheme, or a file address naming anything but a regular file, such as a folder or a
-  // pipe that would block the frame) fails in that poll. Redirects are followed for http and https only, at most 10
+  // scheme) fails in that poll. A file address is read in that poll by our own reader
+  // (read_regular_file): anything but a regular file, such as a folder or a pipe that
+  // would block the frame, fails, and so does a file over the response size cap.
+  // Redirects are followed for http and https only, never from https to http, at most 10
   // in a row. At most 6 connections per host are open at once; further requests to that
   // host wait for one, and their time-outs start when they get it.
   std::shared_ptr<WebRequest> get(const std::string& url) override;
@@ -54,9 +56,18 @@ class CurlWeb final : public Web {
   // that ended. Requests whose owner let go of them are cancelled here.
   void poll();
 
+  // Blocks until a transfer has something for poll() to do (data, a connection, one of
+  // libcurl's timers, a whole-transfer time-out) or `max_seconds` have passed; returns at
+  // once when nothing is in flight or poll() has work that needs no network. For a caller
+  // that must see requests finish before it goes on (the headless lockstep), instead of
+  // spinning on poll().
+  void wait(double max_seconds);
+
   // Requests not finished yet, counting those whose owner dropped them until poll()
   // has cancelled them.
-  std::size_t in_flight() const override { return transfers_.size() + failed_at_start_.size(); }
+  std::size_t in_flight() const override {
+    return transfers_.size() + failed_at_start_.size() + file_reads_.size();
+  }
 
  private:
   struct Transfer;
@@ -73,6 +84,8 @@ class CurlWeb final : public Web {
   // Requests that failed while being set up, with their error text; the next poll()
   // finishes them, as a request changes only there.
   std::vector<std::pair<std::weak_ptr<Request>, std::string>> failed_at_start_;
+  // File addresses waiting for the next poll(), with the path each names.
+  std::vector<std::pair<std::weak_ptr<Request>, std::string>> file_reads_;
 };
 
 }  // namespace fps

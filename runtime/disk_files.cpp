@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -68,32 +69,23 @@ class Descriptor {
 };
 
 Result<Bytes> read_file(const std::string& path) {
-  const auto failed = [&path](int error) -> Result<Bytes> {
-    return Error{"cannot read " + in_quotes(path) + ": " + os_reason(error)};
-  };
-  if (holds_nul(path)) return Error{"cannot read " + in_quotes(path) + kNulInName};
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return failed(errno);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return failed(errno);
-  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
-
-  // Sized from the file's length plus one byte, so the usual read ends without growing;
-  // files that grow meanwhile (or report no length) grow the buffer as needed.
-  Bytes bytes(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+  FileRead read = read_regular_file(path, kMaxFileReadBytes);
+  const std::string head = "cannot read " + in_quotes(path);
+  switch (read.problem) {
+    case FileRead::Problem::None:
+      return std::move(read.bytes);
+    case FileRead::Problem::NulInName:
+      return Error{head + kNulInName};
+    case FileRead::Problem::System:
+      return Error{head + ": " + os_reason(read.os_error)};
+    case FileRead::Problem::Folder:
+      return Error{head + ": " + os_reason(EISDIR)};
+    case FileRead::Problem::NotRegular:
+      return Error{head + ": not a regular file"};
+    case FileRead::Problem::TooLarge:
+      return Error{head + ": larger than " + std::to_string(kMaxFileReadBytes) + " bytes"};
   }
-  bytes.resize(used);
-  return bytes;
+  return Error{head};
 }
 
 // Writes all of `bytes`, resuming after partial writes and interrupted calls. Returns 0
@@ -121,6 +113,48 @@ int sync_folder(const std::string& folder) {
 }
 
 }  // namespace
+
+FileRead read_regular_file(const std::string& path, std::size_t max_bytes) {
+  FileRead read;
+  const auto failed = [&read](FileRead::Problem problem, int error = 0) {
+    read.problem = problem;
+    read.os_error = error;
+    read.bytes.clear();
+    return std::move(read);
+  };
+  if (holds_nul(path)) return failed(FileRead::Problem::NulInName);
+  // Non-blocking: opening a pipe for reading would otherwise wait for a writer.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return failed(FileRead::Problem::System, errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return failed(FileRead::Problem::System, errno);
+  if (S_ISDIR(info.st_mode)) return failed(FileRead::Problem::Folder);
+  if (!S_ISREG(info.st_mode)) return failed(FileRead::Problem::NotRegular);
+
+  // Sized from the file's length plus one byte, so the usual read ends without growing;
+  // files that grow meanwhile (or report no length, as /proc does) grow the buffer, up to
+  // one byte past the bound, which tells a file over it.
+  const std::size_t limit = max_bytes + 1;
+  Bytes& bytes = read.bytes;
+  bytes.resize(std::min(limit, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t{65536}));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used == limit) return failed(FileRead::Problem::TooLarge);
+      bytes.resize(std::min(limit, bytes.size() * 2));
+    }
+    const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failed(FileRead::Problem::System, errno);
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  if (used > max_bytes) return failed(FileRead::Problem::TooLarge);
+  bytes.resize(used);
+  return read;
+}
 
 DiskFiles::DiskFiles(std::string streaming_assets_path, std::string persistent_data_path)
     : streaming_assets_path_(without_trailing_slashes(std::move(streaming_assets_path))),
@@ -196,6 +230,14 @@ Status DiskFiles::write_all_bytes(const std::string& path, const Bytes& bytes) {
   }
   if (const int error = sync_folder(folder); error != 0) {
     return failed("written, but syncing the folder " + in_quotes(folder) + " failed", error);
+  }
+  return ok_status();
+}
+
+Status DiskFiles::delete_file(const std::string& path) {
+  if (holds_nul(path)) return Error{"cannot delete " + in_quotes(path) + kNulInName};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Error{"cannot delete " + in_quotes(path) + ": " + os_reason(errno)};
   }
   return ok_status();
 }

@@ -6,15 +6,14 @@
 // gives the fallback. The file is marked with our application id and a schema version so
 // a foreign database at our path is recognised and moved aside instead of being used.
 //
-// Durability: WAL journal with synchronous=FULL. Each write is committed in its own
-// transaction (with any changes that were waiting for a lock), and with FULL the log is
-// synced at every commit, so a write that the file took is on disk when the call returns:
-// neither a killed process nor a power cut loses it. WAL
-// rather than the default rollback journal because a commit costs one sync of the log
-// instead of syncing a journal and the database file; a killed process leaves its log
-// beside the file and the next open replays it. Where WAL is refused (it needs shared
-// memory beside the file), SQLite keeps its rollback journal, which with FULL is just as
-// safe, only slower.
+// Durability: WAL journal with synchronous=NORMAL. Each write is committed in its own
+// transaction (with any changes that were waiting for a lock); the commit is in the log
+// file when the call returns, so a killed app (what a phone does to apps) loses nothing it
+// wrote: the next open replays the log. The log is synced only when it is copied into the
+// database (a checkpoint), not at every commit, so a power cut may lose the last commits,
+// never the store itself. Syncing every commit (FULL) cost most of a scripted session's
+// time. Where WAL is refused (it needs shared memory beside the file), SQLite keeps its
+// rollback journal, which with NORMAL still syncs at the critical moments of each commit.
 //
 // Locks: another program (a tool) holding the write lock must not stall the frame. A write
 // waits at most kWriteBusyTimeoutMs; what it could not write stays in memory, where reads
@@ -49,6 +48,9 @@ namespace {
 
 constexpr int kApplicationId = 0x46505353;  // "FPSS" in the file header: one of our stores
 constexpr int kSchemaVersion = 1;
+// The one table of a store, as SQLite keeps its definition in sqlite_master.
+constexpr const char* kTableDefinition =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 // How long a call waits for another program's lock. Opening happens once, at start; a
 // read is rarely blocked at all (WAL readers do not wait for writers); a write must never
 // hold up a frame, as a waiting change is retried next frame; the last attempt at
@@ -88,6 +90,7 @@ struct OpenFailure {
   std::string reason;
   bool move_aside = true;
   bool cannot_write = false;
+  bool locked = false;  // another program holds the file's lock: worth trying again later
 };
 
 // How a file is opened: as usual; read-only; read-only and immutable (no locks and no
@@ -115,7 +118,7 @@ OpenFailure failure_of(sqlite3* db, int rc, const std::string& what) {
     const bool folder = db != nullptr && sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY;
     return OpenFailure{what + (folder ? "its folder is read-only" : message_of(db, rc)), false, true};
   }
-  return OpenFailure{what + message_of(db, rc), !is_busy(rc)};
+  return OpenFailure{what + message_of(db, rc), !is_busy(rc), false, is_busy(rc)};
 }
 
 // `path` as an SQLite URI ("file:...?mode=ro"): every byte but the plain ones escaped.
@@ -243,7 +246,9 @@ struct SqliteSettings::Db {
 
   // Opens `name` (a file, or ":memory:") as a store, creating the schema when the
   // database is new and writable. Never moves or deletes anything.
-  static std::unique_ptr<Db> open(const std::string& name, OpenMode mode, OpenFailure& failure);
+  // Waits at most `busy_ms` for another program's lock.
+  static std::unique_ptr<Db> open(const std::string& name, OpenMode mode, OpenFailure& failure,
+                                  int busy_ms);
 
   // How long the next calls wait for another program's lock.
   void wait_at_most(int ms) {
@@ -255,7 +260,7 @@ struct SqliteSettings::Db {
 
  private:
   bool prepare(const char* sql, Statement& out, OpenFailure& failure);
-  bool set_up(OpenFailure& failure);
+  bool set_up(OpenFailure& failure, int busy_ms);
 };
 
 bool SqliteSettings::Db::prepare(const char* sql, Statement& out, OpenFailure& failure) {
@@ -268,9 +273,9 @@ bool SqliteSettings::Db::prepare(const char* sql, Statement& out, OpenFailure& f
   return false;
 }
 
-bool SqliteSettings::Db::set_up(OpenFailure& failure) {
+bool SqliteSettings::Db::set_up(OpenFailure& failure, int busy_ms) {
   sqlite3* db = connection.get();
-  wait_at_most(kOpenBusyTimeoutMs);
+  wait_at_most(busy_ms);
   if (mode == OpenMode::ReadWrite && sqlite3_db_readonly(db, "main") == 1) {
     // SQLite opened a write-protected file for reading only.
     failure = OpenFailure{"the file is read-only", false, true};
@@ -310,6 +315,19 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
         OpenFailure{"settings store of unknown version " + std::to_string(version), true};
     return false;
   }
+  if (!is_new) {
+    // Our id and version on a table of another shape (no primary key: duplicate rows; extra
+    // triggers or indexes: writes that do more than we asked) would keep no progress right.
+    std::string definition;
+    if ((rc = query_text(db, "SELECT group_concat(sql, '; ') FROM sqlite_master", definition)) != SQLITE_OK) {
+      failure = failure_of(db, rc, "");
+      return false;
+    }
+    if (objects != 1 || definition != kTableDefinition) {
+      failure = OpenFailure{"a settings store of another table layout", true};
+      return false;
+    }
+  }
   if (is_new && read_only()) {
     // Holds no values to keep, and no table can be made in it.
     failure = OpenFailure{"an empty file that cannot be written", true};
@@ -323,7 +341,7 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
       failure = failure_of(db, rc, "");
       return false;
     }
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
       failure = failure_of(db, rc, "");
       return false;
@@ -335,7 +353,7 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
     // half-way leaves an empty file that the next start treats as new again.
     const std::string create =
         "BEGIN IMMEDIATE;"
-        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+        + std::string(kTableDefinition) + ";"
         "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
         "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
         "COMMIT;";
@@ -358,7 +376,8 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure) {
 
 std::unique_ptr<SqliteSettings::Db> SqliteSettings::Db::open(const std::string& name,
                                                              OpenMode mode,
-                                                             OpenFailure& failure) {
+                                                             OpenFailure& failure,
+                                                             int busy_ms) {
   auto db = std::make_unique<Db>();
   db->mode = mode;
   std::string target = name;
@@ -381,17 +400,20 @@ std::unique_ptr<SqliteSettings::Db> SqliteSettings::Db::open(const std::string& 
     }
     return nullptr;
   }
-  if (!db->set_up(failure)) return nullptr;
+  if (!db->set_up(failure, busy_ms)) return nullptr;
   return db;
 }
 
 SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
   FPS_ASSERT(!path_.empty(), "settings store without a path");
-  namespace fs = std::filesystem;
   // A relative name starting with ':' or "file:" would mean something special to SQLite.
-  const std::string name =
-      (path_.front() == ':' || path_.starts_with("file:")) ? "./" + path_ : path_;
+  name_ = (path_.front() == ':' || path_.starts_with("file:")) ? "./" + path_ : path_;
+  open_file(kOpenBusyTimeoutMs);
+}
 
+void SqliteSettings::open_file(int busy_ms) {
+  namespace fs = std::filesystem;
+  const std::string& name = name_;
   std::string outcome;  // the one log line when the file could not be used as it was
   OpenFailure failure;
   std::error_code ec;
@@ -402,15 +424,28 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
                               ec.message(),
                           false};
   } else {
-    db_ = Db::open(name, OpenMode::ReadWrite, failure);
+    db_ = Db::open(name, OpenMode::ReadWrite, failure, busy_ms);
   }
+
+  if (db_ == nullptr && failure.locked) {
+    // Another program holds the file (in exclusive locking mode, say): the store waits for
+    // it as a write does, instead of losing this run's changes to memory.
+    if (!open_waiting_) {
+      log("settings store " + in_quotes(path_) + " is locked by another program (" + failure.reason +
+          "); its values cannot be read yet, changes are kept and written as soon as it is free");
+    }
+    open_waiting_ = true;
+    write_stalled_ = true;
+    return;
+  }
+  open_waiting_ = false;
 
   if (db_ == nullptr && failure.cannot_write) {
     // Sound as far as we know, only not writable: read it as it is. What these opens find
     // (damage, say) is the reason from here on.
     const std::string why = failure.reason;
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
-      db_ = Db::open(name, mode, failure);
+      db_ = Db::open(name, mode, failure, busy_ms);
       if (db_ != nullptr || !failure.cannot_write) break;
     }
     if (db_ != nullptr) {
@@ -431,7 +466,7 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
                   aside.error() + ")";
       } else {
         OpenFailure fresh_failure;
-        db_ = Db::open(name, OpenMode::ReadWrite, fresh_failure);
+        db_ = Db::open(name, OpenMode::ReadWrite, fresh_failure, busy_ms);
         outcome = head + " is unusable (" + failure.reason + "); moved it to " +
                   in_quotes(aside.value());
         if (db_ != nullptr) {
@@ -445,7 +480,7 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
 
   if (db_ == nullptr) {
     OpenFailure memory_failure;
-    db_ = Db::open(":memory:", OpenMode::Memory, memory_failure);
+    db_ = Db::open(":memory:", OpenMode::Memory, memory_failure, busy_ms);
     outcome += "; settings are kept in memory only and will be lost at exit";
     if (db_ == nullptr) outcome += " (even that failed: " + memory_failure.reason + ")";
   }
@@ -454,7 +489,9 @@ SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {
 
 SqliteSettings::~SqliteSettings() { finish_writes(); }
 
-bool SqliteSettings::persistent() const { return db_ != nullptr && db_->mode != OpenMode::Memory; }
+bool SqliteSettings::persistent() const {
+  return open_waiting_ || (db_ != nullptr && db_->mode != OpenMode::Memory);
+}
 
 bool SqliteSettings::writable() const { return persistent() && !read_only_; }
 
@@ -551,10 +588,11 @@ void SqliteSettings::change(std::string_view key, Value value) {
 }
 
 void SqliteSettings::poll() {
-  if (waiting_changes() > 0) write_waiting(kWriteBusyTimeoutMs);
+  if (open_waiting_ || waiting_changes() > 0) write_waiting(kWriteBusyTimeoutMs);
 }
 
 bool SqliteSettings::write_waiting(int busy_ms) {
+  if (open_waiting_) open_file(busy_ms);
   if (waiting_changes() == 0) return true;
   if (db_ == nullptr || read_only_) return false;
   sqlite3* db = db_->connection.get();

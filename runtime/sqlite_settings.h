@@ -1,13 +1,14 @@
 #pragma once
 // SqliteSettings: the settings store kept in one SQLite file. Each write is its own
-// committed transaction, synced before the call returns, so a process killed right after
-// a write keeps it. A file that is damaged or is not a store of ours is moved aside (kept
+// committed transaction, in the file's log before the call returns, so a process killed
+// right after a write keeps it (a power cut may lose the last commits, see the .cpp). A file that is damaged or is not a store of ours is moved aside (kept
 // for inspection), logged, and replaced by a fresh empty store: the game always starts. A
 // file that can be read but not written (read-only file or folder) is used read-only.
 //
 // Another program holding the file's lock never costs a frame more than a few
 // milliseconds and never loses a value: the change is kept in memory (reads see it at
-// once) and written by poll() as soon as the lock is free.
+// once) and written by poll() as soon as the lock is free. A file locked already at start
+// is waited for the same way (its values read as absent until then), logged once.
 
 #include <cstddef>
 #include <map>
@@ -27,7 +28,9 @@ class SqliteSettings final : public SettingsStore {
   // becomes "<path>.damaged" (".damaged.1", ... when that name is taken) and a fresh store
   // is made at `path`; when even that fails the store lives in memory (see persistent()).
   // A file that cannot be written is opened read-only (see writable()). Every such event
-  // is one log line naming the file and the reason.
+  // is one log line naming the file and the reason. A file with our id and version but
+  // another table layout counts as damaged. A file another program holds locked (beyond a
+  // wait of two seconds) is opened later by poll(), one log line saying so.
   explicit SqliteSettings(std::string path);
   // Makes the last attempt of finish_writes().
   ~SqliteSettings() override;
@@ -59,6 +62,7 @@ class SqliteSettings final : public SettingsStore {
   // The path given at construction.
   const std::string& path() const { return path_; }
   // False when the store fell back to memory: values then last only as long as this object.
+  // True while it waits for a locked file.
   bool persistent() const;
   // False when changes cannot reach the file (it or its folder is read-only, or the store
   // is in memory): written values are then kept for this object's life only.
@@ -81,8 +85,14 @@ class SqliteSettings final : public SettingsStore {
   // The keys the file holds, in byte order (waiting changes left out).
   std::vector<std::string> file_keys();
 
+  // Opens name_ as the constructor says, waiting at most `busy_ms` for another program's
+  // lock; when that lock stays, leaves db_ empty with open_waiting_ set for poll() to retry.
+  void open_file(int busy_ms);
+
   std::string path_;
+  std::string name_;  // path_ as SQLite is given it
   std::unique_ptr<Db> db_;
+  bool open_waiting_ = false;  // the file was locked at every attempt to open it so far
   bool read_only_ = false;
   // Changes not in the file yet: a delete_all first (when set), then each key's last value.
   bool clear_waiting_ = false;

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,9 +25,52 @@ namespace {
 // decoding it would mean allocating gigabytes for a promotion image. stb enforces it
 // (STBI_MAX_DIMENSIONS below) while reading the header, before it allocates anything.
 constexpr int kMaxImageSide = 16384;
+
+// stb's buffers live in byte vectors, each behind a small header pointing back at its vector,
+// so the decoded pixels become the texture's vector as they are: no second full copy of a
+// picture is ever made (a 4096 x 4096 one is 64 MB).
+using Block = std::vector<std::uint8_t>;
+constexpr std::size_t kBlockHeader = 16;  // keeps the data as aligned as malloc's
+
+Block* block_of(void* data) {
+  Block* block = nullptr;
+  std::memcpy(&block, static_cast<std::uint8_t*>(data) - kBlockHeader, sizeof block);
+  return block;
+}
+
+// malloc (data null) or realloc for stb; null when memory runs out, the old block kept.
+void* stb_realloc(void* data, std::size_t size) noexcept {
+  try {
+    std::unique_ptr<Block> fresh;
+    Block* block = data != nullptr ? block_of(data) : (fresh = std::make_unique<Block>()).get();
+    block->resize(kBlockHeader + size);  // all or nothing: a failed resize changes nothing
+    fresh.release();
+    std::memcpy(block->data(), &block, sizeof block);
+    return block->data() + kBlockHeader;
+  } catch (...) {  // bad_alloc, or a size past what a vector holds
+    return nullptr;
+  }
+}
+
+void stb_free(void* data) noexcept {
+  if (data != nullptr) delete block_of(data);
+}
+
+// stb's result as the vector it lives in: the header goes (moved in place), the size is
+// trimmed to `size` bytes.
+std::vector<std::uint8_t> take_block(void* data, std::size_t size) {
+  std::unique_ptr<Block> block(block_of(data));
+  block->erase(block->begin(), block->begin() + kBlockHeader);
+  block->resize(size);
+  return std::move(*block);
+}
+
 }  // namespace
 }  // namespace fps
 
+#define STBI_MALLOC(size) fps::stb_realloc(nullptr, size)
+#define STBI_REALLOC(data, size) fps::stb_realloc(data, size)
+#define STBI_FREE(data) fps::stb_free(data)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -51,6 +96,11 @@ std::string stb_reason() {
   return std::string(reason);
 }
 
+std::string too_many_pixels(int width, int height, std::int64_t max_pixels) {
+  return "image decode failed: " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels is more than " + std::to_string(max_pixels) + " (too large)";
+}
+
 std::string failure(const char* what) {
   return std::string("image decode failed: ") + what + " (" + stb_reason() + ")";
 }
@@ -61,7 +111,7 @@ struct StbFree {
 
 }  // namespace
 
-Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
+Status load_image(Texture& texture, std::span<const std::uint8_t> bytes, std::int64_t max_pixels) {
   if (bytes.empty()) return Error{"image decode failed: no bytes"};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     return Error{"image decode failed: " + std::to_string(bytes.size()) +
@@ -70,12 +120,16 @@ Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
 
-  // Whether the header reads only shapes the message: stb's header probe says little more
-  // than "unknown image type", so the decode below runs either way and names the cause.
+  // The header first: a small file can claim a huge picture, and its size decides whether
+  // it is decoded at all. When the header does not read, the decode below names the cause
+  // (stb's header probe says little more than "unknown image type").
   int width = 0;
   int height = 0;
   int channels = 0;
   const bool header_read = stbi_info_from_memory(data, length, &width, &height, &channels) != 0;
+  if (header_read && static_cast<std::int64_t>(width) * height > max_pixels) {
+    return Error{too_many_pixels(width, height, max_pixels)};
+  }
 
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(data, length, &width, &height, &channels, STBI_rgb_alpha));
@@ -88,9 +142,11 @@ Status load_image(Texture& texture, std::span<const std::uint8_t> bytes) {
   }
   FPS_ASSERT(width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide,
              "stb decoded a size outside its own bound");
+  // The header and the decode agree on the size; checked again all the same.
+  if (static_cast<std::int64_t>(width) * height > max_pixels) return Error{too_many_pixels(width, height, max_pixels)};
 
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  std::vector<std::uint8_t> rgba(pixels.get(), pixels.get() + size);
+  std::vector<std::uint8_t> rgba = take_block(pixels.release(), size);
   // Only now, with everything decoded, is the caller's texture replaced.
   texture.width = width;
   texture.height = height;

@@ -17,8 +17,9 @@ nlohmann::json per_wall_second(double value, double wall_seconds) {
 }  // namespace
 
 void SessionWatches::install(Session& session) {
-  session.set_log_observer([log = log_, chain = chain_](double real_seconds, const std::string& line) {
+  session.set_log_observer([log = log_, chain = chain_, &session](double real_seconds, const std::string& line) {
     log->add(real_seconds, line);
+    session.runtime().make_current();  // the chain watch reads the configuration store
     chain->add(real_seconds, line);
   });
   // A frame's length is what the real clock moved (1/60 s headless, the refresh in a window).

@@ -1,6 +1,5 @@
 #include "app/session/session.h"
 
-#include <thread>
 #include <utility>
 
 #include "app/session/ui_probe.h"
@@ -81,7 +80,10 @@ void Session::finish_web_requests() {
   const auto deadline = std::chrono::steady_clock::now() + kWebLockstepLimit;
   while (web.in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {
     web.poll();
-    if (web.in_flight() > 0) std::this_thread::yield();
+    // Sleeps on the transfers' sockets until one has something to do.
+    if (web.in_flight() > 0) {
+      web.wait(std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "adconfig/attribute_count.h"
 #include "adconfig/reader_xml_controller.h"
 #include "sim/testing.h"
 
@@ -322,6 +323,53 @@ TEST_F(DocumentWalkTest, WellFormedTextBeyondALimitIsRefusedByNameNotCalledMalfo
     EXPECT_EQ(parsed.error().find("not well-formed"), std::string::npos) << parsed.error();
   }
   EXPECT_EQ(store->UnityId, "kept");
+}
+
+// `count` attributes on one ADDIDs element besides Unity_ID.
+std::string with_attributes(std::size_t count) {
+  Attributes attributes{{"Unity_ID", "many"}};
+  for (std::size_t i = 0; i < count; ++i) attributes["Extra" + std::to_string(i)] = "a=b";  // "=" inside a value
+  return document({attributes});
+}
+
+// An order list of `entries` keywords.
+std::string with_order(std::size_t entries) {
+  std::string order = "unity";
+  for (std::size_t i = 1; i < entries; ++i) order += ",fb";
+  return document({{{"Unity_ID", "long"}, {"Video_AdOrder", order}}});
+}
+
+TEST_F(DocumentWalkTest, AnElementWithTooManyAttributesOrAnOverlongOrderListIsRefusedBeforeItIsApplied) {
+  std::string many_in_one_tag = "<ADDIDs";
+  for (int i = 0; i < 500; ++i) many_in_one_tag += " A" + std::to_string(i) + "=''";
+  many_in_one_tag += "/>";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string says;  // empty: accepted
+  } cases[] = {
+      {"128 attributes", with_attributes(kMaxAttributesPerElement - 1), ""},
+      {"129 attributes", with_attributes(kMaxAttributesPerElement),
+       "configuration document is refused: an element on line 3 holds more than 128 attributes"},
+      {"attributes in a comment do not count", "<Config><!-- " + many_in_one_tag + " --><ADDIDs Unity_ID=\"c\"/></Config>", ""},
+      {"an order of 64 entries", with_order(kMaxOrderEntries), ""},
+      {"an order of 65 entries", with_order(kMaxOrderEntries + 1),
+       "configuration document is refused: its Video_AdOrder lists 65 networks, more than 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->UnityId = "kept";
+    store->type_xml = XMLType::local;
+    Status parsed = store->Parsing_Xml(c.text);
+    if (c.says.empty()) {
+      EXPECT_TRUE(parsed) << parsed.error();
+      EXPECT_NE(store->UnityId, "kept");
+    } else {
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.error(), c.says);
+      EXPECT_EQ(store->UnityId, "kept");
+    }
+  }
 }
 
 TEST_F(DocumentWalkTest, ADocumentWithoutADDIDsStillEndsWithTheEndOfDocumentStep) {

@@ -172,8 +172,7 @@ TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMake
   EXPECT_EQ(global["requested"], true);
   EXPECT_EQ(global["status"], 404);
   EXPECT_EQ(global["applied"], false);
-  ASSERT_TRUE(global["error"].is_string());
-  EXPECT_NE(global["error"].get<std::string>().find("404"), std::string::npos) << global["error"];
+  EXPECT_EQ(global["error"], "HTTP 404 Not Found");  // the failure's own text, no separator
   EXPECT_EQ(document_of(run, "account")["applied"], true);
   EXPECT_EQ(run.report["config_chain"]["complete"], false);
   // The level-selection boot object made the ads object when the level page opened.
@@ -185,6 +184,42 @@ TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMake
   const json& log = run.report["log"];
   EXPECT_GE(log["errors"].get<int>(), 1);
   EXPECT_NE(log["error_lines"].dump().find("global.txt"), std::string::npos) << log.dump();
+}
+
+TEST_F(OnlineSessionTest, TheReportNamesTheAddressesRequestedThoughTheGlobalDocumentNamesOthers) {
+  start_publisher();
+  const std::string here = "127.0.0.1:" + std::to_string(nginx_.port());
+  std::string global = replace_all(read_text(std::string(FPS_SOURCE_DIR) + "/assets/config/global.xml"), kSamplePort,
+                                   "elsewhere.example");
+  write_text(root() + "/global.txt", StringCipher::Encrypt(global, configuration_pass_phrase()).value() + "\n");
+  GameRun run = run_online();
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  ASSERT_TRUE(run.logged("globalcomplete"));
+  for (const char* kind : {"account", "global"}) {
+    SCOPED_TRACE(kind);
+    const json& doc = document_of(run, kind);
+    EXPECT_EQ(doc["source"], nginx_.url(std::string("/") + kind + ".txt"));
+    EXPECT_EQ(doc["requested"], true);
+    EXPECT_EQ(doc["status"], 200);
+  }
+}
+
+TEST_F(OnlineSessionTest, AnAccountDocumentThatIsNoXmlIsNamedInTheLogAndTheReport) {
+  start_publisher();
+  write_text(root() + "/account.txt", StringCipher::Encrypt("no xml here", configuration_pass_phrase()).value() + "\n");
+  GameRun run = run_online();
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const std::string source = nginx_.url("/account.txt");
+  EXPECT_EQ(run.lines_starting("Configuration document " + source +
+                                " could not be parsed: configuration document is not well-formed XML: ")
+                .size(),
+            1u);
+  const json& account = document_of(run, "account");
+  EXPECT_EQ(account["applied"], false);
+  ASSERT_TRUE(account["error"].is_string()) << account.dump();
+  EXPECT_EQ(account["error"].get<std::string>().rfind("could not be parsed: configuration document is not well-formed XML: ", 0), 0u)
+      << account["error"];
+  EXPECT_EQ(document_of(run, "global")["requested"], false);
 }
 
 TEST_F(OnlineSessionTest, TheServerStoppedWhileTheGlobalDocumentIsOnItsWayEndsTheChainThere) {

@@ -246,16 +246,24 @@ TEST_F(CarouselTest, WithoutAChildIconItShowsOnePictureAndNeverRotates) {
 // --- the main picture
 
 TEST_F(CarouselTest, AMissingMainPictureIsDownloadedShownAndCachedOrHidesTheCarousel) {
+  // A picture header claiming 16384 x 16384 pixels, in a file of a few bytes.
+  Bytes huge = png_bytes(1, 1);
+  for (int at : {16, 20}) {
+    huge[static_cast<std::size_t>(at + 2)] = 0x40;  // 0x00004000 = 16384, big-endian
+    huge[static_cast<std::size_t>(at + 3)] = 0;
+  }
   struct Case {
     std::string name;
     bool served;
-    bool garbage_cached;  // the cache file holds bytes that are no picture
+    Bytes cached;  // what the cache file holds beforehand; empty: no file
     bool shown;
     const char* line;
   } cases[] = {
-      {"Served", true, false, true, nullptr},
-      {"NotFound", false, false, false, "icon not find"},
-      {"CacheIsNoPicture", false, true, false, "icon not decoded: "},
+      {"Served", true, {}, true, nullptr},
+      {"NotFound", false, {}, false, "icon not find"},
+      {"CacheIsNoPicture", false, Bytes{'n', 'o', 't'}, false, "icon not decoded: "},
+      {"CacheClaimsAHugePicture", false, huge, false,
+       "icon not decoded: image decode failed: 16384 x 16384 pixels is more than 16777216 (too large)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,8 +271,8 @@ TEST_F(CarouselTest, AMissingMainPictureIsDownloadedShownAndCachedOrHidesTheCaro
     std::filesystem::remove(cache_file(2, "#icon"));
     server.drop(std::string("/") + kApps[2] + ".png");
     if (c.served) serve(2);
-    if (c.garbage_cached) {
-      ASSERT_TRUE(files().write_all_bytes(cache_file(2, "#icon"), Bytes{'n', 'o', 't'}));
+    if (!c.cached.empty()) {
+      ASSERT_TRUE(files().write_all_bytes(cache_file(2, "#icon"), c.cached));
     }
     list_icons({2});
     store->icon_firstload = store->icon_iterate = true;
@@ -282,7 +290,10 @@ TEST_F(CarouselTest, AMissingMainPictureIsDownloadedShownAndCachedOrHidesTheCaro
       EXPECT_EQ(requests_for(2), 1);
     } else {
       EXPECT_TRUE(logged_prefix(c.line)) << c.line;
-      EXPECT_EQ(std::filesystem::exists(cache_file(2, "#icon")), c.garbage_cached);
+      // A cache file that does not decode is gone, for the next caching walk to fetch again.
+      EXPECT_FALSE(std::filesystem::exists(cache_file(2, "#icon")));
+      EXPECT_EQ(logged_prefix("Promotion image removed from the cache, to be fetched again: " + cache_file(2, "#icon")),
+                !c.cached.empty());
     }
     destroy(carousel_object->parent());
     rt.step();

@@ -137,6 +137,51 @@ class RefusingPort {
   int port_ = 0;
 };
 
+// A server that answers every connection with the same raw bytes, whatever was asked:
+// responses no HTTP server of ours would send.
+class RawAnswer {
+ public:
+  explicit RawAnswer(std::string answer) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(listener_, 8), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RawAnswer() {
+    shutdown(listener_, SHUT_RDWR);  // wakes the accept
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      std::string request;
+      char buffer[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      (void)!send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      close(connection);
+    }
+  }
+  std::string answer_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 // A listener whose accept queue is full and never drained. Linux drops further
 // connection attempts (SYNs) without an answer, so a client's connect hangs until its own
 // time-out: a deterministic way to see a connect time-out without leaving the machine.
@@ -513,6 +558,45 @@ TEST(CurlWebPolling, NothingHappensWithoutPoll) {
   EXPECT_EQ(web.in_flight(), 0u);
 }
 
+// What get() saw is no promise for the poll that reads it: a file swapped for a pipe or a
+// device in between is refused there, without waiting for a writer or reading for ever.
+TEST(CurlWebPolling, AFileSwappedForAPipeOrADeviceBeforeThePollIsRefusedThere) {
+  TempFolder folder;
+  CurlWeb web;
+  const std::string pipe = (folder.path() / "pipe.xml").string();
+  const std::string device = (folder.path() / "device.xml").string();
+  const auto to_pipe = web.get(folder.write("pipe.xml", "<a/>"));
+  const auto to_device = web.get(folder.write("device.xml", "<a/>"));
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink("/dev/zero", device);
+  poll_until_done({&web}, {to_pipe, to_device});
+  EXPECT_EQ(to_pipe->error(), "could not read file: " + pipe + " is not a regular file");
+  EXPECT_EQ(to_device->error(), "could not read file: " + device + " is not a regular file");
+}
+
+// The lockstep of a headless session waits for its requests: in poll(2), not spinning.
+TEST(CurlWebPolling, WaitSleepsUntilATransferHasSomethingToDo) {
+  LoopbackServer server;
+  server.respond("/late", 200, "late answer");
+  server.stall("/late", 0.3);
+  CurlWeb web;
+  const auto request = web.get(server.url("/late"));
+  web.wait(10);  // a transfer not started yet: libcurl's timer for it is due at once
+  int rounds = 0;
+  while (!request->is_done() && rounds < 100'000) {
+    web.poll();
+    if (!request->is_done()) web.wait(10);
+    ++rounds;
+  }
+  EXPECT_EQ(request->text(), "late answer");
+  // A spin would go round thousands of times in 0.3 s; a wait wakes only for the socket
+  // and libcurl's timers.
+  EXPECT_LT(rounds, 200);
+  web.wait(10);  // nothing in flight: returns at once
+}
+
 TEST(CurlWebPolling, StateChangesOnlyInsidePoll) {
   // Between two polls the request must look the same however long the gap, even though
   // the server answers during the gaps.
@@ -768,6 +852,45 @@ TEST(CurlWebHttps, PeerAndHostAreVerified) {
     EXPECT_THAT(request->error(), c.error);
     EXPECT_EQ(request->text(), c.error.Matches("") ? "over tls" : "");
   }
+}
+
+// A response that is no HTTP says so, not that a redirect was refused.
+TEST(CurlWebOutcomes, ABrokenStatusLineIsABadResponse) {
+  const std::string answers[] = {
+      "HTTP/1.1 abc\r\nContent-Length: 2\r\n\r\nok",
+      "HTTP/7.0 200 OK\r\nContent-Length: 2\r\n\r\nok",
+      "no status line at all\r\n\r\n",
+  };
+  for (const std::string& answer : answers) {
+    SCOPED_TRACE(answer);
+    RawAnswer server(answer);
+    CurlWeb web;
+    const auto request = web.get(server.url());
+    poll_until_done(web, request);
+    EXPECT_THAT(request->error(), StartsWith("bad response: "));
+    EXPECT_TRUE(request->bytes().empty());
+  }
+}
+
+// https never leads to http: the redirect is refused as one to a file is.
+TEST(CurlWebHttps, ARedirectFromHttpsToHttpIsRefused) {
+  TempFolder folder;
+  const LoopbackTls tls = make_certificate(folder, "server", "IP:127.0.0.1");
+  LoopbackServer secure(tls);
+  LoopbackServer plain;
+  plain.respond("/open", 200, "in the clear");
+  secure.redirect("/down", plain.url("/open"));
+  secure.redirect("/along", "/kept");
+  secure.respond("/kept", 200, "still secret");
+  CurlWeb web(WebOptions{}, tls.certificate_file);
+  const auto down = web.get(secure.url("/down"));
+  const auto along = web.get(secure.url("/along"));
+  poll_until_done({&web}, {down, along});
+  EXPECT_EQ(down->error(), "redirect refused (from https to http): " + plain.url("/open"));
+  EXPECT_EQ(down->status_code(), 302);
+  EXPECT_EQ(plain.request_count("/open"), 0);
+  EXPECT_EQ(along->error(), "");
+  EXPECT_EQ(along->text(), "still secret");
 }
 
 TEST(LoopbackServerTest, RoutesCountsAndFolder) {

@@ -172,6 +172,57 @@ TEST_F(DiskFilesTest, ReadErrorsNameThePathAndTheReason) {
   }
 }
 
+// A pipe would block the frame until a writer comes, a device may never end: only regular
+// files are read, up to a bound.
+TEST_F(DiskFilesTest, OnlyRegularFilesAreReadAndNoMoreThanTheBound) {
+  DiskFiles files(assets_, data_);
+  const std::string pipe = data_ + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const Result<Bytes> bytes = files.read_all_bytes(path);
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_EQ(bytes.error(), "cannot read \"" + path + "\": not a regular file");
+    EXPECT_FALSE(files.read_all_text(path).ok());
+  }
+
+  write_file(data_ + "/ten", "0123456789");
+  struct Case {
+    std::string path;
+    std::size_t bound;
+    FileRead::Problem problem;
+  } cases[] = {
+      {data_ + "/ten", 10, FileRead::Problem::None},
+      {data_ + "/ten", 9, FileRead::Problem::TooLarge},
+      {"/proc/self/status", 1 << 20, FileRead::Problem::None},  // no length: read to its end
+      {"/proc/self/status", 16, FileRead::Problem::TooLarge},
+      {pipe, 10, FileRead::Problem::NotRegular},
+      {data_, 10, FileRead::Problem::Folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " within " + std::to_string(c.bound));
+    const FileRead read = read_regular_file(c.path, c.bound);
+    EXPECT_EQ(read.problem, c.problem);
+    if (c.problem == FileRead::Problem::None) {
+      EXPECT_FALSE(read.bytes.empty());
+      EXPECT_LE(read.bytes.size(), c.bound);
+    }
+  }
+}
+
+TEST_F(DiskFilesTest, DeletingRemovesAFileAndAMissingOneCountsAsRemoved) {
+  DiskFiles files(assets_, data_);
+  write_file(data_ + "/cached.png", "not a picture");
+  EXPECT_TRUE(files.delete_file(data_ + "/cached.png").ok());
+  EXPECT_FALSE(fs::exists(data_ + "/cached.png"));
+  EXPECT_TRUE(files.delete_file(data_ + "/cached.png").ok());
+  fs::create_directories(data_ + "/folder");
+  const Status folder = files.delete_file(data_ + "/folder");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.error().find("cannot delete \"" + data_ + "/folder\": "), std::string::npos) << folder.error();
+  EXPECT_TRUE(fs::is_directory(data_ + "/folder"));
+}
+
 // Successive writes to one name: each read gives exactly the last content (a shorter
 // one leaves no tail of the longer one before it), and only the target is in the folder.
 TEST_F(DiskFilesTest, AWriteReplacesTheWholeFile) {

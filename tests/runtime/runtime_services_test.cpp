@@ -151,6 +151,10 @@ class MemoryFiles : public Files {
     written[path] = bytes;
     return ok_status();
   }
+  Status delete_file(const std::string& path) override {
+    written.erase(path);
+    return ok_status();
+  }
   std::map<std::string, Bytes> written;
 };
 

@@ -60,6 +60,21 @@ void make_foreign_database(const std::string& path) {
   sqlite3_close(db);
 }
 
+// A database carrying our application id and version whose table has another shape: no
+// primary key, so a replace would add a second row for a key.
+void make_store_of_another_layout(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE settings(key TEXT, value);"
+                         "INSERT INTO settings VALUES('MaxPlayed', 3);"
+                         "PRAGMA application_id=1179669331;"  // "FPSS"
+                         "PRAGMA user_version=1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
 // The log lines other than the "settings: ..." line every write makes: what went wrong.
 std::vector<std::string> problems(const LogCapture& log) {
   std::vector<std::string> lines;
@@ -266,6 +281,8 @@ TEST_F(SqliteSettingsTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) 
       {"garbage bytes", [](const std::string& p) { write_file(p, garbage(10000)); }},
       {"a text file", [](const std::string& p) { write_file(p, "MaxPlayed=3\n"); }},
       {"another program's database", [](const std::string& p) { make_foreign_database(p); }},
+      {"our id and version on another table layout",
+       [](const std::string& p) { make_store_of_another_layout(p); }},
       {"overwritten pages",
        [](const std::string& p) {
          make_large_store(p);
@@ -557,6 +574,116 @@ TEST_F(SqliteSettingsTest, TheRuntimeWritesWaitingChangesBetweenFrames) {
     other.release();
   }
   EXPECT_EQ(file_contents(file), "LevelNo=2 abcd=1");
+}
+
+TEST_F(SqliteSettingsTest, AFileLockedByAnotherProgramAtStartIsWaitedForAndKeepsTheRunsChanges) {
+  { SqliteSettings({path_}).set_int("LevelNo", 2); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  // Exclusive locking mode: the lock, once taken by a write, is held until the connection closes.
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO settings VALUES('ToolKey', 9);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  log_.clear();
+  SqliteSettings store(path_);
+  const std::vector<std::string> logged = problems();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "settings store \"" + path_ +
+                           "\" is locked by another program (database is locked); its values cannot be read yet, "
+                           "changes are kept and written as soon as it is free");
+  EXPECT_TRUE(store.persistent());
+  store.set_int("MaxPlayed", 5);
+  EXPECT_EQ(store.get_int("MaxPlayed"), 5);
+  store.poll();
+  EXPECT_EQ(store.waiting_changes(), 1u);
+  EXPECT_EQ(problems().size(), 1u);  // said once
+  sqlite3_close(other);
+  store.poll();
+  EXPECT_EQ(store.waiting_changes(), 0u);
+  EXPECT_EQ(store.get_int("LevelNo"), 2);  // the file's values read once it is open
+  EXPECT_EQ(problems().back(), "settings store \"" + path_ + "\": wrote the 1 change(s) that were waiting");
+  EXPECT_EQ(file_contents(path_), "LevelNo=2 MaxPlayed=5 ToolKey=9");
+}
+
+// Counts the syncs SQLite asks of the file system, through a VFS that wraps the default one
+// and becomes the default while it lives.
+class SyncCounter {
+ public:
+  SyncCounter() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "sync-counter";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &SyncCounter::open;
+    EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+  }
+  ~SyncCounter() { sqlite3_vfs_unregister(&vfs_); }
+  SyncCounter(const SyncCounter&) = delete;
+  SyncCounter& operator=(const SyncCounter&) = delete;
+  int syncs() const { return syncs_; }
+
+ private:
+  // The wrapper SQLite holds; the real file follows it in the same allocation.
+  struct File {
+    sqlite3_file base;
+    sqlite3_io_methods methods;
+    SyncCounter* counter;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real(); }
+
+  // Calls the real file's method M with the same arguments.
+  template <auto M>
+  struct Forward;
+  template <typename R, typename... A, R (*sqlite3_io_methods::*M)(sqlite3_file*, A...)>
+  struct Forward<M> {
+    static R call(sqlite3_file* file, A... args) { return (real(file)->pMethods->*M)(real(file), args...); }
+  };
+  template <auto M>
+  static void forward(sqlite3_io_methods& methods) {
+    if (methods.*M != nullptr) methods.*M = &Forward<M>::call;
+  }
+
+  static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out_flags) {
+    auto* self = static_cast<SyncCounter*>(vfs->pAppData);
+    auto* wrapped = reinterpret_cast<File*>(file);
+    wrapped->counter = self;
+    const int rc = self->base_->xOpen(self->base_, name, wrapped->real(), flags, out_flags);
+    if (wrapped->real()->pMethods == nullptr) {
+      file->pMethods = nullptr;
+      return rc;
+    }
+    sqlite3_io_methods& m = wrapped->methods;
+    m = *wrapped->real()->pMethods;
+    using IO = sqlite3_io_methods;
+    forward<&IO::xClose>(m); forward<&IO::xRead>(m); forward<&IO::xWrite>(m); forward<&IO::xTruncate>(m);
+    forward<&IO::xFileSize>(m); forward<&IO::xLock>(m); forward<&IO::xUnlock>(m);
+    forward<&IO::xCheckReservedLock>(m); forward<&IO::xFileControl>(m); forward<&IO::xSectorSize>(m);
+    forward<&IO::xDeviceCharacteristics>(m); forward<&IO::xShmMap>(m); forward<&IO::xShmLock>(m);
+    forward<&IO::xShmBarrier>(m); forward<&IO::xShmUnmap>(m); forward<&IO::xFetch>(m); forward<&IO::xUnfetch>(m);
+    m.xSync = [](sqlite3_file* f, int sync_flags) {
+      ++reinterpret_cast<File*>(f)->counter->syncs_;
+      return real(f)->pMethods->xSync(real(f), sync_flags);
+    };
+    file->pMethods = &m;
+    return rc;
+  }
+
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+  int syncs_ = 0;
+};
+
+// A killed app loses nothing (the kill test above); a commit costs no sync of the disk:
+// the log is synced only when it is copied into the database.
+TEST_F(SqliteSettingsTest, AWriteIsCommittedWithoutSyncingTheDisk) {
+  SyncCounter counter;
+  SqliteSettings store(path_);
+  const int after_open = counter.syncs();
+  for (int i = 0; i < 50; ++i) store.set_int("key_" + std::to_string(i), i);
+  EXPECT_EQ(counter.syncs(), after_open);
+  EXPECT_EQ(file_contents(path_).substr(0, 13), "key_0=0 key_1");
 }
 
 // Read-only stores. Each case runs in a child process as an ordinary user, where

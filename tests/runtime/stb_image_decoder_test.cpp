@@ -3,8 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/image.h"
 
@@ -173,6 +180,33 @@ TEST(StbImageDecoder, SidesUpTo16384PixelsAreAccepted) {
   }
 }
 
+TEST(StbImageDecoder, APictureOverTheCallersAreaIsRefusedFromItsHeader) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::int64_t max_pixels;
+    std::string error;  // empty: decoded
+  } cases[] = {
+      {"8 x 8 within 64", encode_png(8, 8, 1, Bytes(64, 9)), 64, ""},
+      {"8 x 8 over 63", encode_png(8, 8, 1, Bytes(64, 9)), 63,
+       "image decode failed: 8 x 8 pixels is more than 63 (too large)"},
+      {"a header claiming 16384 x 16384", png_claiming(16384, 16384), std::int64_t{4096} * 4096,
+       "image decode failed: 16384 x 16384 pixels is more than 16777216 (too large)"},
+  };
+  for (const Case& c : cases) {
+    Texture texture = sentinel();
+    const Status status = load_image(texture, c.bytes, c.max_pixels);
+    if (c.error.empty()) {
+      ASSERT_TRUE(status.ok()) << c.what << ": " << status.error();
+      EXPECT_EQ(texture.width * texture.height, 64) << c.what;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.what;
+      EXPECT_EQ(status.error(), c.error) << c.what;
+      expect_same(texture, sentinel());
+    }
+  }
+}
+
 struct BadCase {
   std::string what;
   Bytes bytes;
@@ -217,6 +251,86 @@ TEST(StbImageDecoder, ASuccessfulDecodeReplacesTheWholeTexture) {
   EXPECT_EQ(texture.width, 1);
   EXPECT_EQ(texture.height, 2);
   EXPECT_EQ(texture.rgba, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// Sanitizers keep freed memory for a while: resident memory says nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryMeans = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kResidentMemoryMeans = false;
+#else
+constexpr bool kResidentMemoryMeans = true;
+#endif
+#else
+constexpr bool kResidentMemoryMeans = true;
+#endif
+
+// A "VmRSS:" or "VmHWM:" figure of this process, in KiB; -1 when it cannot be read.
+long status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  long kib = -1;
+  while (status >> name) {
+    if (name == field) {
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+// How far resident memory rises above where it stood while `work` runs, in KiB, measured in
+// a child process (this one holds what earlier tests left behind); -2 when `work` says it
+// failed; nothing when the kernel cannot reset its high-water mark.
+std::optional<long> peak_rise_kib(const std::function<bool()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    ::close(fds[0]);
+    long rise = -1;
+    // Large blocks come from mmap and go back at once: the heap keeps no holes that
+    // resident memory would still count (glibc raises this threshold as blocks are freed).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;  // the high-water mark restarts from what is resident now
+    if (clear) {
+      const long before = status_kib("VmRSS:");
+      const bool worked = work();
+      const long peak = status_kib("VmHWM:");
+      if (before >= 0 && peak >= 0) rise = peak - before;
+      if (!worked) rise = -2;
+    }
+    const bool sent = ::write(fds[1], &rise, sizeof rise) == static_cast<ssize_t>(sizeof rise);
+    ::_exit(sent ? 0 : 2);  // never back into the test framework
+  }
+  ::close(fds[1]);
+  long rise = -1;
+  const bool read = ::read(fds[0], &rise, sizeof rise) == static_cast<ssize_t>(sizeof rise);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!read || rise == -1) return std::nullopt;
+  return rise;
+}
+
+// The decoded pixels become the texture as they are: a grey picture of 4096 x 4096 (64 MiB
+// as RGBA) peaks at its grey rows and the RGBA ones (80 MiB), not at two RGBA copies (128).
+TEST(StbImageDecoder, TheDecodedPixelsAreNotCopiedOnceMore) {
+  if (!kResidentMemoryMeans) GTEST_SKIP() << "resident memory is the sanitizer's under it";
+  constexpr int kSide = 4096;
+  const Bytes png = encode_png(kSide, kSide, 1, Bytes(static_cast<std::size_t>(kSide) * kSide, 128));
+  const long rgba_kib = static_cast<long>(kSide) * kSide * 4 / 1024;
+  const std::optional<long> rise = peak_rise_kib([&] {
+    Texture texture;
+    return load_image(texture, png).ok() && texture.rgba.size() == static_cast<std::size_t>(rgba_kib) * 1024;
+  });
+  if (!rise) GTEST_SKIP() << "the kernel does not reset the resident high-water mark";
+  ASSERT_NE(*rise, -2) << "the picture did not decode to 4096 x 4096 RGBA";
+  EXPECT_LT(*rise, rgba_kib * 3 / 2) << "peak rise " << *rise << " KiB for " << rgba_kib << " KiB of pixels";
 }
 
 }  // namespace

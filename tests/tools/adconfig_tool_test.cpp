@@ -861,6 +861,9 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
       {"option without its value", {"check", "--plain", good, "--installed"}, {}, "", "--installed"},
       {"serve a missing folder", {"serve", missing}, {}, "", "missing.xml"},
       {"serve on a bad port", {"serve", folder.path(), "--port", "70000"}, {}, "", "--port"},
+      // /proc/version exists; what fails is making the new file beside it.
+      {"output into a folder that takes no new file", {"encrypt", good, "-o", "/proc/version"}, right, "",
+       "cannot write /proc/version: cannot create a file in /proc ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -884,6 +887,21 @@ TEST(AdconfigErrors, AMistypedOptionValueIsNotRepeated) {
     expect_one_line_failure(run, "a mistyped value");
     EXPECT_EQ(run.err.find(kPass), std::string::npos) << run.err;
   }
+}
+
+// "--" ends the options, as with other command-line tools.
+TEST(AdconfigErrors, ADoubleDashEndsTheOptions) {
+  TempFolder folder;
+  const std::string good = folder.path() + "/good.xml";
+  write_bytes(good, "<C><ADDIDs Unity_ID=\"1\" /></C>");
+  ToolRun run = run_tool({"check", "--plain", "--", good});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("UnityId"), std::string::npos) << run.out;
+  // After it, an option's name is a file's.
+  ToolRun after = run_tool({"check", "--", "--plain", good}, Env{{"FPS_CONFIG_PASSPHRASE", kPass}});
+  EXPECT_EQ(after.exit_code, 1);
+  EXPECT_NE(after.err.find("cannot read --plain"), std::string::npos) << after.err;
+  EXPECT_EQ(after.err.find("unknown option"), std::string::npos) << after.err;
 }
 
 TEST(AdconfigHelp, EveryCommandExplainsItself) {
@@ -1230,6 +1248,26 @@ TEST(AdconfigServe, SlowClientsBlockNobodyAreCutAtTheDeadlineAndDoNotHoldTheStop
   // Stopping ends the connections still waiting instead of waiting for them.
   std::vector<std::unique_ptr<RawClient>> waiting;
   for (int i = 0; i < 14; ++i) waiting.push_back(std::make_unique<RawClient>(port, "GET /a.txt HTTP/1.1\r\n"));
+  ToolRun stopped = server.stop(SIGTERM);
+  EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+}
+
+// The head limit holds for a head that arrives in one read as for one that trickles in.
+TEST(AdconfigServe, ARequestHeadOverTheLimitIsRefusedHoweverItArrives) {
+  TempFolder folder;
+  open_to_others(folder);
+  write_bytes(folder.path() + "/a.txt", "a\n");
+  set_readable_by_others(folder.path() + "/a.txt", true);
+  Child server({"serve", folder.path(), "--port", "0"}, {});
+  const std::string base = started(server, folder.path());
+  ASSERT_FALSE(base.empty());
+  const int port = std::stoi(base.substr(base.rfind(':') + 1));
+  const std::string head = "GET /a.txt HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nX-Filler: " + std::string(20 * 1024, 'f') + "\r\n\r\n";
+  RawClient whole(port, head);
+  ASSERT_TRUE(whole.connected());
+  EXPECT_EQ(whole.read_to_end().rfind("HTTP/1.1 431", 0), 0u);
+  EXPECT_EQ(fetch(base + "/a.txt").status, 200);  // a head within the limit is served
   ToolRun stopped = server.stop(SIGTERM);
   EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
 }

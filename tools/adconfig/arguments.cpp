@@ -1,6 +1,14 @@
 #include "tools/adconfig/arguments.h"
 
+#include <algorithm>
+
 namespace fps::tool {
+
+Arguments::Arguments(std::vector<std::string> args) : args_(std::move(args)) {
+  const auto end_of_options = std::find(args_.begin(), args_.end(), std::string("--"));
+  options_end_ = static_cast<std::size_t>(end_of_options - args_.begin());
+  if (end_of_options != args_.end()) args_.erase(end_of_options);
+}
 
 const std::string& Arguments::peek() const {
   FPS_ASSERT(!done(), "peek() past the last argument");
@@ -14,13 +22,13 @@ std::string Arguments::take() {
 }
 
 bool Arguments::at_option() const {
-  if (done()) return false;
+  if (done() || next_ >= options_end_) return false;
   const std::string& arg = args_[next_];
   return arg.size() > 1 && arg[0] == '-';
 }
 
 bool Arguments::take_option(const std::string& name) {
-  if (done()) return false;
+  if (done() || next_ >= options_end_) return false;
   const std::string& arg = args_[next_];
   if (arg == name) {
     take();

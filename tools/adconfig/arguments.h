@@ -13,7 +13,9 @@ namespace fps::tool {
 
 class Arguments {
  public:
-  explicit Arguments(std::vector<std::string> args) : args_(std::move(args)) {}
+  // A "--" ends the options: it is dropped, and every argument after it is an operand,
+  // even one that starts with "-".
+  explicit Arguments(std::vector<std::string> args);
 
   bool done() const { return next_ >= args_.size(); }
   // The next argument without taking it; only valid while !done().
@@ -35,6 +37,7 @@ class Arguments {
  private:
   std::vector<std::string> args_;
   std::size_t next_ = 0;
+  std::size_t options_end_;  // index of the first argument after "--" (or args_.size())
   std::optional<std::string> inline_value_;  // "=value" of the option last taken
 };
 

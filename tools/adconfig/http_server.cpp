@@ -240,11 +240,12 @@ void HttpServer::serve_connection(Connection& connection, const Handler& handler
   while (true) {
     end = head.find("\r\n\r\n");
     if (end == std::string::npos) end = head.find("\n\n");
-    if (end != std::string::npos) break;
-    if (head.size() > options_.max_head_bytes) {
+    // The limit holds whether the head came in many reads or in one.
+    if ((end == std::string::npos ? head.size() : end) > options_.max_head_bytes) {
       send_status(fd, 431, "request head too large\n", options_.stall_deadline);
       return;
     }
+    if (end != std::string::npos) break;
     if (!wait_for(fd, POLLIN, deadline)) {
       // The deadline passed (or the client went away): whatever came is dropped.
       send_status(fd, 408, "request timeout\n", std::chrono::milliseconds(100));

@@ -117,7 +117,9 @@ Status write_output_file(const std::string& path, const std::string& bytes) {
   std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Error{"cannot write " + path + ": " + reason()};
+  // The file is written beside its target and renamed over it: when that cannot be done,
+  // the folder is at fault, not the file (which may well exist, as /proc/version does).
+  if (fd < 0) return Error{"cannot write " + path + ": cannot create a file in " + folder.string() + " (" + reason() + ")"};
   Status written = write_all(fd, bytes, path);
   // mkstemp makes the file private: it takes the mode of the file it replaces, or a new
   // file's usual mode; a replaced file's owner is kept where the user may set it.
