@@ -185,6 +185,22 @@ TEST_F(PopulationCommandTest, ACompareOfTwoOrderListsGivesEachDifferenceAVerdict
   EXPECT_NE(html.find("B - A as a share of A"), std::string::npos);
 }
 
+// The "--" between the chains is their split, not the end of the options: a flag after it
+// still counts, and a second "--" ends the options there.
+TEST_F(PopulationCommandTest, OptionsMayFollowTheSplitAndASecondDoubleDashEndsThem) {
+  std::vector<std::string> chains = compared(kChain, kChainB);
+  chains.push_back("--json");
+  const ToolOutput flag_after = simulate({"--players", "5"}, chains);
+  ASSERT_EQ(flag_after.exit_code, 0) << flag_after.err;
+  EXPECT_TRUE(Json::parse(flag_after.out)["overall"].contains("difference"));
+
+  chains.back() = "--";
+  chains.push_back("--json");
+  const ToolOutput ended = simulate({"--players", "5"}, chains);
+  EXPECT_EQ(ended.exit_code, 1);
+  EXPECT_NE(ended.err.find("--json"), std::string::npos) << ended.err;
+}
+
 TEST_F(PopulationCommandTest, BadCommandLinesFailWithOneLine) {
   struct Case {
     std::vector<std::string> args;

@@ -4,10 +4,20 @@
 
 namespace fps::tool {
 
-Arguments::Arguments(std::vector<std::string> args) : args_(std::move(args)) {
-  const auto end_of_options = std::find(args_.begin(), args_.end(), std::string("--"));
+Arguments::Arguments(std::vector<std::string> args) : args_(std::move(args)) { find_end_of_options(0); }
+
+void Arguments::find_end_of_options(std::size_t from) {
+  const auto end_of_options =
+      std::find(args_.begin() + static_cast<std::ptrdiff_t>(from), args_.end(), std::string("--"));
   options_end_ = static_cast<std::size_t>(end_of_options - args_.begin());
-  if (end_of_options != args_.end()) args_.erase(end_of_options);
+  ended_by_double_dash_ = end_of_options != args_.end();
+  if (ended_by_double_dash_) args_.erase(end_of_options);
+}
+
+bool Arguments::take_separator() {
+  if (!ended_by_double_dash_ || next_ != options_end_ || inline_value_) return false;
+  find_end_of_options(next_);
+  return true;
 }
 
 const std::string& Arguments::peek() const {

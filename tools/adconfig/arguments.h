@@ -33,11 +33,19 @@ class Arguments {
   // For a flag (an option without a value) just taken: fails with "--name takes no value"
   // when it came as "--name=value", so "--plain=no" is not read as --plain.
   Status refuse_value(const std::string& name);
+  // For operands in two lists split by "--" (simulate --compare A... -- B...): takes that
+  // "--" when it is next, so options may follow it again and a second "--" ends them.
+  // False anywhere else.
+  bool take_separator();
 
  private:
+  // Drops the first "--" at or after `from` and makes it the end of the options.
+  void find_end_of_options(std::size_t from);
+
   std::vector<std::string> args_;
   std::size_t next_ = 0;
-  std::size_t options_end_;  // index of the first argument after "--" (or args_.size())
+  std::size_t options_end_ = 0;  // index of the first argument after "--" (or args_.size())
+  bool ended_by_double_dash_ = false;
   std::optional<std::string> inline_value_;  // "=value" of the option last taken
 };
 

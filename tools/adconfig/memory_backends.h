@@ -22,6 +22,10 @@ class MemoryFiles final : public Files {
   // Without a leading UTF-8 byte order mark, as the disk files read text.
   Result<std::string> read_all_text(const std::string& path) const override;
   Status write_all_bytes(const std::string& path, const Bytes& bytes) override;
+  Status delete_file(const std::string& path) override {
+    files_.erase(path);
+    return ok_status();
+  }
 
  private:
   std::map<std::string, Bytes> files_;

@@ -83,6 +83,10 @@ Result<PopulationOptions> parse(Arguments& args, const CommonOptions& common) {
   ChainArguments second(common);
   bool after_split = false;
   while (!args.done()) {
+    if (options.comparing && !after_split && args.take_separator()) {
+      after_split = true;
+      continue;
+    }
     Result<bool> taken = (after_split ? second : first).take(args);
     if (!taken) return Error{taken.error()};
     if (taken.value()) continue;
@@ -130,9 +134,6 @@ Result<PopulationOptions> parse(Arguments& args, const CommonOptions& common) {
     } else if (args.take_option("--compare")) {
       if (Status flag = args.refuse_value("--compare"); !flag) return Error{flag.error()};
       options.comparing = true;
-    } else if (options.comparing && !after_split && args.peek() == "--") {
-      args.take();
-      after_split = true;
     } else {
       return unknown_option(args.peek(), "simulate");
     }
