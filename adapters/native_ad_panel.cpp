@@ -4,6 +4,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "platform/log.h"
+#include "platform/process_static.h"
 #include "platform/scenes.h"
 
 namespace fps {
@@ -38,8 +39,17 @@ const PlacementRow* row_of(NAd_Placement place) {
 
 constexpr int kMainMenuBuildIndex = 0;
 
-// Takes the AdMob rectangle down when it is up: a native ad shows in its place.
-void hide_rectangle() {
+// The panel that put the shared AdMob rectangle up; only that one takes it down, so a
+// panel that goes in the frame another one comes (the menu's under the exit dialog) leaves
+// the newcomer's rectangle standing.
+ProcessStatic<Ref<AdsFBNativeADs>> rectangle_shown_by;
+
+// Takes the AdMob rectangle down when `panel` put it up: a native ad shows in its place, or
+// the panel's screen is gone.
+void hide_rectangle(const AdsFBNativeADs& panel) {
+  Ref<AdsFBNativeADs>& owner = rectangle_shown_by.get();
+  if (owner.get() != &panel) return;
+  owner = {};
   if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
     admob->hide_admob_mediumrectangle();
   }
@@ -87,11 +97,11 @@ void AdsFBNativeADs::on_disabled() {
   native_panel::set_parts_active({Adicon}, false);
   native_panel::set_parts_active({NativeBaner}, false);
   dispose_shown();
-  hide_rectangle();
+  hide_rectangle(*this);
 }
 
 void AdsFBNativeADs::on_destroyed() {
-  hide_rectangle();
+  hide_rectangle(*this);
   dispose_shown();
   log("NativeAdTest was destroyed!");
 }
@@ -154,7 +164,7 @@ void AdsFBNativeADs::handle_loaded() {
 
 void AdsFBNativeADs::onsucess_Event() {
   dispose_check = true;
-  hide_rectangle();
+  hide_rectangle(*this);
   on_nativeobj();
 }
 
@@ -171,6 +181,7 @@ void AdsFBNativeADs::rectangle_fallback() {
   if (Adscaller* admob = Adscaller::instance.get().get()) {
     if (admob->checkisrectangle) {
       admob->show_admob_mediumrectangle();
+      rectangle_shown_by.get() = self<AdsFBNativeADs>();
       return;  // the fallback objects are not touched
     }
     admob->request_admob_mediumrectangle();

@@ -135,9 +135,6 @@ TEST_F(NativePanelTest, ReEnablingStartsAgainAtTheFirstTier) {
 TEST_F(NativePanelTest, TheMediaShowsThePartsWithTheAdsTexts) {
   native_ad_settings().media_delay = 0.5;
   native_ad_settings().creatives.push_back({"Tank Wars", "2M players", "Roll out.", "Sponsored", "Play Now"});
-  load_rectangle();
-  admob->show_admob_mediumrectangle();
-  ASSERT_TRUE(rectangle_visible());
   auto panel = make_panel(NAd_Placement::Success);
   panel->object().set_active(true);
   rt.step();  // loaded: the texts are in, the parts still hidden
@@ -149,14 +146,12 @@ TEST_F(NativePanelTest, TheMediaShowsThePartsWithTheAdsTexts) {
   EXPECT_TRUE(panel->adChoices->is_bound());
   EXPECT_TRUE(parts_hidden(*panel));
   EXPECT_FALSE(panel->dispose_check);
-  EXPECT_TRUE(rectangle_visible());
 
   rt.advance(0.6);
   EXPECT_EQ(log_count("Native ad media downloaded"), 1);
   EXPECT_TRUE(parts_shown(*panel));
   EXPECT_EQ(background(*panel), kFaint);
   EXPECT_TRUE(panel->dispose_check);
-  EXPECT_FALSE(rectangle_visible());  // a shown native ad hides the rectangle
   EXPECT_EQ(panel->mediaView->get_component<audience_network::MediaView>()->texture, panel->nativeAd->cover());
   EXPECT_NE(panel->iconImage->get_component<audience_network::AdIconView>()->texture, nullptr);
   EXPECT_EQ(log_count("impressionlog"), 1);
@@ -194,19 +189,16 @@ TEST_F(NativePanelTest, TapsOnTheMediaIconAndButtonAreClicksOnTheAd) {
 
 // --- disposal
 
-TEST_F(NativePanelTest, DisablingDisposesAShownAdAndHidesTheRectangle) {
-  load_rectangle();
+TEST_F(NativePanelTest, DisablingDisposesAShownAd) {
   auto panel = make_panel(NAd_Placement::Pause);
   panel->object().set_active(true);
   rt.step(3);
   ASSERT_TRUE(panel->dispose_check);
-  admob->show_admob_mediumrectangle();
   panel->object().set_active(false);
   EXPECT_FALSE(panel->check_isActive);
   EXPECT_FALSE(panel->dispose_check);
   EXPECT_TRUE(panel->nativeAd->is_disposed());
   EXPECT_EQ(log_count("sdk fb destroy native pause-1"), 1);
-  EXPECT_FALSE(rectangle_visible());
   EXPECT_FALSE(panel->adChoices->is_bound());
 
   // The next enable hides the parts and replaces the disposed ad without disposing it again.
@@ -233,19 +225,58 @@ TEST_F(NativePanelTest, MediaAfterTheDisableStillShowsAndTheImpressionThenDispos
   EXPECT_TRUE(panel->nativeAd->is_disposed());
 }
 
-TEST_F(NativePanelTest, DestroyingThePanelDisposesAShownAdAndHidesTheRectangle) {
-  load_rectangle();
+TEST_F(NativePanelTest, DestroyingThePanelDisposesAShownAd) {
   auto panel = make_panel(NAd_Placement::Exit);
   panel->object().set_active(true);
   rt.step(3);
-  admob->show_admob_mediumrectangle();
   destroy(panel->object().ref());
   rt.step();
   EXPECT_FALSE(panel);
   EXPECT_EQ(log_count("NativeAdTest was destroyed!"), 1);
   EXPECT_EQ(log_count("sdk fb destroy native exit-1"), 1);
+}
+
+// --- the shared rectangle: only the panel that put it up takes it down
+
+struct RectangleOwnerCase {
+  const char* what;
+  bool owner_goes_by_destroy;  // else it is disabled
+};
+
+class NativePanelRectangleTest : public NativePanelTest,
+                                 public ::testing::WithParamInterface<RectangleOwnerCase> {};
+
+TEST_P(NativePanelRectangleTest, APanelThatGoesLeavesAnotherPanelsRectangleUp) {
+  // The exit dialog: its panel falls back to the rectangle in the frame the menu's own panel
+  // (showing a native ad) goes under the dialog.
+  load_rectangle();
+  auto menu_panel = make_panel(NAd_Placement::Pause);
+  menu_panel->object().set_active(true);
+  rt.step(3);
+  ASSERT_TRUE(menu_panel->dispose_check);
+  store->checkNative_Exit = true;
+  auto exit_panel = make_panel(NAd_Placement::Exit);
+  exit_panel->object().set_active(true);
+  menu_panel->object().set_active(false);
+  rt.step();
+  EXPECT_TRUE(rectangle_visible());
+  menu_panel->object().set_active(true);  // the menu's panel back, and its media in
+  rt.step(3);
+  ASSERT_TRUE(parts_shown(*menu_panel));
+  EXPECT_TRUE(rectangle_visible());
+
+  if (GetParam().owner_goes_by_destroy) {
+    destroy(exit_panel->object().ref());
+    rt.step();
+  } else {
+    exit_panel->object().set_active(false);
+  }
   EXPECT_FALSE(rectangle_visible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Owner, NativePanelRectangleTest,
+                         ::testing::Values(RectangleOwnerCase{"disabled", false}, RectangleOwnerCase{"destroyed", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // --- what a panel that has gone, or a disposed ad, may no longer do
 
