@@ -120,14 +120,15 @@ TEST_F(FbEventHandlerTest, ShowingPutsTheAdOnScreenAndLoadsTheNextAtOnce) {
   ASSERT_EQ(ad_exchange().screen().size(), 1u);
   EXPECT_EQ(ad_exchange().screen()[0].network, AdNetwork::AudienceNetwork);
 
-  // The shown ad was replaced by the new load, but its own events still arrive.
+  // The shown ad was replaced by the new load, but its own events still arrive, in the first
+  // frame after it closed.
   rt.step();
-  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 1);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 0);  // behind the ad
   ad_exchange().click_top();
-  rt.step();
-  EXPECT_EQ(rt.log().count("Interstitial ad fb clicked."), 1);
   ad_exchange().close_top();
   rt.step();
+  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 1);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb clicked."), 1);
   EXPECT_TRUE(ad_exchange().screen().empty());
   EXPECT_TRUE(fb->is_Available_Interest);  // the next one
 }
@@ -233,9 +234,10 @@ TEST_F(FbEventHandlerTest, EventsAfterTheAdapterIsDestroyedReachNothing) {
 TEST_F(FbEventHandlerTest, AnAdOnScreenWhenTheAdapterGoesReportsNothingMore) {
   add_adapter();
   rt.step(2);
-  fb->ShowInterstitial();
-  destroy(ads_object());
-  rt.step();  // impression due, and the adapter goes at the end of this frame
+  in_one_frame([&] {
+    fb->ShowInterstitial();
+    destroy(ads_object());  // the adapter goes at the end of the frame of the show
+  });
   rt.log().clear();
   ad_exchange().click_top();
   ad_exchange().close_top();
@@ -272,10 +274,9 @@ TEST_F(FbEventHandlerTest, TheRewardedVideoUsesTheStoredIdAndRewardsNothing) {
   fb->ShowRewardedVideo();
   EXPECT_FALSE(fb->is_Available_RewardVideo);
   EXPECT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 3);  // the next one at once
-  rt.step();
-  EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
   ad_exchange().close_top(true);  // watched to the end
   rt.step(2);
+  EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
   EXPECT_EQ(rewards, 0);
   EXPECT_FALSE(rt.log().contains("Manager Controller Give Reward."));
 }

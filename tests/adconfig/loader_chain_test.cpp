@@ -294,10 +294,12 @@ TEST_F(FirstInterstitialTest, TheStartAppFallbackShowsItsAdAndLogsItsDisplayEven
                         SimAdExchange::Outcome::fail("No fill")});
   ad_exchange().script(AdNetwork::StartApp, {SimAdExchange::Outcome::fill()});
   make_store();
-  ASSERT_TRUE(run_until_logged("Ad Displayed"));
+  ASSERT_TRUE(rt.run_until([] { return !ad_exchange().screen().empty(); }));
   EXPECT_TRUE(rt.log().contains("Ad received"));
   ad_exchange().close_top();
+  // Its display and its close are heard in the first frame after it closed.
   ASSERT_TRUE(run_until_logged("Ad Hidden"));
+  EXPECT_TRUE(rt.log().contains("Ad Displayed"));
 }
 
 TEST_F(FirstInterstitialTest, ComesOneAndAHalfSecondsAfterTheLocalDocument) {

@@ -28,6 +28,15 @@ std::string fill_only(const std::string& keyword) {
   return lines;
 }
 
+std::string no_full_screen_ads() {
+  std::string lines;
+  for (int n = 0; n < kAdNetworkCount; ++n) {
+    const std::string network = network_key(static_cast<AdNetwork>(n));
+    lines += "fill " + network + " interstitial 0\nfill " + network + " video 0\n";
+  }
+  return lines;
+}
+
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
 
 double GameRun::time_of(const std::string& text) const {

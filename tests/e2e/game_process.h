@@ -41,6 +41,11 @@ struct GameRun {
 // other network, every format ("fill NET 1" for `keyword` itself).
 std::string fill_only(const std::string& keyword);
 
+// Script lines that let no network fill an interstitial or a rewarded video ("fill NET
+// interstitial 0" and "fill NET video 0" for every network): a session whose script is about
+// the game, not its ads, so no full-screen ad stands in front of the game and takes the input.
+std::string no_full_screen_ads();
+
 // A folder per test for scripts, logs and reports.
 class GameRunner {
  public:

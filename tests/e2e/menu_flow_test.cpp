@@ -44,7 +44,7 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
 }
 
 TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
-  GameRun run = runner_.run(std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_FALSE(run.logged("ui: pressed Level2"));
   EXPECT_FALSE(run.report["settings"].contains("LevelIndex"));
@@ -53,7 +53,7 @@ TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
 }
 
 TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecondsLater) {
-  GameRun run = runner_.run(std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.report["settings"]["LevelIndex"], 1);
@@ -76,7 +76,7 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 }
 
 TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
-  GameRun run = runner_.run(std::string(kOpenLevels) +
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) +
                                 "tap Level1\nwait 6\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
@@ -96,7 +96,7 @@ TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
 }
 
 TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
-  GameRun first = runner_.run(std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
+  GameRun first = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_EQ(first.report["settings"]["LevelIndex"], 1);
   {
@@ -105,7 +105,7 @@ TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
     store.set_int("MaxPlayed", 3);
     store.set_int("Total_Cash", 1000);
   }
-  GameRun second = runner_.run(std::string(kOpenLevels) + "dump-ui\n", {"--data", data_dir()});
+  GameRun second = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "dump-ui\n", {"--data", data_dir()});
   ASSERT_EQ(second.exit_code, 0) << second.stderr_text;
   const json& settings = second.report["settings"];
   EXPECT_EQ(settings["abcd"], 1);
@@ -117,7 +117,7 @@ TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
 }
 
 TEST_F(MenuFlowTest, QuitAndYesEndTheSessionThroughTheDevice) {
-  GameRun run = runner_.run("wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: panel QuitDialog"));
   EXPECT_TRUE(run.report["quit"].get<bool>());
@@ -152,7 +152,7 @@ TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
 }
 
 TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
-  GameRun run = runner_.run("wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on", "audio: pause off"}));
   EXPECT_TRUE(run.logged("ui: button Onn interactable"));

@@ -324,14 +324,15 @@ TEST_F(AdscallerTest, AfterAnInterstitialOpenedTheAdmobSlotStillCountsAsShown) {
   stand_in["fb"]->interstitial_is_ready = true;
   ad_exchange().script(AdNetwork::AdMob, "admob-inter", {Outcome::fill().after(5)});  // the replacement
   manager->show_AD_Inster_NOW(0);
-  rt.step();  // opened: the next one is asked for
+  ad_exchange().close_top();
+  rt.step();  // opened (heard once the ad closed): the next one is asked for
   ASSERT_TRUE(rt.log().contains("HandleInterstitialOpened admob event received"));
   EXPECT_TRUE(ads->checkisinterstitial);
 
   rt.log().clear();
   manager->show_AD_Inster_NOW(0);
   EXPECT_EQ(journal(), Journal{"show admob"});  // the Audience Network is not asked
-  EXPECT_EQ(ad_exchange().screen().size(), 1u);  // and nothing new is on screen
+  EXPECT_EQ(ad_exchange().screen().size(), 0u);  // and nothing new is on screen
 }
 
 TEST_F(AdscallerTest, AReplacedInterstitialNeverSetsTheReadinessOfItsReplacement) {
@@ -381,9 +382,9 @@ TEST_F(AdscallerTest, OneRewardedEventGivesOneRewardWhateverTheNumberOfRequests)
   rt.step();
   ASSERT_TRUE(ads->checkisvideo);
   ads->show_AdmobVideo();
-  rt.step();  // opened: one more request
-  ASSERT_TRUE(rt.log().contains("HandleVideoOpened admob event received"));
   ad_exchange().close_top(true);
+  rt.step();  // opened, rewarded and closed, heard once the video closed; one more request
+  ASSERT_TRUE(rt.log().contains("HandleVideoOpened admob event received"));
   rt.step();
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(rt.log().count("Manager Controller Give Reward."), 1);

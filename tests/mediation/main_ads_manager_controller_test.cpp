@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"load admob", "show fb"}},
         WalkCase{"TheFirstReadyNetworkEndsTheWalk", "fb,admob,cb", {"fb", "admob"}, false, false,
                  {"fb", "startapp", "cb"}, {"show fb"}},
-        // The opening handler asks for the next AdMob interstitial at once.
-        WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob", "load admob"}},
+        // The opening handler's request for the next one waits for the ad to close.
+        WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob"}},
         WalkCase{"ApplovinReadyShows", "fb,applovin", {"applovin"}, false, false, {"fb", "startapp"},
                  {"load fb", "show applovin"}},
         WalkCase{"AMisspeltKeywordIsSkippedWithoutARequest", "admb,fb", {"fb"}, false, false, {"fb", "startapp"},
@@ -149,11 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {false, false, {"load startapp", "load startapp"}, 0, 2, 0}}},
         RotationCase{"ParsedWithHouseAdAlternates", true, true,
                      {{false, false, {}, 1, 1, 0},
-                      // StartApp first; the card is still up, so the house ad counts as
-                      // unavailable: StartApp twice, and the last try shows nothing.
-                      {false, false, {"load startapp", "load startapp"}, 1, 2, 0},
-                      // Closed: the new rotation opens the card again.
-                      {false, true, {}, 2, 1, 0}}},
+                      // The card is still up: no ad over an ad, the walk does not start.
+                      {false, false, {}, 1, 1, 0},
+                      // Closed: StartApp's turn finds nothing, then the card opens again.
+                      {false, true, {"load startapp"}, 2, 1, 1}}},
         RotationCase{"ParsedStartAppReadyShowsThenTheHouseAdComesNext", true, true,
                      {{false, false, {}, 1, 1, 0},
                       {true, true, {"show startapp"}, 1, 2, 0},
@@ -180,20 +179,22 @@ TEST_F(MediationTest, TheHouseAdTakesTheBannersDownAndIsNeverLoadedTwice) {
   make_ads(parts);
   ASSERT_TRUE(fb_banner->is_baner_on);
 
-  // Two walks in one frame: the second finds the card on its way, counts the house ad as
-  // unavailable and goes on down its list.
+  // Two walks in one frame: the second finds the card on its way and does not start (no ad
+  // over an ad).
   manager->show_AD_Inster_NOW(0);
   manager->show_AD_Inster_NOW(1);
   EXPECT_FALSE(fb_banner->is_baner_on);
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
   EXPECT_TRUE(is_scene_loaded(MainAdsManagerController::kHouseAdScene));
-  EXPECT_EQ(journal(), (Journal{"load fb", "load startapp", "load startapp"}));
+  EXPECT_EQ(journal(), Journal{});
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 1);
   rt.log().clear();
   manager->show_AD_Inster_NOW(0);  // still up
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
-  EXPECT_EQ(journal(), (Journal{"load startapp", "load startapp"}));
+  EXPECT_EQ(journal(), Journal{});
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 1);
 
   close_house_ad();
   rt.step();

@@ -129,10 +129,14 @@ TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
 }
 
 TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
-  const std::string log = play("level", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nscreenshot " + shot("ad_over_level") +
-                                            "\nclick 1095 615\nwait 0.5\nclose-ad\nclose-ad\nwait 1\nscreenshot " + shot("level") + "\n");
-  // The interstitial of the level selection is up when the level starts.
+  // The level-selection ads are closed (the game runs no frame behind them); the pause's ad
+  // is drawn over the last picture of the paused level.
+  const std::string log =
+      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+                    "tap Pause\nwait 1\nscreenshot " + shot("ad_over_level") +
+                    "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " + shot("level") + "\n");
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
+  ASSERT_NE(log.find("ui: pressed Pause"), std::string::npos) << log;
   ASSERT_NE(log.find("interstitial on screen"), std::string::npos) << log;
   {
     Picture ad(shot("ad_over_level"));
