@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mediation/adscaller.h"
+#include "mediation/placement_watch.h"
 #include "mediation/reward_event.h"
 #include "tests/mediation/mediation_fixture.h"
 
@@ -201,6 +203,41 @@ TEST_F(MediationTest, TheHouseAdTakesTheBannersDownAndIsNeverLoadedTwice) {
   manager->show_AD_Inster_NOW(0);
   rt.step();
   EXPECT_EQ(house_ads_opened(), 2);
+}
+
+// --- no ad over an ad
+
+TEST_F(MediationTest, TwoMomentsInOneFramePutOneAdOnScreenAndTheSecondIsBusy) {
+  set_order(0, "admob,fb");
+  set_order(1, "fb");
+  AdsParts parts;
+  parts.stand_ins = {"fb", "startapp"};
+  make_ads(parts);
+  ASSERT_TRUE(ads->checkisinterstitial);
+  stand_in["fb"]->interstitial_is_ready = true;
+  std::vector<MomentCall> calls;
+  PlacementWatch::moment_called->subscribe([&](const MomentCall& call) { calls.push_back(call); });
+
+  // The level page opens and a level is chosen in the same frame; then, still in it, the menu
+  // offers its video.
+  ads->on_levelselection();
+  ads->on_fail_sucess_commercial_AD();
+  manager->show_AD_Video();
+  EXPECT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(journal(), Journal{"show admob"});  // nothing else asked or shown
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 2);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].shown, "admob");
+  EXPECT_EQ(calls[1].shown, kShownBusy);
+  EXPECT_EQ(calls[2].shown, kShownBusy);
+
+  // Once it closed, the next moment walks again.
+  ad_exchange().close_top();
+  rt.step();
+  rt.log().clear();
+  ads->on_fail_sucess_commercial_AD();
+  EXPECT_EQ(journal(), Journal{"show fb"});
+  EXPECT_EQ(calls.back().shown, "fb");
 }
 
 TEST_F(MediationTest, WithoutAConfigurationTheHouseAdIsNeverAvailable) {
