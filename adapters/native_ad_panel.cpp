@@ -77,9 +77,19 @@ void AdsFBNativeADs::on_enabled() {
   off_nativeobj();
   firstIDcheck = false;
   secondIDcheck = false;
-  // Without the configuration store there is no id and no switch to read: the panel stays
-  // hidden and asks for nothing until it is enabled again.
-  if (!Store::instance.get()) return;
+  // Before a configuration document has been applied there is no id and no switch to read:
+  // the panel stays hidden and asks once one has been (on_frame).
+  waiting_for_document_ = !native_panel::document_applied();
+  if (!waiting_for_document_) ask_or_fall_back();
+}
+
+void AdsFBNativeADs::on_frame() {
+  if (!waiting_for_document_ || !native_panel::document_applied()) return;
+  waiting_for_document_ = false;
+  ask_or_fall_back();
+}
+
+void AdsFBNativeADs::ask_or_fall_back() {
   // The main menu's own panel asks whatever its switch says.
   if (active_scene_build_index() == kMainMenuBuildIndex && nAd_Place == NAd_Placement::NativeMain) {
     LoadAd();
@@ -94,6 +104,7 @@ void AdsFBNativeADs::on_enabled() {
 
 void AdsFBNativeADs::on_disabled() {
   check_isActive = false;
+  waiting_for_document_ = false;
   native_panel::set_parts_active({Adicon}, false);
   native_panel::set_parts_active({NativeBaner}, false);
   dispose_shown();
@@ -117,7 +128,15 @@ void AdsFBNativeADs::LoadAd() {
   // A shown ad is disposed; one that never got that far is simply replaced (destroying it
   // drops whatever it still had in flight).
   dispose_shown();
-  nativeAd = std::make_unique<audience_network::NativeAd>(get_fbid());
+  const std::string id = get_fbid();
+  if (id.empty()) {
+    // An empty id is never asked for: the tier counts as failed at once.
+    nativeAd.reset();
+    native_panel::log_empty_tier("Native ad", firstIDcheck, secondIDcheck);
+    onfail_Event();
+    return;
+  }
+  nativeAd = std::make_unique<audience_network::NativeAd>(id);
   nativeAd->register_game_object(object().ref());
 
   const auto current = native_panel::current_ad(self<AdsFBNativeADs>(), &AdsFBNativeADs::nativeAd, nativeAd.get());

@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"loading screen", 1, NAd_Placement::Loading, &ReaderXMLController::checkNative, "loading-1"},
         SwitchCase{"success screen", 1, NAd_Placement::Success, nullptr, "success-1"},
         SwitchCase{"fail screen, switched", 1, NAd_Placement::Fail, &ReaderXMLController::checkNative_Fail, nullptr},
-        SwitchCase{"a placement outside the table asks with an empty id", 1, static_cast<NAd_Placement>(9),
-                   &ReaderXMLController::checkNative, ""}));
+        SwitchCase{"a placement outside the table has no switch and no id: it falls back", 1,
+                   static_cast<NAd_Placement>(9), &ReaderXMLController::checkNative, nullptr}));
 
-// The out-of-table case above asks once with "" (the request itself is what the empty id is).
+// The out-of-table case above has only empty ids: each tier counts as failed unasked.
 TEST_F(NativePanelTest, APlacementOutsideTheTableHasNoIds) {
   auto panel = make_panel(static_cast<NAd_Placement>(9));
   EXPECT_EQ(panel->get_fbid(), "");
@@ -294,6 +294,63 @@ TEST_F(NativePanelTest, APanelDisabledWhileItsTiersFailStopsAndTurnsNothingOn) {
   EXPECT_EQ(rectangle_requests(), 0);       // no rectangle for a screen that is gone
   EXPECT_FALSE(panel->Adicon->active_self());
   EXPECT_FALSE(panel->NativeBaner->active_self());
+}
+
+// An empty id is never requested: its tier counts as failed at once with one line, and the
+// walk goes on to the next tier, or to the rectangle after the third.
+TEST_F(NativePanelTest, AnEmptyTierIdCountsAsFailedWithoutARequest) {
+  struct Case {
+    const char* name;
+    const char* second;  // the pause screen's second-tier id
+    const char* third;
+    int failing;         // first requests the network fails
+    Ids asked;
+    int lines;           // tiers logged as empty
+    bool fell_back;
+  };
+  const std::vector<Case> cases = {
+      {"second empty", "", "pause-3", 1, {"pause-1", "pause-3"}, 1, false},
+      {"second and third empty", "", "", 1, {"pause-1"}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->FB_2NativeId_Pause = c.second;
+    store->FB_3NativeId_Pause = c.third;
+    const std::size_t before = native_requests().size();
+    const int rectangles = rectangle_requests();
+    rt.log().clear();
+    auto panel = make_panel(NAd_Placement::Pause);
+    fail_next(c.failing);
+    panel->object().set_active(true);
+    rt.step(4);
+    const Ids all = native_requests();
+    EXPECT_EQ(Ids(all.begin() + static_cast<long>(before), all.end()), c.asked);
+    int lines = 0;
+    for (const char* tier : {"1", "2", "3"}) {
+      lines += log_count(std::string("Native ad has no placement id, counted as failed: tier ") + tier);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rectangle_requests() - rectangles, c.fell_back ? 1 : 0);
+    destroy(panel->object().ref());
+    rt.step();
+  }
+}
+
+// The loading screen's panel comes up before the first document: it waits, and asks once
+// the document is applied instead of failing three empty tiers.
+TEST_F(NativePanelTest, APanelEnabledBeforeTheFirstDocumentAsksOnceItIsApplied) {
+  store->documents_applied = 0;
+  auto panel = make_panel(NAd_Placement::Loading);
+  panel->object().set_active(true);
+  rt.advance(1);
+  EXPECT_TRUE(native_requests().empty());
+  EXPECT_EQ(rectangle_requests(), 0);
+  EXPECT_FALSE(panel->Adicon->active_self());
+  store->documents_applied = 1;
+  rt.step(2);
+  EXPECT_EQ(native_requests(), Ids{"loading-1"});
+  rt.advance(1);
+  EXPECT_EQ(native_requests().size(), 1u);  // once
 }
 
 TEST_F(NativePanelTest, APanelEnabledBeforeTheStoreExistsStaysHiddenAndAsksNothing) {

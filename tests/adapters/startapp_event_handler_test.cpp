@@ -108,7 +108,10 @@ TEST_F(StartAppEventHandlerTest, ShowingShowsTheHeldAdAndAsksForTheNext) {
   EXPECT_EQ(ad_exchange().screen()[0].kind, AdKind::Interstitial);
   EXPECT_EQ(startapp->count_InterestAttempt, 0);
   EXPECT_EQ(interstitial_requests(), 2);  // the next, in the same call
-  EXPECT_TRUE(startapp->is_Available_Interest);  // until that request answers
+  EXPECT_FALSE(startapp->is_Available_Interest);  // the shown ad is used up
+  // A walk meanwhile passes StartApp over instead of counting a show that cannot appear.
+  ReaderXMLController::add_adorderHandler(0, "startapp");
+  EXPECT_FALSE(manager->show_AD_NetworkInster("startapp"));
 
   rt.step();  // behind the ad: nothing is heard yet
   EXPECT_FALSE(rt.log().contains("Ad startappInstDisplayed"));

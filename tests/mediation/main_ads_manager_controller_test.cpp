@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"AllNineKeywordsUpToIronSource", kAllNine, {"irns"}, true, false,
                  {"fb", "unityad", "adcolony", "startapp", "cb"},
                  {"load admob", "load fb", "load adcolony", "load applovin", "load startapp", "show irns"}},
+        // Asked twice: the second finds the first one's request under way and keeps it.
         WalkCase{"ANetworkListedTwiceIsAskedTwice", "admob,admob", {}, true, false, {"startapp"},
-                 {"load admob", "load admob", "load startapp", "load startapp"}, 0, 2, 0},
+                 {"load admob", "load startapp", "load startapp"}, 0, 2, 0},
         WalkCase{"MissingAdaptersAnswerNotReadyAndRequestNothing", "fb,cb,startapp", {}, false, false, {},
                  {"missing fb", "missing cb", "missing startapp", "missing startapp"}, 0, 2, 0},
         WalkCase{"AMissingStartAppStillCountsItsAttempts", "", {}, true, false, {},
