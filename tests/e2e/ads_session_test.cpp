@@ -44,7 +44,7 @@ TEST_F(AdsSessionTest, ThePauseShowsTheNetworkTheScriptLetsFill) {
   for (const Case& c : {Case{"admob", "applovin"}, Case{"applovin", "admob"}}) {
     SCOPED_TRACE(c.shown);
     // `other` comes before `shown` in the walk or is asked by level selection: it is asked and fails.
-    const std::string script = fill_only(c.shown) + kIntoLevel + "tap Pause\nwait 1\n";
+    const std::string script = fill_only(c.shown) + kIntoLevel + "tap Pause\nwait 1\nclose-ad\n";
     GameRun run = runner_.run(script, {"--fresh"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 

@@ -13,8 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-// Opens the level page and waits out its slide.
-constexpr char kOpenLevels[] = "tap Play\nwait 1\n";
+// Opens the level page and waits out its slide; its level-selection ad, if one showed, is
+// closed.
+constexpr char kOpenLevels[] = "tap Play\nwait 1\nclose-ad\n";
 
 std::string level_button_line(int level, bool interactable) {
   return "ui: button Level" + std::to_string(level) + (interactable ? " interactable" : " blocked");
@@ -137,7 +138,7 @@ TEST_F(MenuFlowTest, WithoutAScriptTheRunEndsAtTheTimeLimit) {
 }
 
 TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
-  const std::string script = std::string("wait 1\n") + kOpenLevels + "dump-ui\ntap Level1\nwait 6\ntap Pause\nwait 1\n";
+  const std::string script = std::string("wait 1\n") + kOpenLevels + "dump-ui\ntap Level1\nwait 1\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n";
   GameRun a = runner_.run(script, {"--data", data_dir() + "-a", "--seed", "7"});
   GameRun b = runner_.run(script, {"--data", data_dir() + "-b", "--seed", "7"});
   ASSERT_EQ(a.exit_code, 0) << a.stderr_text;
