@@ -117,6 +117,26 @@ TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
   EXPECT_TRUE(second.logged(level_button_line(4, false)));
 }
 
+// The shipped document switches the exit dialog's native panel to AdMob's rectangle: it
+// comes up with the dialog and stays while the menu's own panel goes under it.
+TEST_F(MenuFlowTest, TheExitDialogsRectangleStaysUp) {
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 3\ntap Quit\nwait 2\n", {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const double quit = run.time_of("ui: pressed Quit");
+  ASSERT_GT(quit, 0);
+  int shown = 0;
+  int hidden = 0;
+  for (const LogLine& line : run.log) {
+    if (line.time < quit) continue;
+    shown += line.text.starts_with("sdk admob show rectangle ");
+    hidden += line.text.starts_with("sdk admob hide rectangle ");
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 0);
+  EXPECT_NEAR(run.report["banners"]["admob"]["positions"]["bottom-left"].get<double>(),
+              run.report["real_time"].get<double>() - quit, 1.0 / 30);
+}
+
 TEST_F(MenuFlowTest, QuitAndYesEndTheSessionThroughTheDevice) {
   GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
