@@ -167,6 +167,20 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   EXPECT_FALSE(near_colour(wall, kPage[0], kPage[1], kPage[2], 10));
 }
 
+// Over a network's ad every key and click goes to the ad: a click where a button lies beneath
+// presses nothing, Escape closes the ad (not the page under it), and the page answers again.
+TEST_F(WindowSession, OverAnAdKeysAndClicksGoToTheAdAndEscapeClosesIt) {
+  const std::string log = play("keys_on_ad", "wait 1\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
+                                             "key Escape\nwait 0.5\ndump-ui\n");
+  const std::size_t up = log.find("device: app paused");
+  ASSERT_NE(up, std::string::npos) << log;
+  const std::size_t closed = log.find("interstitial closed", up);
+  ASSERT_NE(closed, std::string::npos) << log;
+  EXPECT_EQ(log.substr(up, closed - up).find("ui: pressed"), std::string::npos) << log;
+  EXPECT_NE(log.find("device: app resumed", up), std::string::npos);
+  EXPECT_NE(log.find("ui: button Level1", closed), std::string::npos) << log;  // the level page stayed
+}
+
 // Without a display the same script runs headless: a screenshot is a logged no-op.
 TEST(HeadlessSession, ScreenshotIsSkippedWithoutAWindow) {
   const std::string folder = screenshot_folder();
