@@ -1,6 +1,7 @@
 #include "adapters/fb_event_handler.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "adconfig/reader_xml_controller.h"
@@ -23,6 +24,9 @@ struct AdTexts {
 };
 constexpr AdTexts kInterstitialTexts{"Interstitial ad fb logged impression.", "Interstitial ad fb clicked."};
 constexpr AdTexts kVideoTexts{"RewardedVideo ad logged impression.", "RewardedVideo ad clicked."};
+
+// A tier whose placement id is empty, followed by the tier's number.
+const std::string kEmptyTierLine = "Interstitial ad fb has no placement id, counted as failed: tier ";
 
 // Replaces the ad in `slot` with a new one for `placement_id`, tied to `view`. The old one is
 // never on screen (a shown ad is moved out of its slot), so it is disposed and freed: nothing
@@ -62,18 +66,81 @@ void FBEventHandler::on_destroyed() {
   log("InterstitialAdTest was destroyed!");
 }
 
-std::string FBEventHandler::get_fbid() const {
+std::string FBEventHandler::tier_id(int tier) const {
   const ReaderXMLController* store = ReaderXMLController::instance.get().get();
   if (store == nullptr) return {};
-  if (!firstIDcheck) return store->FB_InterId;
-  if (!secondIDcheck) return store->FB_2InterId;
-  return store->FB_3InterId;
+  switch (tier) {
+    case 1: return store->FB_InterId;
+    case 2: return store->FB_2InterId;
+    default: return store->FB_3InterId;
+  }
+}
+
+int FBEventHandler::tier() const { return !firstIDcheck ? 1 : !secondIDcheck ? 2 : 3; }
+
+std::string FBEventHandler::get_fbid() const {
+  const int current = tier();
+  if (current < 3) return tier_id(current);
+  // Every tier has failed: loads stay on the last tier that has an id.
+  for (int t = 3; t >= 1; --t) {
+    if (std::string id = tier_id(t); !id.empty()) return id;
+  }
+  return {};
 }
 
 void FBEventHandler::LoadInterstitial() {
+  const std::string id = get_fbid();
+  if (id.empty()) {
+    // Nothing is asked for an empty id: the tier counts as failed at once.
+    drop_interstitial();
+    log(kEmptyTierLine + std::to_string(tier()));
+    if (tier() < 3) next_tier();
+    return;
+  }
+  load_tier(id);
+}
+
+void FBEventHandler::load_interstitial() {
+  // A request under way for the same id is kept: a new one would replace it, and a network
+  // slower than the gap between walks would never fill.
+  if (interstitial_loading_ && interstitialAd && interstitialAd->placement_id() == get_fbid()) {
+    log("Interstitial ad fb still loading, request kept");
+    return;
+  }
+  LoadInterstitial();
+}
+
+void FBEventHandler::drop_interstitial() {
+  is_Available_Interest = false;
+  interstitial_loading_ = false;
+  ++interstitial_generation_;  // whatever the dropped load still had due is ignored
+  if (interstitialAd) interstitialAd->dispose();
+}
+
+void FBEventHandler::next_tier() {
+  // One automatic attempt per tier; a tier without an id is passed at once, with its line.
+  while (true) {
+    if (!firstIDcheck) {
+      firstIDcheck = true;
+    } else if (!secondIDcheck) {
+      secondIDcheck = true;
+    } else {
+      return;  // the third tier has failed: the chain stops
+    }
+    const std::string id = tier_id(tier());
+    if (!id.empty()) {
+      load_tier(id);
+      return;
+    }
+    log(kEmptyTierLine + std::to_string(tier()));
+  }
+}
+
+void FBEventHandler::load_tier(const std::string& id) {
   // The readiness belonged to the ad being replaced: the new one has not loaded yet.
   is_Available_Interest = false;
-  InterstitialAd& ad = renew(interstitialAd, get_fbid(), object().ref(), kInterstitialTexts);
+  interstitial_loading_ = true;
+  InterstitialAd& ad = renew(interstitialAd, id, object().ref(), kInterstitialTexts);
 
   // Only the latest load may move the flags and the id tiers. A generation rather than the
   // ad's address: a new ad can be given the address of one just freed.
@@ -86,6 +153,7 @@ void FBEventHandler::LoadInterstitial() {
   ad.on_loaded = [self_ref, current] {
     if (!current()) return;
     log("Interstitial ad fb loaded.");
+    self_ref->interstitial_loading_ = false;
     self_ref->secondIDcheck = false;
     self_ref->firstIDcheck = false;
     self_ref->is_Available_Interest = true;
@@ -94,16 +162,11 @@ void FBEventHandler::LoadInterstitial() {
     if (!current()) return;
     log("Interstitial ad fb failed to load with error: " + error);
     FBEventHandler& handler = *self_ref;
+    handler.interstitial_loading_ = false;
     handler.is_Available_Interest = false;
     // Each retry replaces (and frees) the ad whose callback this is: nothing of it is used
     // after the call.
-    if (!handler.firstIDcheck) {
-      handler.firstIDcheck = true;
-      handler.LoadInterstitial();  // the second id
-    } else if (!handler.secondIDcheck) {
-      handler.secondIDcheck = true;
-      handler.LoadInterstitial();  // the third id
-    }
+    handler.next_tier();
   };
   ad.load_ad();
 }

@@ -36,11 +36,13 @@ class FBEventHandler : public Component, public InterstitialRole {
   bool secondIDcheck = false;  // the second placement id failed since the last successful load
 
   // --- interstitial, for the mediation controller
-  // Replaces interstitialAd with a new one for get_fbid() and loads it.
+  // Replaces interstitialAd with a new one for get_fbid() and loads it. An empty id is never
+  // asked for: its tier counts as failed at once (one line) and the next tier is tried.
   void LoadInterstitial();
   // Shows the loaded interstitial and loads the next one; does nothing while not ready.
   void ShowInterstitial();
-  // FB_InterId, FB_2InterId or FB_3InterId, by the two checks; empty without a store.
+  // FB_InterId, FB_2InterId or FB_3InterId, by the two checks; once all three have failed,
+  // the last of them that is not empty. Empty without a store.
   std::string get_fbid() const;
 
   // --- rewarded video (its completion is not observed: it rewards nothing)
@@ -50,7 +52,8 @@ class FBEventHandler : public Component, public InterstitialRole {
   // --- what the mediation walk asks (network_roles.h)
   bool interstitial_ready() override { return is_Available_Interest; }
   void show_interstitial() override { ShowInterstitial(); }
-  void load_interstitial() override { LoadInterstitial(); }
+  // LoadInterstitial(), unless a request for the same id is still under way (kept).
+  void load_interstitial() override;
 
  protected:
   void on_created() override;    // singleton, the walk's "fb" slot, kept across loads
@@ -62,7 +65,15 @@ class FBEventHandler : public Component, public InterstitialRole {
   void keep_on_screen(std::unique_ptr<audience_network::FullScreenAd> ad);
   void release_from_screen(const audience_network::FullScreenAd* ad);
 
+  std::string tier_id(int tier) const;  // the store's id of tier 1, 2 or 3
+  int tier() const;                     // the tier the two checks point at
+  // After a failed tier: asks the next tier that has an id; past the third, nothing.
+  void next_tier();
+  void load_tier(const std::string& id);  // the load of LoadInterstitial() for that id
+  void drop_interstitial();               // lets the current load go, answered or not
+
   std::vector<std::unique_ptr<audience_network::FullScreenAd>> on_screen_;  // shown, not closed
+  bool interstitial_loading_ = false;  // the current interstitial's load has not answered
   unsigned interstitial_generation_ = 0;  // bumped by every LoadInterstitial()
   unsigned video_generation_ = 0;         // bumped by every LoadRewardedVideo()
 };

@@ -4,6 +4,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "platform/log.h"
+#include "platform/process_static.h"
 #include "platform/scenes.h"
 
 namespace fps {
@@ -38,8 +39,17 @@ const PlacementRow* row_of(NAd_Placement place) {
 
 constexpr int kMainMenuBuildIndex = 0;
 
-// Takes the AdMob rectangle down when it is up: a native ad shows in its place.
-void hide_rectangle() {
+// The panel that put the shared AdMob rectangle up; only that one takes it down, so a
+// panel that goes in the frame another one comes (the menu's under the exit dialog) leaves
+// the newcomer's rectangle standing.
+ProcessStatic<Ref<AdsFBNativeADs>> rectangle_shown_by;
+
+// Takes the AdMob rectangle down when `panel` put it up: a native ad shows in its place, or
+// the panel's screen is gone.
+void hide_rectangle(const AdsFBNativeADs& panel) {
+  Ref<AdsFBNativeADs>& owner = rectangle_shown_by.get();
+  if (owner.get() != &panel) return;
+  owner = {};
   if (Adscaller* admob = Adscaller::instance.get().get(); admob != nullptr && admob->checkisrectangle) {
     admob->hide_admob_mediumrectangle();
   }
@@ -67,9 +77,19 @@ void AdsFBNativeADs::on_enabled() {
   off_nativeobj();
   firstIDcheck = false;
   secondIDcheck = false;
-  // Without the configuration store there is no id and no switch to read: the panel stays
-  // hidden and asks for nothing until it is enabled again.
-  if (!Store::instance.get()) return;
+  // Before a configuration document has been applied there is no id and no switch to read:
+  // the panel stays hidden and asks once one has been (on_frame).
+  waiting_for_document_ = !native_panel::document_applied();
+  if (!waiting_for_document_) ask_or_fall_back();
+}
+
+void AdsFBNativeADs::on_frame() {
+  if (!waiting_for_document_ || !native_panel::document_applied()) return;
+  waiting_for_document_ = false;
+  ask_or_fall_back();
+}
+
+void AdsFBNativeADs::ask_or_fall_back() {
   // The main menu's own panel asks whatever its switch says.
   if (active_scene_build_index() == kMainMenuBuildIndex && nAd_Place == NAd_Placement::NativeMain) {
     LoadAd();
@@ -84,14 +104,15 @@ void AdsFBNativeADs::on_enabled() {
 
 void AdsFBNativeADs::on_disabled() {
   check_isActive = false;
+  waiting_for_document_ = false;
   native_panel::set_parts_active({Adicon}, false);
   native_panel::set_parts_active({NativeBaner}, false);
   dispose_shown();
-  hide_rectangle();
+  hide_rectangle(*this);
 }
 
 void AdsFBNativeADs::on_destroyed() {
-  hide_rectangle();
+  hide_rectangle(*this);
   dispose_shown();
   log("NativeAdTest was destroyed!");
 }
@@ -107,7 +128,15 @@ void AdsFBNativeADs::LoadAd() {
   // A shown ad is disposed; one that never got that far is simply replaced (destroying it
   // drops whatever it still had in flight).
   dispose_shown();
-  nativeAd = std::make_unique<audience_network::NativeAd>(get_fbid());
+  const std::string id = get_fbid();
+  if (id.empty()) {
+    // An empty id is never asked for: the tier counts as failed at once.
+    nativeAd.reset();
+    native_panel::log_empty_tier("Native ad", firstIDcheck, secondIDcheck);
+    onfail_Event();
+    return;
+  }
+  nativeAd = std::make_unique<audience_network::NativeAd>(id);
   nativeAd->register_game_object(object().ref());
 
   const auto current = native_panel::current_ad(self<AdsFBNativeADs>(), &AdsFBNativeADs::nativeAd, nativeAd.get());
@@ -154,7 +183,7 @@ void AdsFBNativeADs::handle_loaded() {
 
 void AdsFBNativeADs::onsucess_Event() {
   dispose_check = true;
-  hide_rectangle();
+  hide_rectangle(*this);
   on_nativeobj();
 }
 
@@ -171,6 +200,7 @@ void AdsFBNativeADs::rectangle_fallback() {
   if (Adscaller* admob = Adscaller::instance.get().get()) {
     if (admob->checkisrectangle) {
       admob->show_admob_mediumrectangle();
+      rectangle_shown_by.get() = self<AdsFBNativeADs>();
       return;  // the fallback objects are not touched
     }
     admob->request_admob_mediumrectangle();

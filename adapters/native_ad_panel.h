@@ -43,7 +43,8 @@ class AdsFBNativeADs : public Component {
   // The placement id of the tier in use; empty without a configuration store or for a
   // placement outside the table.
   std::string get_fbid() const;
-  // Drops the previous ad (disposing it if it was shown) and asks for one for get_fbid().
+  // Drops the previous ad (disposing it if it was shown) and asks for one for get_fbid();
+  // an empty id is not asked for: its tier counts as failed at once (one line).
   void LoadAd();
   // The media is in: the panel shows the ad and hides a loaded rectangle.
   void onsucess_Event();
@@ -56,10 +57,14 @@ class AdsFBNativeADs : public Component {
 
  protected:
   void on_enabled() override;    // hidden, back to the first tier, then ask or fall back
+  void on_frame() override;      // asks once the first document is applied, if it waited for it
   void on_disabled() override;   // fallback objects off, a shown ad disposed, rectangle hidden
   void on_destroyed() override;  // rectangle hidden, a shown ad disposed
 
  private:
+  // What an enable does once the store holds a document: ask for an ad or fall back.
+  void ask_or_fall_back();
+  bool waiting_for_document_ = false;  // enabled before any document was applied
   // The AdMob rectangle: shown when loaded, else asked for and the fallback objects switched on.
   void rectangle_fallback();
   // The placement's switch in the store: on sends the panel to the rectangle.

@@ -17,13 +17,22 @@ void AdsFBNativeBanner::on_enabled() {
   off_nativeobj();
   firstIDcheck = false;
   secondIDcheck = false;
-  // Without the configuration store there are no ids: the strip stays hidden and asks for
-  // nothing until it is enabled again.
-  if (!ReaderXMLController::instance.get()) return;
+  // Before a configuration document has been applied there are no ids: the strip stays
+  // hidden and asks once one has been (on_frame).
+  waiting_for_document_ = !native_panel::document_applied();
+  if (!waiting_for_document_) LoadAd();
+}
+
+void AdsFBNativeBanner::on_frame() {
+  if (!waiting_for_document_ || !native_panel::document_applied()) return;
+  waiting_for_document_ = false;
   LoadAd();
 }
 
-void AdsFBNativeBanner::on_disabled() { dispose_shown(); }
+void AdsFBNativeBanner::on_disabled() {
+  waiting_for_document_ = false;
+  dispose_shown();
+}
 
 void AdsFBNativeBanner::on_destroyed() {
   dispose_shown();
@@ -40,7 +49,15 @@ void AdsFBNativeBanner::dispose_shown() {
 void AdsFBNativeBanner::LoadAd() {
   // A shown ad is disposed; one that never got that far is simply replaced.
   dispose_shown();
-  nativeBannerAd = std::make_unique<audience_network::NativeBannerAd>(get_fbid());
+  const std::string id = get_fbid();
+  if (id.empty()) {
+    // An empty id is never asked for: the tier counts as failed at once.
+    nativeBannerAd.reset();
+    native_panel::log_empty_tier("Native banner ad", firstIDcheck, secondIDcheck);
+    if (native_panel::next_tier(firstIDcheck, secondIDcheck)) LoadAd();
+    return;
+  }
+  nativeBannerAd = std::make_unique<audience_network::NativeBannerAd>(id);
   nativeBannerAd->register_game_object(object().ref());
 
   const auto current =

@@ -29,7 +29,8 @@ class AdsFBNativeBanner : public Component {
   // FB_BannerNativeId, then FB_2BannerNativeId, then FB_3BannerNativeId as tiers fail;
   // empty without a configuration store.
   std::string get_fbid() const;
-  // Drops the previous ad (disposing it if it was shown) and asks for one for get_fbid().
+  // Drops the previous ad (disposing it if it was shown) and asks for one for get_fbid();
+  // an empty id is not asked for: its tier counts as failed at once (one line).
   void LoadAd();
   // Hide / show the ad's parts and set the background.
   void off_nativeobj();
@@ -37,10 +38,12 @@ class AdsFBNativeBanner : public Component {
 
  protected:
   void on_enabled() override;    // hidden, back to the first tier, ask
+  void on_frame() override;      // asks once the first document is applied, if it waited for it
   void on_disabled() override;   // a shown ad is disposed; the parts stay until the next enable
   void on_destroyed() override;  // the same disposal
 
  private:
+  bool waiting_for_document_ = false;  // enabled before any document was applied
   void dispose_shown();
   // The four parts, in their order: title, sponsored label, icon, button.
   void show_parts(bool shown);

@@ -1,5 +1,10 @@
 #include "adapters/native_panel_parts.h"
 
+#include <string>
+
+#include "adconfig/reader_xml_controller.h"
+#include "platform/log.h"
+
 namespace fps::native_panel {
 
 void set_parts_active(std::initializer_list<Ref<SceneObject>> parts, bool active) {
@@ -40,6 +45,16 @@ const std::string& tier_id(bool first_failed, bool second_failed, const std::str
   if (!first_failed) return first;
   if (!second_failed) return second;
   return third;
+}
+
+bool document_applied() {
+  const ReaderXMLController* store = ReaderXMLController::instance.get().get();
+  return store != nullptr && store->documents_applied > 0;
+}
+
+void log_empty_tier(const char* panel, bool first_failed, bool second_failed) {
+  const int tier = !first_failed ? 1 : !second_failed ? 2 : 3;
+  log(std::string(panel) + " has no placement id, counted as failed: tier " + std::to_string(tier));
 }
 
 bool next_tier(bool& first_failed, bool& second_failed) {

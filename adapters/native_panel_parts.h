@@ -25,6 +25,11 @@ Ref<SceneObject> object_of(const Ref<T>& part) {
   return target != nullptr ? target->object().ref() : Ref<SceneObject>();
 }
 
+// Whether a configuration document has been applied, so that the store holds the ids.
+bool document_applied();
+// The line of a tier whose id is empty, which counts as failed without a request.
+void log_empty_tier(const char* panel, bool first_failed, bool second_failed);
+
 // Shows or hides each part that is set, in the order given.
 void set_parts_active(std::initializer_list<Ref<SceneObject>> parts, bool active);
 // Sets the panel's background (the Image on its own object, if it has one).

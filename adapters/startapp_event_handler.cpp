@@ -49,6 +49,9 @@ void StartAppEventHandler::on_destroyed() {
 
 void StartAppEventHandler::show_Interestad() {
   startapp::show_ad(adDisplayListener);
+  // The held ad is used up by its show: until the follow-up request answers there is nothing
+  // a walk could show, so the flag must not send it here.
+  is_Available_Interest = false;
   count_InterestAttempt = 0;
   request_interest();
 }

@@ -49,7 +49,7 @@ class StartAppEventHandler : public Component, public StartAppFallbackRole {
   std::shared_ptr<AdEventListenerImplementation> adEventListener;
   std::shared_ptr<AdDisplayListenerImplementation> adDisplayListener;
 
-  bool is_Available_Interest = false;  // an interstitial was received; cleared by a failed request
+  bool is_Available_Interest = false;  // an interstitial was received and not shown since
   int count_InterestAttempt = 0;       // retries since the last success, show or reset; stops at 2
 
   // --- for the mediation controller

@@ -283,7 +283,7 @@ void ReaderXMLController::apply_document() {
         checkAdIcon = false;
       }
     }
-  }
+  }  ++documents_applied;
 }
 
 }  // namespace fps

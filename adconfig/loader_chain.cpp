@@ -174,8 +174,29 @@ std::string ReaderXMLController::get_fbid() const {
   return store->FB_3InterId;
 }
 
+void ReaderXMLController::next_fbadfirst() {
+  if (!firstIDcheck) {
+    firstIDcheck = true;
+    load_fbadfirst();
+  } else if (!secondIDcheck) {
+    secondIDcheck = true;
+    load_fbadfirst();
+  } else {
+    startapp::load_ad(startapp::AdMode::Automatic, adfirstEventListener);
+  }
+}
+
 void ReaderXMLController::load_fbadfirst() {
-  interstitialAd = std::make_shared<audience_network::InterstitialAd>(get_fbid());
+  const std::string id = get_fbid();
+  if (id.empty()) {
+    // An empty id is never asked for: the tier counts as failed at once.
+    interstitialAd.reset();
+    const int tier = !firstIDcheck ? 1 : !secondIDcheck ? 2 : 3;
+    log("Interstitial ad fb has no placement id, counted as failed: tier " + std::to_string(tier));
+    next_fbadfirst();
+    return;
+  }
+  interstitialAd = std::make_shared<audience_network::InterstitialAd>(id);
   interstitialAd->register_for_ad_view(object().ref());
   std::weak_ptr<audience_network::InterstitialAd> weak = interstitialAd;
   interstitialAd->on_loaded = [weak] {
@@ -186,15 +207,7 @@ void ReaderXMLController::load_fbadfirst() {
   interstitialAd->on_failed = [this, weak](const std::string& error) {
     auto ad = weak.lock();  // a retry replaces interstitialAd while this handler runs
     log("Interstitial ad fb failed to load with error: " + error);
-    if (!firstIDcheck) {
-      firstIDcheck = true;
-      load_fbadfirst();
-    } else if (!secondIDcheck) {
-      secondIDcheck = true;
-      load_fbadfirst();
-    } else {
-      startapp::load_ad(startapp::AdMode::Automatic, adfirstEventListener);
-    }
+    next_fbadfirst();
   };
   interstitialAd->on_impression = [] {};
   interstitialAd->on_clicked = [] {};

@@ -61,6 +61,7 @@ class ReaderXMLController : public Component {
   std::string icon_linkKey;        // "#icon": link key of icon cache files
   std::string fullinters_linkKey;  // "%fulladd": link key of full-screen cache files
   bool is_ParsingDone = false;     // a global document was applied while online
+  int documents_applied = 0;       // documents applied in this run (the ids are read from them)
   std::string temp_iconlink;       // entry being cached by the icon walk
   std::string temp_fullinterslink; // entry being cached by the full-screen walk
   bool icon_iterate = false;       // the icon walk passed the end of its list
@@ -117,7 +118,10 @@ class ReaderXMLController : public Component {
   bool isNetConnected() const;
   void start_adscallerobj();
   void show_startappadd();
+  // The first ad: an Audience Network interstitial for the tier's id (an empty id counts as
+  // failed without a request), then the next tier, and StartApp after the third.
   void load_fbadfirst();
+  void next_fbadfirst();  // after a failed tier
   std::string get_fbid() const;
 
   // --- the cross-promotion catalogue (promotion_catalogue.cpp)

@@ -33,8 +33,8 @@ class Adscaller : public Component, public AdPlacements, public InterstitialRole
 
   bool checkisbanner = false;        // an AdMob banner has loaded and not failed since
   bool checkisrectangle = false;     // an AdMob rectangle has loaded and not failed since
-  bool checkisinterstitial = false;  // the AdMob interstitial is ready, as the controller sees it
-  bool checkisvideo = false;         // the AdMob rewarded video is ready, as the controller sees it
+  bool checkisinterstitial = false;  // an AdMob interstitial has loaded and not been shown since
+  bool checkisvideo = false;         // an AdMob rewarded video has loaded and not been shown since
   int count_intertitialAttempt = 0;  // consecutive AdMob interstitial load failures
   int pausecount = 0;                // order number of the next pause: 0, 1, 2 in turn
   bool checkingrecad = false;        // a rectangle load is in flight
@@ -67,12 +67,14 @@ class Adscaller : public Component, public AdPlacements, public InterstitialRole
   void show_AdmobVideo();
 
   // --- the same, as the "admob" role slots
-  bool interstitial_ready() override { return checkisinterstitial; }
+  // Ready only while a loaded interstitial is held and has not been shown.
+  bool interstitial_ready() override;
   void show_interstitial() override { show_AdmobInsterstitial(); }
-  void load_interstitial() override { RequestInterstitial(); }
-  bool video_ready() override { return checkisvideo; }
+  // RequestInterstitial(), unless a request for the same unit is still under way (kept).
+  void load_interstitial() override;
+  bool video_ready() override;  // the same rule as interstitial_ready()
   void show_video() override { show_AdmobVideo(); }
-  void load_video() override { RequestVideo(); }
+  void load_video() override;   // RequestVideo(), unless one for the same unit is under way
 
   // --- AdMob event handlers
   void HandleAdLoaded();
@@ -121,6 +123,11 @@ class Adscaller : public Component, public AdPlacements, public InterstitialRole
   };
   bool video_handlers_attached_ = false;
   VideoHandles video_handles_;
+
+  // A request of the current interstitial, or of the video, has not answered yet.
+  bool interstitial_loading_ = false;
+  bool video_loading_ = false;
+  std::string video_unit_;  // the unit id of the last video request
 };
 
 }  // namespace fps

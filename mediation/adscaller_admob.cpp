@@ -22,6 +22,7 @@ void Adscaller::RequestInterstitial() {
   std::shared_ptr<admob::InterstitialAd> replaced = std::move(interstitial.get());
   auto ad = std::make_shared<admob::InterstitialAd>(unit_id(&ReaderXMLController::AdmobInter));
   interstitial = ad;
+  interstitial_loading_ = true;
   attach_interstitial_handlers(ad);
   // May destroy the object whose handler is running this request; its event list was copied
   // before the handler ran, so that is safe.
@@ -30,7 +31,28 @@ void Adscaller::RequestInterstitial() {
 }
 
 void Adscaller::show_AdmobInsterstitial() {
-  if (auto& ad = interstitial.get()) ad->show();
+  auto& ad = interstitial.get();
+  if (!ad) return;
+  ad->show();
+  // What was loaded is used up: until the next one loads there is nothing to show, and a
+  // walk meanwhile goes on to the next network instead of counting a show that cannot appear.
+  if (ad->on_screen()) checkisinterstitial = false;
+}
+
+bool Adscaller::interstitial_ready() {
+  const auto& ad = interstitial.get();
+  return checkisinterstitial && ad != nullptr && ad->is_loaded();
+}
+
+void Adscaller::load_interstitial() {
+  // A request under way for the same unit is kept: asking again would destroy it, and a
+  // network slower than the gap between walks would never fill.
+  const auto& ad = interstitial.get();
+  if (interstitial_loading_ && ad != nullptr && ad->unit_id() == unit_id(&ReaderXMLController::AdmobInter)) {
+    log(kInterstitialStillLoading);
+    return;
+  }
+  RequestInterstitial();
 }
 
 bool Adscaller::is_current(const std::weak_ptr<admob::InterstitialAd>& ad) {
@@ -97,12 +119,14 @@ void Adscaller::attach_interstitial_handlers(const std::shared_ptr<admob::Inters
 }
 
 void Adscaller::HandleInterstitialLoaded() {
+  interstitial_loading_ = false;
   count_intertitialAttempt = 0;
   checkisinterstitial = true;
   log(kInterstitialLoaded);
 }
 
 void Adscaller::HandleInterstitialFailedToLoad(const std::string& message) {
+  interstitial_loading_ = false;
   checkisinterstitial = false;
   ++count_intertitialAttempt;
   if (count_intertitialAttempt <= 1) RequestInterstitial();  // one automatic retry
@@ -110,8 +134,9 @@ void Adscaller::HandleInterstitialFailedToLoad(const std::string& message) {
 }
 
 void Adscaller::HandleInterstitialOpened() {
-  // The next one is asked for at once; the flag stays true while it loads, so a walk in that
-  // window counts the AdMob slot as shown.
+  // The next one is asked for at once; the shown one no longer counts as ready (see
+  // show_AdmobInsterstitial), so a walk while it loads moves on down its list.
+  checkisinterstitial = false;
   RequestInterstitial();
   log(kInterstitialOpened);
 }
@@ -124,6 +149,8 @@ void Adscaller::HandleInterstitialLeftApplication() { log(kInterstitialLeftAppli
 void Adscaller::RequestVideo() {
   rewardedvideo = admob::RewardedVideo::shared();
   admob::RewardedVideo& video = *rewardedvideo.get();
+  video_loading_ = true;
+  video_unit_ = unit_id(&ReaderXMLController::AdmobVideo);
   // Handlers go on the shared object once per component: attached again they would run
   // twice, and one reward would pay twice.
   if (!video_handlers_attached_) attach_video_handlers(video);
@@ -131,7 +158,23 @@ void Adscaller::RequestVideo() {
 }
 
 void Adscaller::show_AdmobVideo() {
-  if (auto& video = rewardedvideo.get()) video->show();
+  auto& video = rewardedvideo.get();
+  if (!video || !video->is_loaded()) return;
+  video->show();
+  checkisvideo = false;  // used up, as the interstitial's
+}
+
+bool Adscaller::video_ready() {
+  const auto& video = rewardedvideo.get();
+  return checkisvideo && video != nullptr && video->is_loaded();
+}
+
+void Adscaller::load_video() {
+  if (video_loading_ && video_unit_ == unit_id(&ReaderXMLController::AdmobVideo)) {
+    log(kVideoStillLoading);
+    return;
+  }
+  RequestVideo();
 }
 
 void Adscaller::attach_video_handlers(admob::RewardedVideo& video) {
@@ -171,16 +214,19 @@ void Adscaller::detach_video_handlers() {
 }
 
 void Adscaller::HandleVideoLoaded() {
+  video_loading_ = false;
   checkisvideo = true;
   log(kVideoLoaded);
 }
 
 void Adscaller::HandleVideoFailedToLoad(const std::string& message) {
+  video_loading_ = false;
   checkisvideo = false;
   log(std::string(kVideoFailed) + message);  // no retry: the next walk asks again
 }
 
 void Adscaller::HandleVideoOpened() {
+  checkisvideo = false;
   RequestVideo();
   log(kVideoOpened);
 }

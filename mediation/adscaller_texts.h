@@ -17,6 +17,8 @@ inline constexpr const char* kInterstitialFailed =
 inline constexpr const char* kInterstitialOpened = "HandleInterstitialOpened admob event received";
 inline constexpr const char* kInterstitialClosed = "HandleInterstitialClosed admob event received";
 inline constexpr const char* kInterstitialLeftApplication = "HandleInterstitialLeftApplication admob event received";
+// A walk found the interstitial not ready while its request is under way: the request stays.
+inline constexpr const char* kInterstitialStillLoading = "admob interstitial still loading, request kept";
 
 // Rewarded video.
 inline constexpr const char* kVideoLoaded = "HandleVideoLoaded admob event received.";
@@ -24,5 +26,6 @@ inline constexpr const char* kVideoFailed = "HandleVideoFailedToLoad admob event
 inline constexpr const char* kVideoOpened = "HandleVideoOpened admob event received";
 inline constexpr const char* kVideoClosed = "HandleVideoClosed admob event received";
 inline constexpr const char* kVideoLeftApplication = "HandleVideoLeftApplication admob event received";
+inline constexpr const char* kVideoStillLoading = "admob video still loading, request kept";
 
 }  // namespace fps

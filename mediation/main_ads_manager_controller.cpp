@@ -6,9 +6,11 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
+#include "mediation/house_ad_screen.h"
 #include "mediation/network_roles.h"
 #include "mediation/placement_watch.h"
 #include "platform/ads/network_keywords.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
@@ -83,6 +85,7 @@ void MainAdsManagerController::on_started() {
 
 // The walks look names up as get_NetworkName() does, on the table fetched once per walk.
 void MainAdsManagerController::show_AD_Inster_NOW(int AdOrder) {
+  if (screen_taken()) return;
   const AdOrderHandler& table = ReaderXMLController::adorderhandler.get();
   int position = 0;
   std::string name = table.network_name(AdOrder, position);
@@ -98,6 +101,7 @@ void MainAdsManagerController::show_AD_Inster_NOW(int AdOrder) {
 
 void MainAdsManagerController::show_AD_Video() {
   MomentScope watch(AdMoment::video, false);
+  if (screen_taken()) return;
   const AdOrderHandler& table = ReaderXMLController::adorderhandler.get();
   int position = 0;
   std::string name = table.network_name(kVideoOrder, position);
@@ -127,6 +131,15 @@ bool MainAdsManagerController::show_AD_NetworkInster(const std::string& networkn
 
 bool MainAdsManagerController::show_AD_NetworkVideo(const std::string& networkname) {
   return video_step(networkname);
+}
+
+bool MainAdsManagerController::screen_taken() const {
+  const bool taken = activity_in_front() || house_ad_covering() || is_scene_loaded(kHouseAdScene) ||
+                     house_ad_requested_frame_ == frame_count();
+  if (!taken) return false;
+  log("Mediation: an ad is on screen, nothing shown");
+  note_moment_busy();
+  return true;
 }
 
 // --- the house ad and the fallback rotation

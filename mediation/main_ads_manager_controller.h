@@ -56,6 +56,9 @@ class MainAdsManagerController : public Component {
   bool house_ad_available() const;
   // Takes the banners down and loads the house card's scene when it is available.
   void open_house_ad();
+  // No ad over an ad: true (logged, and the moment noted "busy") while a network's
+  // full-screen ad or the house card is on screen, or the card was asked for in this frame.
+  bool screen_taken() const;
 
   long house_ad_requested_frame_ = -1;  // frame of the last house-card load request
 };

@@ -42,4 +42,6 @@ void note_moment_shown(std::string_view keyword, bool fallback) {
   calls.back().fallback = fallback;
 }
 
+void note_moment_busy() { note_moment_shown(kShownBusy); }
+
 }  // namespace fps

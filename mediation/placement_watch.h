@@ -22,9 +22,13 @@ const char* moment_name(AdMoment moment);  // "pause", "fail", "select", "exit",
 struct MomentCall {
   AdMoment moment = AdMoment::pause;
   bool suppressed = false;  // its switch in the configuration turned it off
-  std::string shown;        // the keyword that showed ("myinster": the house card); empty: none
+  std::string shown;        // the keyword that showed ("myinster": the house card), or
+                            // kShownBusy; empty: none
   bool fallback = false;    // it came from the fallback rotation, after the list ran out
 };
+
+// What a call shows when an ad was already on screen and its walk did not start.
+inline constexpr std::string_view kShownBusy = "busy";
 
 struct PlacementWatch {
   static inline ProcessStatic<Event<const MomentCall&>> moment_called;
@@ -47,5 +51,7 @@ class MomentScope {
 // Called by the walks when a network (or the house card) shows: the open moment, if any,
 // takes the keyword. The first keyword of a call is kept.
 void note_moment_shown(std::string_view keyword, bool fallback = false);
+// Called by a walk that found the screen taken: the open moment shows kShownBusy.
+void note_moment_busy();
 
 }  // namespace fps

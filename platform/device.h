@@ -40,4 +40,8 @@ class Device {
 // The running runtime's device.
 Device& device();
 
+// Whether another activity (a network's full-screen ad) stands in front of the app now.
+// The app gets no frame while one does, so only the frame that put it up sees true.
+bool activity_in_front();
+
 }  // namespace fps

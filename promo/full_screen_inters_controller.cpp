@@ -19,8 +19,10 @@ ReaderXMLController* store() { return ReaderXMLController::instance.get().get();
 
 }  // namespace
 
+SceneObject& FullScreen_IntersController::picture_object() { return picture ? *picture : object(); }
+
 void FullScreen_IntersController::on_enabled() {
-  hide_promotion_picture(object());  // no picture until one is loaded
+  hide_promotion_picture(picture_object());  // no picture until one is loaded
   const ReaderXMLController* s = store();
   if (s != nullptr && s->is_ParsingDone && s->checkAdIcon) {
     if (!closing_) HouseAdScreen::covering = true;
@@ -52,10 +54,11 @@ Routine FullScreen_IntersController::LoadSave_Icon_Routine() {
   const ReaderXMLController* s = store();
   Ref<FullScreen_IntersController> self_ref = self<FullScreen_IntersController>();
   return load_promotion_picture(PictureLoad{temp_addpackage, temp_iconurl,
-                                            s != nullptr ? s->fullinters_linkKey : std::string(), object().ref(),
-                                            [self_ref](bool shown) {
-                                              // The picture object hides; the close button stays.
-                                              if (!shown && self_ref) self_ref->object().set_active(false);
+                                            s != nullptr ? s->fullinters_linkKey : std::string(),
+                                            picture_object().ref(), [self_ref](bool shown) {
+                                              // The picture object hides; the close button and
+                                              // the back key stay.
+                                              if (!shown && self_ref) self_ref->picture_object().set_active(false);
                                             }});
 }
 

@@ -5,9 +5,11 @@
 // that app's store page when the picture is tapped, and removes its scene again when closed
 // (close button or back key), asking for the banner as it goes.
 //
-// Scene layout: the component's object carries the RawImage of the picture and the Button
-// bound to on_ClickAdButton; a close button on another object is bound to on_CloseButton (so
-// it still works when the picture object hides).
+// Scene layout: the picture object (`picture`) carries the RawImage of the picture and the
+// Button bound to on_ClickAdButton; a close button on another object is bound to
+// on_CloseButton. The component itself lives on an object that stays up (the card's canvas),
+// so the close button and the back key still work when a picture that failed hides its
+// object.
 
 #include <string>
 
@@ -20,6 +22,7 @@ class FullScreen_IntersController : public Component {
  public:
   std::string temp_addpackage;  // package of the app on the card
   std::string temp_iconurl;     // promotion entry of the app on the card
+  Ref<SceneObject> picture;     // the picture object; empty: this component's own object
 
   void icon_Controller();           // picks the entry and starts loading its picture
   Routine LoadSave_Icon_Routine();  // puts the picture on the card
@@ -35,6 +38,7 @@ class FullScreen_IntersController : public Component {
   void on_destroyed() override;  // the screen is free again, however the scene went
 
  private:
+  SceneObject& picture_object();
   bool closing_ = false;  // closed once: a second close in the same frame does nothing
 };
 

@@ -63,7 +63,16 @@ UiRect banner_rect(const BannerAd& banner) {
 UiRect ad_card_rect() { return {140, 60, 1000, 600}; }
 UiRect ad_close_rect() { return {1060, 580, 70, 70}; }
 
-bool AdOverlay::covering(const SimAdExchange& exchange) { return !exchange.screen().empty(); }
+bool AdOverlay::covering(const SimAdExchange& exchange) { return exchange.covers_app(); }
+
+bool AdOverlay::close_top(SimAdExchange& exchange, double real_time) {
+  const std::vector<ScreenAd> screen = exchange.screen();
+  if (screen.empty()) return false;
+  const ScreenAd& top = screen.back();
+  const bool watched = top.kind != AdKind::RewardedVideo ||
+                       real_time - top.shown_at >= countdown_length(exchange, top.network);
+  return exchange.close_top(watched);
+}
 
 void AdOverlay::draw(SimAdExchange& exchange, double real_time, int width, int height) {
   const ScreenScale scale{static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight};
@@ -106,11 +115,8 @@ void AdOverlay::draw(SimAdExchange& exchange, double real_time, int width, int h
 bool AdOverlay::click(SimAdExchange& exchange, double real_time, Vec2 point) {
   const std::vector<ScreenAd> screen = exchange.screen();
   if (screen.empty()) return false;
-  const ScreenAd& top = screen.back();
   if (ad_close_rect().contains(point)) {
-    const bool watched = top.kind != AdKind::RewardedVideo ||
-                         real_time - top.shown_at >= countdown_length(exchange, top.network);
-    exchange.close_top(watched);
+    close_top(exchange, real_time);
   } else if (ad_card_rect().contains(point)) {
     exchange.click_top();
   }

@@ -5,9 +5,10 @@
 // close button and, for a rewarded video, the countdown to the reward. Native ads are the
 // game's own widgets and are drawn with the UI.
 //
-// While a full-screen ad is on screen it takes every click: the close button closes the
-// top ad through the exchange (a rewarded video closed before its countdown ends counts as
-// skipped), anywhere else on the card is a click on the ad.
+// While a full-screen ad is on screen it takes every click and key: the close button (or
+// Escape, the phone's back key) closes the top ad through the exchange (a rewarded video
+// closed before its countdown ends counts as skipped), anywhere else on the card is a click
+// on the ad.
 
 #include <optional>
 
@@ -40,6 +41,8 @@ class AdOverlay {
   void draw(SimAdExchange& exchange, double real_time, int width, int height);
   // A click at a reference point. Returns whether the ads took it (a full-screen ad is up).
   bool click(SimAdExchange& exchange, double real_time, Vec2 reference_point);
+  // Closes the top full-screen ad as its close button does; false when none is up.
+  static bool close_top(SimAdExchange& exchange, double real_time);
   // Whether a full-screen ad is on screen (the game beneath takes no input then).
   static bool covering(const SimAdExchange& exchange);
 

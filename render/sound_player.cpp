@@ -142,7 +142,7 @@ void SoundPlayer::update(const AudioSystem& audio) {
     started.push_back(std::move(voice));
   }
   SDL_LockAudioDevice(device_);
-  paused_ = audio.paused();
+  paused_ = audio.silent();
   // A source's own play ends when it stops or plays again; one-shots run out by themselves.
   std::erase_if(voices_, [&](const Voice& voice) {
     AudioSource* source = voice.source.get();

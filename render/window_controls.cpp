@@ -59,6 +59,8 @@ bool WindowControls::poll(Runtime& runtime) {
 }
 
 void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
+  // A full-screen ad in front of the game takes every key, click and touch.
+  if (AdOverlay::covering(ad_exchange())) return handle_on_ad(event, runtime);
   FpsPlayer* player = live_player();
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -113,6 +115,19 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
   }
 }
 
+void WindowControls::handle_on_ad(const SDL_Event& event, Runtime& runtime) {
+  firing_ = false;
+  drag_ = Drag::None;
+  held_.reset();
+  look_dx_ = look_dy_ = 0;
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_ESCAPE) {
+    AdOverlay::close_top(ad_exchange(), runtime.real_time());
+  } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+    ads_->click(ad_exchange(), runtime.real_time(),
+                to_reference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
+  }
+}
+
 void WindowControls::click(Runtime& runtime, Vec2 window_point) {
   const Vec2 point = to_reference(window_point);
   SimAdExchange& exchange = ad_exchange();
@@ -133,6 +148,8 @@ void WindowControls::per_frame(Runtime&) {
   if (controls_on && !controls_were_on_) window_->set_pointer_captured(true);
   if (!controls_on) window_->set_pointer_captured(false);
   controls_were_on_ = controls_on;
+  // Behind an ad the game runs no frame: the player is left as it stood.
+  if (covered) return;
   if (player == nullptr) {
     look_dx_ = look_dy_ = 0;
     walking_ = false;

@@ -39,6 +39,8 @@ class WindowControls {
 
  private:
   void handle(const SDL_Event& event, Runtime& runtime);
+  // Every event while a full-screen ad is up: the card's buttons, and Escape closes it.
+  void handle_on_ad(const SDL_Event& event, Runtime& runtime);
   void click(Runtime& runtime, Vec2 window_point);
   void per_frame(Runtime& runtime);  // walking, held fire, the pointer capture
   Vec2 to_reference(Vec2 window_point) const;

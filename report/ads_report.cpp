@@ -63,8 +63,8 @@ nlohmann::json ads_section() {
     const auto moment = static_cast<AdMoment>(m);
     const MomentCounts& counts = tally.counts(moment);
     const int walked = counts.calls - counts.suppressed;
-    const auto none = counts.shows.find("none");
-    const int shown = walked - (none == counts.shows.end() ? 0 : none->second);
+    // A busy call (an ad was already up) showed nothing either.
+    const int shown = walked - counts.shows_of("none") - counts.shows_of(std::string(kShownBusy));
     moments[moment_name(moment)] = {{"calls", counts.calls},
                                     {"suppressed", counts.suppressed},
                                     {"shows", nlohmann::json(counts.shows)}};

@@ -16,7 +16,8 @@
 // The network counts are the simulated exchange's own books; a network lists the formats it
 // had any traffic in. The moment counts come from watching the placement entry points
 // (mediation/placement_watch.h): every call, the calls its switch suppressed, and for the
-// others what showed by keyword ("myinster" for the house card, "none" when nothing did).
+// others what showed by keyword ("myinster" for the house card, "none" when nothing did,
+// "busy" when an ad was already on screen and the walk did not start).
 
 #include <array>
 #include <map>
@@ -36,14 +37,18 @@ struct MomentCounts {
   int calls = 0;
   int suppressed = 0;
   int fallbacks = 0;                 // shows that came from the fallback rotation
-  std::map<std::string, int> shows;  // by keyword, "myinster" or "none"
+  std::map<std::string, int> shows;  // by keyword, "myinster", "none" or "busy"
+  int shows_of(const std::string& keyword) const {
+    const auto it = shows.find(keyword);
+    return it == shows.end() ? 0 : it->second;
+  }
 };
 
 // One call of a moment, in the order they came.
 struct MomentEvent {
   double real_time = 0;
   AdMoment moment = AdMoment::pause;
-  std::string shown;  // a keyword, "none" or "off" (suppressed)
+  std::string shown;  // a keyword, "none", "busy" (an ad was already up) or "off" (suppressed)
   bool fallback = false;
 };
 

@@ -15,6 +15,12 @@ void AudioSystem::advance(double real_time) {
   // The real time that passed while paused is skipped: a paused sound resumes where it stood.
   if (!paused_) clock_ += real_time - last_real_time_;
   last_real_time_ = real_time;
+  held_ = false;
+}
+
+void AudioSystem::hold(double real_time) {
+  last_real_time_ = real_time;
+  held_ = true;
 }
 
 AudioSystem& current_audio() {

@@ -35,6 +35,11 @@ class AudioSystem {
 
   // Called by the runtime once per frame with its real clock.
   void advance(double real_time);
+  // Called instead of advance() while another activity covers the app: the audio clock
+  // stands and nothing is heard, as if paused, without touching the game's own pause.
+  void hold(double real_time);
+  // Whether sound is silent now: paused by the game, or the app is covered.
+  bool silent() const { return paused_ || held_; }
 
   void record(AudioPlay play) { plays_.push_back(std::move(play)); }
   // Every play since the runtime started, oldest first.
@@ -44,6 +49,7 @@ class AudioSystem {
   double clock_ = 0;
   double last_real_time_ = 0;
   bool paused_ = false;
+  bool held_ = false;
   std::vector<AudioPlay> plays_;
 };
 

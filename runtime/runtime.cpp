@@ -146,6 +146,14 @@ void Runtime::post(std::function<void()> fn) {
 void Runtime::add_physics_step(std::function<void(bool)> fn) { physics_steps_.push_back(std::move(fn)); }
 void Runtime::add_motion_step(std::function<void()> fn) { motion_steps_.push_back(std::move(fn)); }
 
+void Runtime::add_cover(std::function<bool()> in_front, std::function<void()> meanwhile) {
+  covers_.push_back(Cover{std::move(in_front), std::move(meanwhile)});
+}
+
+bool Runtime::covered() const {
+  return std::any_of(covers_.begin(), covers_.end(), [](const Cover& cover) { return cover.in_front(); });
+}
+
 void Runtime::set_time_scale(float scale) {
   char text[32];
   if (!std::isfinite(scale)) {
@@ -172,6 +180,11 @@ Device& Runtime::device() {
 // One frame, in the fixed order every component relies on.
 void Runtime::step(double real_seconds) {
   CurrentScope scope(*this);
+  // The app behind another activity gets no frame, as on a phone.
+  if (covered()) {
+    step_behind_cover(real_seconds);
+    return;
+  }
   // (a) This frame's times, from the time scale as it stands now.
   begin_frame_times(real_seconds);
   input_.begin_frame();
@@ -194,14 +207,32 @@ void Runtime::step(double real_seconds) {
   world_->end_of_frame();
 }
 
-void Runtime::begin_frame_times(double real_seconds) {
+double Runtime::checked_step(double real_seconds) {
   if (!std::isfinite(real_seconds) || real_seconds < 0) {
     // An infinite step would make the clocks infinite for good: the frame counts as 0 s.
     char text[32];
     std::snprintf(text, sizeof text, "%g", real_seconds);
     log(std::string("step of ") + text + " s refused: the frame counts as 0 s");
-    real_seconds = 0;
+    return 0;
   }
+  return real_seconds;
+}
+
+void Runtime::step_behind_cover(double real_seconds) {
+  // Only the real clock goes on; no game time passes, so the next frame's times are its own.
+  clock_.real_time += checked_step(real_seconds);
+  unscaled_delta_time_ = 0;
+  delta_time_ = 0;
+  // Taps and keys of this step went to the activity in front.
+  input_.begin_frame();
+  audio_->hold(clock_.real_time);
+  for (std::size_t i = 0; i < covers_.size(); ++i) {
+    if (covers_[i].meanwhile) covers_[i].meanwhile();
+  }
+}
+
+void Runtime::begin_frame_times(double real_seconds) {
+  real_seconds = checked_step(real_seconds);
   unscaled_delta_time_ = static_cast<float>(std::min<double>(real_seconds, options_.max_step));
   // In double, and kept finite: a huge scale must not overflow the float frame time.
   delta_time_ = static_cast<float>(std::min<double>(double{unscaled_delta_time_} * time_scale_, FLT_MAX));
@@ -257,6 +288,7 @@ SettingsStore& settings() { return running().settings(); }
 Files& files() { return running().files(); }
 Web& web() { return running().web(); }
 Device& device() { return running().device(); }
+bool activity_in_front() { return running().covered(); }
 Input& input() { return running().input(); }
 
 float delta_time() { return running().delta_time(); }

@@ -88,6 +88,16 @@ class Runtime {
   // Adds a step run after on_frame and before the timed calls: navigation agents move, then
   // animators advance (and fire their timed events), by this frame's delta_time().
   void add_motion_step(std::function<void()> fn);
+  // Adds a cover: another activity that can stand in front of the app (on the simulated
+  // phone, a network's full-screen ad). A step that begins while `in_front` answers true
+  // runs no frame: the real clock moves on, game time and the frame count stand still,
+  // sounds are paused, input goes to the activity, and only `meanwhile` runs (what the
+  // activity does by itself, such as an ad that closes after its length). The first step
+  // after the last cover is gone is an ordinary frame; its queue phase hears, in order,
+  // whatever the backends finished in between.
+  void add_cover(std::function<bool()> in_front, std::function<void()> meanwhile = {});
+  // Whether a cover stands in front of the app now.
+  bool covered() const;
 
   // Time (see platform/time.h).
   float delta_time() const { return delta_time_; }
@@ -126,7 +136,9 @@ class Runtime {
   void* set_static_value(std::size_t index, std::shared_ptr<void> value);
 
  private:
+  double checked_step(double real_seconds);
   void begin_frame_times(double real_seconds);
+  void step_behind_cover(double real_seconds);
   void run_main_thread_queue();
   void run_physics_steps();
   void run_motion_steps();
@@ -158,6 +170,11 @@ class Runtime {
   std::vector<std::function<void()>> pollers_;
   std::vector<std::function<void(bool)>> physics_steps_;
   std::vector<std::function<void()>> motion_steps_;
+  struct Cover {
+    std::function<bool()> in_front;
+    std::function<void()> meanwhile;
+  };
+  std::vector<Cover> covers_;
   std::mutex queue_mutex_;
   std::vector<std::function<void()>> queue_;
 };

@@ -34,7 +34,10 @@ void build_house_card_scene() {
   auto card = make_widget_object(canvas, "FullScreenAd", {0, 0}, kCardSize);
   card->add_component<RawImage>();
   auto button = card->add_component<Button>();
-  auto controller = card->add_component<FullScreen_IntersController>();
+  // On the canvas, not on the picture: a picture that fails hides its object, and the back
+  // key must still close the card.
+  auto controller = canvas->add_component<FullScreen_IntersController>();
+  controller->picture = card;
   button->add_listener([controller] {
     if (controller) controller->on_ClickAdButton();
   });

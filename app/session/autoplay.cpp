@@ -5,6 +5,7 @@
 
 #include "app/session/session.h"
 #include "app/session/ui_probe.h"
+#include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
 #include "platform/fpskit.h"
 #include "platform/navigation.h"
@@ -86,6 +87,7 @@ void AutoPlayer::play_until(double until) {
 
 void AutoPlayer::tick() {
   const long frames = session_.runtime().frame_count();
+  const double started = session_.runtime().real_time();  // behind an ad only the real clock moves
   session_.runtime().make_current();
   if (!close_ad_when_due()) {
     session_.runtime().make_current();
@@ -100,7 +102,9 @@ void AutoPlayer::tick() {
       session_.run_seconds(kStep);
     }
   }
-  if (session_.runtime().frame_count() == frames) session_.run_frames(1);
+  if (session_.runtime().frame_count() == frames && session_.runtime().real_time() == started) {
+    session_.run_frames(1);
+  }
 }
 
 bool AutoPlayer::tap_if_live(const std::string& name) {
@@ -112,9 +116,19 @@ bool AutoPlayer::tap_if_live(const std::string& name) {
 
 bool AutoPlayer::close_ad_when_due() {
   const std::vector<ScreenAd> screen = ad_exchange().screen();
-  if (screen.empty()) return false;
+  const double now = session_.runtime().real_time();
+  double shown_at = 0;
+  if (!screen.empty()) {
+    shown_at = screen.back().shown_at;
+  } else if (is_scene_loaded(MainAdsManagerController::kHouseAdScene)) {
+    if (house_card_since_ < 0) house_card_since_ = now;
+    shown_at = house_card_since_;
+  } else {
+    house_card_since_ = -1;
+    return false;
+  }
   // A person looks at an ad for a moment before closing it.
-  if (session_.runtime().real_time() - screen.back().shown_at < kAdSeconds) {
+  if (now - shown_at < kAdSeconds) {
     session_.run_seconds(kStep);
     return true;
   }

@@ -56,12 +56,14 @@ class AutoPlayer {
   bool done() const { return setup_.runs > 0 && runs_finished_ >= setup_.runs; }
   int runs_finished() const { return runs_finished_; }
 
-  static constexpr double kAdSeconds = 3;       // an ad is closed this long after it appears
+  static constexpr double kAdSeconds = 3;       // an ad (or the house card) is closed this long after it appears
   static constexpr double kPauseEvery = 45;     // real seconds of play between pauses
   static constexpr double kRunLimit = 150;      // real seconds before a run is given up
 
  private:
   bool tap_if_live(const std::string& name);
+  // A full-screen ad or the house card is up: waits, then closes it (the card through its
+  // back key, never by tapping its picture). False when neither is up.
   bool close_ad_when_due();
   void in_menu();
   void in_gameplay();
@@ -79,6 +81,7 @@ class AutoPlayer {
   Vec3 last_position_{};
   double last_moved_ = 0;     // real clock when the player last got anywhere
   int unstick_turns_ = 0;
+  double house_card_since_ = -1;  // real clock when the house card was first seen up
 };
 
 // Adds "autoplay on|off" to `table`: from "on" until "off", the script's waits are played

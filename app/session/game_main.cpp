@@ -77,7 +77,7 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   setup.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
   std::error_code ec;
   if (!std::filesystem::is_directory(setup.assets_dir, ec)) {
-    return fail(err, "no streaming assets folder at " + setup.assets_dir);
+    return fail(err, "streaming assets folder " + setup.assets_dir + " does not exist");
   }
 
   std::unique_ptr<FreshFolder> fresh;

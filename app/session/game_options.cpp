@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -37,7 +38,16 @@ const std::map<std::string, Setter>& valued_options() {
       {"log", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::log_file, o, v, "log"); }},
       {"report", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::report_file, o, v, "report"); }},
       {"scene", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::scene, o, v, "scene"); }},
-      {"assets", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::assets_dir, o, v, "assets"); }},
+      {"assets",
+       [](GameOptions& o, const std::string& v) -> Status {
+         if (Status set = set_text(&GameOptions::assets_dir, o, v, "assets"); !set) return set;
+         // Made absolute now: the configuration reads its shipped document through a file://
+         // address, which a relative path does not make.
+         std::error_code ec;
+         const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+         if (!ec) o.assets_dir = absolute.lexically_normal().string();
+         return ok_status();
+       }},
       {"seed",
        [](GameOptions& o, const std::string& v) -> Status {
          auto seed = parse_number<std::uint64_t>(v);

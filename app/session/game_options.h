@@ -24,7 +24,7 @@ struct GameOptions {
   double max_seconds = 600;     // of the runtime's real clock; then the run ends as if quit
   bool max_seconds_given = false;  // --max-seconds was on the command line (a window has no limit otherwise)
   std::string scene;            // empty: the scene at build index 0
-  std::string assets_dir;       // empty: the build's StreamingAssets folder
+  std::string assets_dir;       // absolute; empty: the build's StreamingAssets folder
   // The phone's connection at start. Offline by default: the configuration chain reads only
   // the shipped document, so a run never depends on whatever listens at the addresses the
   // documents name. A script's "connectivity" command changes it later.

@@ -5,6 +5,7 @@
 #include "app/session/ui_probe.h"
 #include "runtime/ui_system.h"
 #include "runtime/world.h"
+#include "sim/ads/ad_exchange.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scenes.h"
@@ -15,6 +16,10 @@ namespace {
 // How long one frame may wait for the network to answer before the run goes on without
 // lockstep (a request still in flight then finishes in some later frame, as on a phone).
 constexpr std::chrono::seconds kWebLockstepLimit{60};
+
+// What the script's input does while a full-screen ad stands in front of the game.
+constexpr const char* kTapOnAd = "tap on the ad";
+constexpr const char* kAdTakesInput = "the ad takes the input";
 
 // Real-clock comparisons: the clock is a sum of 1/60 steps, so allow for rounding.
 constexpr double kClockSlack = 1e-9;
@@ -77,6 +82,12 @@ void Session::drain_log() { log_.drain(runtime_->log_capture(), runtime_->real_t
 void Session::finish_web_requests() {
   CurlWeb& web = *web_;
   if (web.in_flight() == 0) return;
+  // A window's frames never wait for the network, as a phone's do not: its transfers move
+  // on once a frame and finish when they finish.
+  if (driver_) {
+    web.poll();
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + kWebLockstepLimit;
   while (web.in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {
     web.poll();
@@ -142,9 +153,17 @@ void Session::run_seconds(double seconds) {
   while (!ended() && runtime_->real_time() < until - kClockSlack) step();
 }
 
+bool Session::ad_takes(const char* what) {
+  if (!runtime_->covered()) return false;
+  log(std::string("script: ") + what);
+  drain_log();
+  return true;
+}
+
 void Session::tap_button(const std::string& name) {
   if (ended()) return;
   runtime_->make_current();
+  if (ad_takes(kTapOnAd)) return step();
   std::optional<ScreenPoint> centre = live_button_centre(name);
   if (!centre) {
     log("script: no button " + name);
@@ -157,7 +176,13 @@ void Session::tap_button(const std::string& name) {
 
 void Session::press_back() {
   if (ended()) return;
-  runtime_->input().press_back();
+  runtime_->make_current();
+  if (runtime_->covered()) {
+    // The phone's back key closes the ad in front (a video is skipped), not the game's page.
+    ad_exchange().close_top(false);
+  } else {
+    runtime_->input().press_back();
+  }
   step();
 }
 
@@ -220,6 +245,8 @@ Ref<SceneObject> Session::nearest_named(const std::string& name, Vec3 from) {
 
 void Session::move_player(float forward, float right, double seconds) {
   if (ended()) return;
+  runtime_->make_current();
+  if (ad_takes(kAdTakesInput)) return run_seconds(seconds);
   FpsPlayer* kit = player();
   if (kit == nullptr) return;
   if (!kit->move(forward, right, static_cast<float>(seconds))) {
@@ -231,11 +258,15 @@ void Session::move_player(float forward, float right, double seconds) {
 
 void Session::turn_player(float yaw, float pitch) {
   if (ended()) return;
+  runtime_->make_current();
+  if (ad_takes(kAdTakesInput)) return;
   if (FpsPlayer* kit = player()) kit->turn(yaw, pitch);
 }
 
 void Session::aim_at(const std::string& name) {
   if (ended()) return;
+  runtime_->make_current();
+  if (ad_takes(kAdTakesInput)) return;
   FpsPlayer* kit = player();
   if (kit == nullptr) return;
   if (Ref<SceneObject> target = nearest_named(name, kit->eye())) kit->aim_at(aim_point(*target));
@@ -243,6 +274,8 @@ void Session::aim_at(const std::string& name) {
 
 void Session::fire() {
   if (ended()) return;
+  runtime_->make_current();
+  if (ad_takes(kAdTakesInput)) return step();
   FpsPlayer* kit = player();
   if (kit == nullptr) return;
   Ref<FpsWeapon> weapon = kit->object().get_component<FpsWeapon>();
@@ -256,6 +289,7 @@ void Session::fire() {
 void Session::tap_object(const std::string& name) {
   if (ended()) return;
   runtime_->make_current();
+  if (ad_takes(kTapOnAd)) return step();
   Ref<Camera> camera = scene_camera();
   const Vec3 from = camera ? camera->transform().position() : Vec3{};
   Ref<SceneObject> target = nearest_named(name, from);
@@ -283,9 +317,10 @@ void Session::screenshot(const std::string& path) {
 void Session::click(float x, float y) {
   if (ended()) return;
   if (driver_) {
-    driver_->push_click(x, y);
+    driver_->push_click(x, y);  // the window hands it to an ad that is up
   } else {
     runtime_->make_current();
+    if (ad_takes(kTapOnAd)) return step();
     runtime_->input().tap(runtime_->ui().to_pixels(Vec2{x, y}));
   }
   step();

@@ -3,10 +3,16 @@
 // 1/60 s at a time as fast as the machine allows, driven by a script, writing the session
 // log and, at the end, the session report.
 //
+// A network's full-screen ad stands in front of the game as on a phone: while one is up the
+// runtime runs no frame, and the script's input reaches the ad: `tap`, `tap-object` and a
+// headless `click` log "script: tap on the ad" and press nothing, `back` closes the ad, the
+// player's commands log "script: the ad takes the input" (their frames still run).
+//
 // Determinism: every log line is stamped with the runtime's clock, never the wall clock,
 // and web requests are finished in lockstep with the frames (each one started in a frame
 // is complete before the next frame begins), so the same seed, script and data folder give
-// the same log whatever the machine's speed.
+// the same log whatever the machine's speed. A window's frames never wait for the network,
+// as a phone's do not: there the transfers move on once a frame.
 
 #include <chrono>
 #include <functional>
@@ -117,6 +123,8 @@ class Session final : public SessionControl, public ReportSubject {
 
  private:
   void step();                  // one frame, then the end checks
+  // Logs "script: <what>" and answers true when a full-screen ad takes the input.
+  bool ad_takes(const char* what);
   void finish_web_requests();   // lockstep web: see the header comment
   void drain_log();
   void record_load(const std::string& name, int index);

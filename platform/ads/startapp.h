@@ -37,8 +37,9 @@ enum class AdMode { Automatic = 1, Rewarded = 4 };
 // Asks for an ad of `mode`; returns at once. The listener (may be empty) hears the outcome.
 // A received ad replaces the one of the same mode that was held.
 void load_ad(AdMode mode, std::shared_ptr<AdEventListener> listener = nullptr);
-// Shows the held Automatic ad, or else the held Rewarded one. False (and no listener call)
-// when neither is ready: never loaded, already shown, or expired.
+// Shows the held Automatic ad (an interstitial; a held Rewarded ad is never shown in its
+// place). False (and no listener call) when it is not ready: never loaded, already shown,
+// or expired.
 bool show_ad(std::shared_ptr<AdDisplayListener> listener);
 
 // Banner kinds and places; the values are the SDK's own.

@@ -180,11 +180,13 @@ bool SimAdExchange::show(AdId ad, std::weak_ptr<AdEventSink> sink) {
   if (!is_valid(ad)) return false;
   const HeldAd held = held_.at(ad);
   held_.erase(ad);
+  const bool first = screen_.empty();
   screen_.push_back(ScreenEntry{ScreenAd{ad, held.network, held.placement_id, held.kind, now()}, sink, held.format});
   shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
   ++book_of(held.network, held.format).shows;
   log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
       " on screen: " + held.placement_id);
+  if (first) log("device: app paused");
   queue(EventKind::Displayed, std::move(sink), now());
   return true;
 }
@@ -251,20 +253,26 @@ bool SimAdExchange::click_top() {
 
 bool SimAdExchange::fail_top(std::string error) {
   if (screen_.empty()) return false;
-  ScreenEntry entry = std::move(screen_.back());
-  screen_.pop_back();
+  ScreenEntry entry = take_off_screen(screen_.size() - 1);
   log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
       " broke off: " + entry.ad.placement_id);
+  if (screen_.empty()) log("device: app resumed");
   queue(EventKind::ShowFailed, std::move(entry.sink), now()).error = std::move(error);
   return true;
 }
 
-void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
+SimAdExchange::ScreenEntry SimAdExchange::take_off_screen(std::size_t index) {
   ScreenEntry entry = std::move(screen_[index]);
   screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(index));
+  return entry;
+}
+
+void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
+  ScreenEntry entry = take_off_screen(index);
   if (watched_to_end && entry.ad.kind == AdKind::RewardedVideo) ++book_of(entry.ad.network, entry.format).rewards;
   log(std::string("[sim] ") + network_key(entry.ad.network) + " " + kind_name(entry.ad.kind) +
       " closed: " + entry.ad.placement_id);
+  if (screen_.empty()) log("device: app resumed");
   queue(EventKind::Closed, std::move(entry.sink), now()).watched = watched_to_end;
 }
 
@@ -279,15 +287,20 @@ SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<
   return event;
 }
 
+void SimAdExchange::close_finished_ads() {
+  const double time = now();
+  for (std::size_t i = screen_.size(); i-- > 0;) {
+    const double duration = state(screen_[i].ad.network).settings.ad_duration;
+    if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true);
+  }
+}
+
 void SimAdExchange::poll() {
   const double time = now();
 
   // Ads whose duration is over close themselves, watched to the end; their sinks hear it in
   // this very pass, as if the SDK had reported it between frames.
-  for (std::size_t i = screen_.size(); i-- > 0;) {
-    const double duration = state(screen_[i].ad.network).settings.ad_duration;
-    if (duration > 0 && time >= screen_[i].ad.shown_at + duration) close_entry(i, true);
-  }
+  close_finished_ads();
   std::vector<std::pair<AdId, std::weak_ptr<AdEventSink>>> expired;
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->second.expires_at >= 0 && time >= it->second.expires_at) {
@@ -366,6 +379,15 @@ SimAdExchange& ad_exchange() {
     runtime->add_poller([weak = std::weak_ptr<SimAdExchange>(made)] {
       if (auto live = weak.lock()) live->poll();
     });
+    // The screen's full-screen ads stand in front of the app.
+    runtime->add_cover(
+        [weak = std::weak_ptr<SimAdExchange>(made)] {
+          auto live = weak.lock();
+          return live != nullptr && live->covers_app();
+        },
+        [weak = std::weak_ptr<SimAdExchange>(made)] {
+          if (auto live = weak.lock()) live->close_finished_ads();
+        });
   }
   return *made;
 }

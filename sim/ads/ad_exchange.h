@@ -11,6 +11,10 @@
 // test or the autoplayer closes (close_top()), or that closes itself after the network's ad
 // duration; tapping is click_top(). Nothing persists between runs.
 //
+// A full-screen ad is an activity in front of the app: while the screen holds one the
+// runtime runs no frame (Runtime::add_cover), and the log says "device: app paused" when the
+// first one goes up and "device: app resumed" when the last one goes.
+//
 // For SDKs that report more than a load and a close: a filled ad that expires unshown is
 // reported to the sink of its request (ad_expired), in the first poll at or after its expiry;
 // a shown ad can break off while playing (fail_top(), as a test or the autoplayer decides),
@@ -221,6 +225,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   const FormatBook& book(AdNetwork network, AdFormat format) const;
   // Full-screen ads on screen, bottom first: back() is the one the user sees.
   std::vector<ScreenAd> screen() const;
+  // Whether a full-screen ad is on screen: the app behind it gets no frame.
+  bool covers_app() const { return !screen_.empty(); }
   const std::vector<BannerAd>& banners() const { return banners_; }
   // Closes the ad on top; its sink hears closed in the next frame. False when the screen is
   // empty. `watched_to_end` false is a user skipping a video (no reward).
@@ -234,6 +240,10 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Delivers what is due. Registered as a poller of the runtime: runs at the start of every
   // frame, before the main-thread queue.
   void poll();
+  // Full-screen ads whose duration is over close themselves (watched to the end); their
+  // sinks hear it in the next poll. Run by poll(), and by the runtime in the steps in which
+  // the screen covers the app (see Runtime::add_cover): the app gets no frame then.
+  void close_finished_ads();
 
  private:
   enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed, ShowFailed };
@@ -272,6 +282,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   FormatBook& book_of(AdNetwork network, AdFormat format);
   PendingEvent& queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due);
   void close_entry(std::size_t index, bool watched_to_end);
+  // Takes an entry off the screen; the app resumes when the last one goes.
+  ScreenEntry take_off_screen(std::size_t index);
 
   Runtime* runtime_;  // the runtime this exchange belongs to; it outlives the exchange
   std::vector<NetworkState> networks_;

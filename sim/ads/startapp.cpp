@@ -166,20 +166,17 @@ void load_ad(AdMode mode, std::shared_ptr<AdEventListener> listener) {
 bool show_ad(std::shared_ptr<AdDisplayListener> listener) {
   Sdk& s = sdk();
   SimAdExchange& ex = ad_exchange();
-  for (AdMode mode : {AdMode::Automatic, AdMode::Rewarded}) {
-    AdId& slot = s.held(mode);
-    if (!ex.is_valid(slot)) continue;
-    note(SdkWhat::show, format_of(mode));
-    auto bridge = std::make_shared<DisplayBridge>();
-    bridge->listener = listener;
-    bridge->format = format_of(mode);
-    s.displays.push_back(bridge);
-    ex.show(slot, bridge);
-    slot = 0;
-    return true;
-  }
-  note(SdkWhat::show, SdkFormat::interstitial);  // nothing held: the call shows nothing
-  return false;
+  // Only an interstitial it holds: a held rewarded video never stands in for one.
+  AdId& slot = s.held(AdMode::Automatic);
+  note(SdkWhat::show, SdkFormat::interstitial);
+  if (!ex.is_valid(slot)) return false;  // nothing held: the call shows nothing
+  auto bridge = std::make_shared<DisplayBridge>();
+  bridge->listener = listener;
+  bridge->format = SdkFormat::interstitial;
+  s.displays.push_back(bridge);
+  ex.show(slot, bridge);
+  slot = 0;
+  return true;
 }
 
 void add_banner(BannerType type, BannerPosition position) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ class AdapterTest : public ::testing::Test {
     manager = create_object("manager")->add_component<MainAdsManagerController>();
     MainAdsManagerController::videocomplete->subscribe([this](const void*, const RewardEventArgs&) { ++rewards; });
     rt.step();  // the controller registers itself at start
+  }
+
+  // Runs `fn` in the queue phase of one frame and the rest of that frame: how a moment and
+  // the scene load after it meet (no frame runs once a full-screen ad is up, so a destroy
+  // asked for behind the ad would wait for its close).
+  void in_one_frame(std::function<void()> fn) {
+    rt->post(std::move(fn));
+    rt.step();
   }
 
   // The ads object, without starting it: the test adds the adapters it needs.

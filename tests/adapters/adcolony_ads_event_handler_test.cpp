@@ -186,14 +186,13 @@ TEST_F(AdColonyAdapterTest, EventsOfAReplacedAdLeaveTheNewerAdsFlagAlone) {
   rt.step();
   const adcolony::Ad first = adc->_ad;
 
-  // Replaced while on screen: it stays until it closes, and its close is not the zone's.
+  // Replaced while on screen: it stays until it closes, and its close is not the zone's. The
+  // frame after the close hears the new load, then the old ad's display and close.
   adc->PlayAd();
   adc->RequestAd();
-  rt.step();
-  ASSERT_NE(adc->_ad, first);
-  EXPECT_TRUE(adc->is_Available_interst);
   ad_exchange().close_top();
   rt.step();
+  ASSERT_NE(adc->_ad, first);
   EXPECT_TRUE(adc->is_Available_interst);
 
   // A late failure of an older request: the held ad can still show, so the zone stays ready.
@@ -235,12 +234,12 @@ TEST_F(AdColonyAdapterTest, AReplacedAdIsLetGoAtOnceUnlessItIsOnScreen) {
 TEST_F(AdColonyAdapterTest, EventsArrivingAfterTheAdapterIsDestroyedReachNothing) {
   start();
   rt.step();
-  adc->Play_VideoAd();
-  rt.step();
   ad_exchange().network_settings(AdNetwork::AdColony).latency = 0.5;
-  adc->RequestAd();
-  destroy(ads_object());
-  rt.step();
+  in_one_frame([&] {
+    adc->Play_VideoAd();
+    adc->RequestAd();
+    destroy(ads_object());
+  });
   EXPECT_FALSE(adc);
   ad_exchange().close_top(true);
   rt.advance(1);

@@ -128,10 +128,11 @@ TEST_F(AppLovinAdapterTest, ShowingTheBannerTwiceLeavesOneBannerAtTheTop) {
 TEST_F(AppLovinAdapterTest, TextsDueAfterTheAdapterIsGoneReachNothing) {
   Ref<AdsApplovinEventHandler> applovin = start();
   rt.step();
-  applovin->ShowRewardedInterstitial();
-  rt.step();
-  destroy(ads_object());
-  rt.step();
+  in_one_frame([&] {
+    applovin->ShowRewardedInterstitial();
+    destroy(ads_object());
+  });
+  EXPECT_FALSE(applovin);
   ad_exchange().close_top(true);
   rt.advance(1);
   EXPECT_EQ(rewards, 0);

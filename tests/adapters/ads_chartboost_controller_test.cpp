@@ -100,10 +100,10 @@ TEST_F(ChartboostAdapterTest, OnceDisabledItHearsNoCompletionAndAnEnableDoesNotS
 TEST_F(ChartboostAdapterTest, ACompletionArrivingAfterTheAdapterIsDestroyedReachesNothing) {
   start();
   rt.step();
-  cb->show_rewardedvideo();
-  rt.step();
-  destroy(ads_object());
-  rt.step();
+  in_one_frame([&] {
+    cb->show_rewardedvideo();
+    destroy(ads_object());
+  });
   EXPECT_FALSE(cb);
   ad_exchange().close_top(true);
   rt.step();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,14 +121,15 @@ TEST_F(FbEventHandlerTest, ShowingPutsTheAdOnScreenAndLoadsTheNextAtOnce) {
   ASSERT_EQ(ad_exchange().screen().size(), 1u);
   EXPECT_EQ(ad_exchange().screen()[0].network, AdNetwork::AudienceNetwork);
 
-  // The shown ad was replaced by the new load, but its own events still arrive.
+  // The shown ad was replaced by the new load, but its own events still arrive, in the first
+  // frame after it closed.
   rt.step();
-  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 1);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 0);  // behind the ad
   ad_exchange().click_top();
-  rt.step();
-  EXPECT_EQ(rt.log().count("Interstitial ad fb clicked."), 1);
   ad_exchange().close_top();
   rt.step();
+  EXPECT_EQ(rt.log().count("Interstitial ad fb logged impression."), 1);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb clicked."), 1);
   EXPECT_TRUE(ad_exchange().screen().empty());
   EXPECT_TRUE(fb->is_Available_Interest);  // the next one
 }
@@ -165,11 +167,98 @@ TEST_F(FbEventHandlerTest, TheWalkShowsWhenReadyAndLoadsWhenNot) {
   EXPECT_FALSE(rt.log().contains("Mediation: no fb adapter, not ready"));
   ad_exchange().close_top();
 
-  // Not ready (its load in flight): the walk asks for another load and goes on.
+  // Not ready, its load for the same id in flight: the walk keeps that request and goes on.
   const std::size_t before = interstitial_ids().size();
   EXPECT_FALSE(manager->show_AD_NetworkInster("fb"));
-  EXPECT_EQ(interstitial_ids().size(), before + 1);
+  EXPECT_EQ(interstitial_ids().size(), before);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb still loading, request kept"), 1);
   EXPECT_EQ(ad_exchange().screen().size(), 0u);
+  rt.step();
+  EXPECT_TRUE(fb->is_Available_Interest);  // the kept request filled
+
+  // Not ready and nothing under way (it failed): the walk asks again.
+  fail_ids({"fb-inter-1", "fb-inter-2", "fb-inter-3"});
+  fb->ShowInterstitial();
+  ad_exchange().close_top();
+  rt.step(4);
+  ASSERT_FALSE(fb->is_Available_Interest);
+  const std::size_t failed = interstitial_ids().size();
+  EXPECT_FALSE(manager->show_AD_NetworkInster("fb"));
+  EXPECT_EQ(interstitial_ids().size(), failed + 1);
+}
+
+// A network slower than the gap between walks: each walk finds the load under way and keeps
+// it, so the request made at the first walk fills and the third walk shows it.
+TEST_F(FbEventHandlerTest, WalksWithinOneLatencyKeepTheRequestAndTheThirdShows) {
+  ad_exchange().network_settings(AdNetwork::AudienceNetwork).latency = 61;
+  ReaderXMLController::add_adorderHandler(0, "fb");
+  add_adapter();
+  rt.step();  // start: the first load
+  ASSERT_EQ(interstitial_ids().size(), 1u);
+  manager->show_AD_Inster_NOW(0);
+  rt.advance(60);
+  manager->show_AD_Inster_NOW(0);
+  EXPECT_EQ(interstitial_ids().size(), 1u);
+  EXPECT_EQ(rt.log().count("Interstitial ad fb still loading, request kept"), 2);
+  EXPECT_TRUE(ad_exchange().screen().empty());
+  rt.advance(60);
+  manager->show_AD_Inster_NOW(0);
+  ASSERT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(ad_exchange().screen()[0].network, AdNetwork::AudienceNetwork);
+}
+
+// An empty tier id is never requested: that tier counts as failed at once with one line, and
+// once every tier has failed, loads stay on the last tier that has an id.
+TEST_F(FbEventHandlerTest, AnEmptyTierIdCountsAsFailedWithoutARequest) {
+  struct Case {
+    const char* name;
+    Ids tiers;    // the three ids in the store
+    Ids failing;  // ids the network fails
+    Ids asked;    // requests from the start's chain
+    Ids lines;    // tiers logged as empty
+    Ids locked;   // the request of a load after the chain, if any
+  };
+  const std::string empty = "Interstitial ad fb has no placement id, counted as failed: tier ";
+  const std::vector<Case> cases = {
+      {"second empty",
+       {"fb-inter-1", "", "fb-inter-3"},
+       {"fb-inter-1"},
+       {"fb-inter-1", "fb-inter-3"},
+       {"2"},
+       {"fb-inter-1"}},
+      {"all empty", {"", "", ""}, {}, {}, {"1", "2", "3"}, {}},
+      {"third empty, the others fail",
+       {"fb-inter-1", "fb-inter-2", ""},
+       {"fb-inter-1", "fb-inter-2", "fb-inter-2"},
+       {"fb-inter-1", "fb-inter-2"},
+       {"3"},
+       {"fb-inter-2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->FB_InterId = c.tiers[0];
+    store->FB_2InterId = c.tiers[1];
+    store->FB_3InterId = c.tiers[2];
+    Ref<SceneObject> object = create_object("AdsCaller");
+    fail_ids(c.failing);
+    const std::size_t before = interstitial_ids().size();
+    rt.log().clear();
+    fb = object->add_component<FBEventHandler>();
+    rt.step(8);
+    Ids all = interstitial_ids();
+    EXPECT_EQ(Ids(all.begin() + static_cast<long>(before), all.end()), c.asked);
+    for (const char* tier : {"1", "2", "3"}) {
+      const bool expected = std::find(c.lines.begin(), c.lines.end(), tier) != c.lines.end();
+      EXPECT_EQ(rt.log().count(empty + tier), expected ? 1 : 0) << tier;
+    }
+    const std::size_t chained = interstitial_ids().size();
+    fb->LoadInterstitial();
+    rt.step(2);
+    all = interstitial_ids();
+    EXPECT_EQ(Ids(all.begin() + static_cast<long>(chained), all.end()), c.locked);
+    destroy(object);
+    rt.step(2);
+  }
 }
 
 // A load superseded by a newer one is disposed; its failure, due later than the newer
@@ -233,9 +322,10 @@ TEST_F(FbEventHandlerTest, EventsAfterTheAdapterIsDestroyedReachNothing) {
 TEST_F(FbEventHandlerTest, AnAdOnScreenWhenTheAdapterGoesReportsNothingMore) {
   add_adapter();
   rt.step(2);
-  fb->ShowInterstitial();
-  destroy(ads_object());
-  rt.step();  // impression due, and the adapter goes at the end of this frame
+  in_one_frame([&] {
+    fb->ShowInterstitial();
+    destroy(ads_object());  // the adapter goes at the end of the frame of the show
+  });
   rt.log().clear();
   ad_exchange().click_top();
   ad_exchange().close_top();
@@ -272,10 +362,9 @@ TEST_F(FbEventHandlerTest, TheRewardedVideoUsesTheStoredIdAndRewardsNothing) {
   fb->ShowRewardedVideo();
   EXPECT_FALSE(fb->is_Available_RewardVideo);
   EXPECT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 3);  // the next one at once
-  rt.step();
-  EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
   ad_exchange().close_top(true);  // watched to the end
   rt.step(2);
+  EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
   EXPECT_EQ(rewards, 0);
   EXPECT_FALSE(rt.log().contains("Manager Controller Give Reward."));
 }

@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"loading screen", 1, NAd_Placement::Loading, &ReaderXMLController::checkNative, "loading-1"},
         SwitchCase{"success screen", 1, NAd_Placement::Success, nullptr, "success-1"},
         SwitchCase{"fail screen, switched", 1, NAd_Placement::Fail, &ReaderXMLController::checkNative_Fail, nullptr},
-        SwitchCase{"a placement outside the table asks with an empty id", 1, static_cast<NAd_Placement>(9),
-                   &ReaderXMLController::checkNative, ""}));
+        SwitchCase{"a placement outside the table has no switch and no id: it falls back", 1,
+                   static_cast<NAd_Placement>(9), &ReaderXMLController::checkNative, nullptr}));
 
-// The out-of-table case above asks once with "" (the request itself is what the empty id is).
+// The out-of-table case above has only empty ids: each tier counts as failed unasked.
 TEST_F(NativePanelTest, APlacementOutsideTheTableHasNoIds) {
   auto panel = make_panel(static_cast<NAd_Placement>(9));
   EXPECT_EQ(panel->get_fbid(), "");
@@ -135,9 +135,6 @@ TEST_F(NativePanelTest, ReEnablingStartsAgainAtTheFirstTier) {
 TEST_F(NativePanelTest, TheMediaShowsThePartsWithTheAdsTexts) {
   native_ad_settings().media_delay = 0.5;
   native_ad_settings().creatives.push_back({"Tank Wars", "2M players", "Roll out.", "Sponsored", "Play Now"});
-  load_rectangle();
-  admob->show_admob_mediumrectangle();
-  ASSERT_TRUE(rectangle_visible());
   auto panel = make_panel(NAd_Placement::Success);
   panel->object().set_active(true);
   rt.step();  // loaded: the texts are in, the parts still hidden
@@ -149,14 +146,12 @@ TEST_F(NativePanelTest, TheMediaShowsThePartsWithTheAdsTexts) {
   EXPECT_TRUE(panel->adChoices->is_bound());
   EXPECT_TRUE(parts_hidden(*panel));
   EXPECT_FALSE(panel->dispose_check);
-  EXPECT_TRUE(rectangle_visible());
 
   rt.advance(0.6);
   EXPECT_EQ(log_count("Native ad media downloaded"), 1);
   EXPECT_TRUE(parts_shown(*panel));
   EXPECT_EQ(background(*panel), kFaint);
   EXPECT_TRUE(panel->dispose_check);
-  EXPECT_FALSE(rectangle_visible());  // a shown native ad hides the rectangle
   EXPECT_EQ(panel->mediaView->get_component<audience_network::MediaView>()->texture, panel->nativeAd->cover());
   EXPECT_NE(panel->iconImage->get_component<audience_network::AdIconView>()->texture, nullptr);
   EXPECT_EQ(log_count("impressionlog"), 1);
@@ -194,19 +189,16 @@ TEST_F(NativePanelTest, TapsOnTheMediaIconAndButtonAreClicksOnTheAd) {
 
 // --- disposal
 
-TEST_F(NativePanelTest, DisablingDisposesAShownAdAndHidesTheRectangle) {
-  load_rectangle();
+TEST_F(NativePanelTest, DisablingDisposesAShownAd) {
   auto panel = make_panel(NAd_Placement::Pause);
   panel->object().set_active(true);
   rt.step(3);
   ASSERT_TRUE(panel->dispose_check);
-  admob->show_admob_mediumrectangle();
   panel->object().set_active(false);
   EXPECT_FALSE(panel->check_isActive);
   EXPECT_FALSE(panel->dispose_check);
   EXPECT_TRUE(panel->nativeAd->is_disposed());
   EXPECT_EQ(log_count("sdk fb destroy native pause-1"), 1);
-  EXPECT_FALSE(rectangle_visible());
   EXPECT_FALSE(panel->adChoices->is_bound());
 
   // The next enable hides the parts and replaces the disposed ad without disposing it again.
@@ -233,19 +225,58 @@ TEST_F(NativePanelTest, MediaAfterTheDisableStillShowsAndTheImpressionThenDispos
   EXPECT_TRUE(panel->nativeAd->is_disposed());
 }
 
-TEST_F(NativePanelTest, DestroyingThePanelDisposesAShownAdAndHidesTheRectangle) {
-  load_rectangle();
+TEST_F(NativePanelTest, DestroyingThePanelDisposesAShownAd) {
   auto panel = make_panel(NAd_Placement::Exit);
   panel->object().set_active(true);
   rt.step(3);
-  admob->show_admob_mediumrectangle();
   destroy(panel->object().ref());
   rt.step();
   EXPECT_FALSE(panel);
   EXPECT_EQ(log_count("NativeAdTest was destroyed!"), 1);
   EXPECT_EQ(log_count("sdk fb destroy native exit-1"), 1);
+}
+
+// --- the shared rectangle: only the panel that put it up takes it down
+
+struct RectangleOwnerCase {
+  const char* what;
+  bool owner_goes_by_destroy;  // else it is disabled
+};
+
+class NativePanelRectangleTest : public NativePanelTest,
+                                 public ::testing::WithParamInterface<RectangleOwnerCase> {};
+
+TEST_P(NativePanelRectangleTest, APanelThatGoesLeavesAnotherPanelsRectangleUp) {
+  // The exit dialog: its panel falls back to the rectangle in the frame the menu's own panel
+  // (showing a native ad) goes under the dialog.
+  load_rectangle();
+  auto menu_panel = make_panel(NAd_Placement::Pause);
+  menu_panel->object().set_active(true);
+  rt.step(3);
+  ASSERT_TRUE(menu_panel->dispose_check);
+  store->checkNative_Exit = true;
+  auto exit_panel = make_panel(NAd_Placement::Exit);
+  exit_panel->object().set_active(true);
+  menu_panel->object().set_active(false);
+  rt.step();
+  EXPECT_TRUE(rectangle_visible());
+  menu_panel->object().set_active(true);  // the menu's panel back, and its media in
+  rt.step(3);
+  ASSERT_TRUE(parts_shown(*menu_panel));
+  EXPECT_TRUE(rectangle_visible());
+
+  if (GetParam().owner_goes_by_destroy) {
+    destroy(exit_panel->object().ref());
+    rt.step();
+  } else {
+    exit_panel->object().set_active(false);
+  }
   EXPECT_FALSE(rectangle_visible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Owner, NativePanelRectangleTest,
+                         ::testing::Values(RectangleOwnerCase{"disabled", false}, RectangleOwnerCase{"destroyed", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // --- what a panel that has gone, or a disposed ad, may no longer do
 
@@ -263,6 +294,63 @@ TEST_F(NativePanelTest, APanelDisabledWhileItsTiersFailStopsAndTurnsNothingOn) {
   EXPECT_EQ(rectangle_requests(), 0);       // no rectangle for a screen that is gone
   EXPECT_FALSE(panel->Adicon->active_self());
   EXPECT_FALSE(panel->NativeBaner->active_self());
+}
+
+// An empty id is never requested: its tier counts as failed at once with one line, and the
+// walk goes on to the next tier, or to the rectangle after the third.
+TEST_F(NativePanelTest, AnEmptyTierIdCountsAsFailedWithoutARequest) {
+  struct Case {
+    const char* name;
+    const char* second;  // the pause screen's second-tier id
+    const char* third;
+    int failing;         // first requests the network fails
+    Ids asked;
+    int lines;           // tiers logged as empty
+    bool fell_back;
+  };
+  const std::vector<Case> cases = {
+      {"second empty", "", "pause-3", 1, {"pause-1", "pause-3"}, 1, false},
+      {"second and third empty", "", "", 1, {"pause-1"}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->FB_2NativeId_Pause = c.second;
+    store->FB_3NativeId_Pause = c.third;
+    const std::size_t before = native_requests().size();
+    const int rectangles = rectangle_requests();
+    rt.log().clear();
+    auto panel = make_panel(NAd_Placement::Pause);
+    fail_next(c.failing);
+    panel->object().set_active(true);
+    rt.step(4);
+    const Ids all = native_requests();
+    EXPECT_EQ(Ids(all.begin() + static_cast<long>(before), all.end()), c.asked);
+    int lines = 0;
+    for (const char* tier : {"1", "2", "3"}) {
+      lines += log_count(std::string("Native ad has no placement id, counted as failed: tier ") + tier);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rectangle_requests() - rectangles, c.fell_back ? 1 : 0);
+    destroy(panel->object().ref());
+    rt.step();
+  }
+}
+
+// The loading screen's panel comes up before the first document: it waits, and asks once
+// the document is applied instead of failing three empty tiers.
+TEST_F(NativePanelTest, APanelEnabledBeforeTheFirstDocumentAsksOnceItIsApplied) {
+  store->documents_applied = 0;
+  auto panel = make_panel(NAd_Placement::Loading);
+  panel->object().set_active(true);
+  rt.advance(1);
+  EXPECT_TRUE(native_requests().empty());
+  EXPECT_EQ(rectangle_requests(), 0);
+  EXPECT_FALSE(panel->Adicon->active_self());
+  store->documents_applied = 1;
+  rt.step(2);
+  EXPECT_EQ(native_requests(), Ids{"loading-1"});
+  rt.advance(1);
+  EXPECT_EQ(native_requests().size(), 1u);  // once
 }
 
 TEST_F(NativePanelTest, APanelEnabledBeforeTheStoreExistsStaysHiddenAndAsksNothing) {

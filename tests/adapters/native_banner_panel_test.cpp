@@ -96,5 +96,20 @@ TEST_F(NativePanelTest, StripLeftWhileFailingOrWithoutTheStoreAsksNothingMore) {
   EXPECT_TRUE(strip_parts(*orphan, false));
 }
 
+// An empty tier id is passed without a request (one line), and a strip enabled before the
+// first document asks once one is applied.
+TEST_F(NativePanelTest, StripPassesEmptyTiersAndWaitsForTheFirstDocument) {
+  store->FB_BannerNativeId = "";
+  store->documents_applied = 0;
+  auto strip = make_strip();
+  strip->object().set_active(true);
+  rt.advance(1);
+  EXPECT_TRUE(native_requests().empty());
+  store->documents_applied = 1;
+  rt.step(2);
+  EXPECT_EQ(native_requests(), Ids{"strip-2"});
+  EXPECT_EQ(log_count("Native banner ad has no placement id, counted as failed: tier 1"), 1);
+}
+
 }  // namespace
 }  // namespace fps

@@ -36,6 +36,7 @@ class NativePanelTest : public AdapterTest {
     store->FB_NativeId_Exit = "exit-1", store->FB_2NativeId_Exit = "exit-2", store->FB_3NativeId_Exit = "exit-3";
     store->FB_BannerNativeId = "strip-1", store->FB_2BannerNativeId = "strip-2";
     store->FB_3BannerNativeId = "strip-3";
+    store->documents_applied = 1;  // the ids above stand for an applied document
     canvas = create_object("canvas");
     canvas->add_component<Canvas>();
     keep(canvas);

@@ -108,16 +108,19 @@ TEST_F(StartAppEventHandlerTest, ShowingShowsTheHeldAdAndAsksForTheNext) {
   EXPECT_EQ(ad_exchange().screen()[0].kind, AdKind::Interstitial);
   EXPECT_EQ(startapp->count_InterestAttempt, 0);
   EXPECT_EQ(interstitial_requests(), 2);  // the next, in the same call
-  EXPECT_TRUE(startapp->is_Available_Interest);  // until that request answers
+  EXPECT_FALSE(startapp->is_Available_Interest);  // the shown ad is used up
+  // A walk meanwhile passes StartApp over instead of counting a show that cannot appear.
+  ReaderXMLController::add_adorderHandler(0, "startapp");
+  EXPECT_FALSE(manager->show_AD_NetworkInster("startapp"));
 
+  rt.step();  // behind the ad: nothing is heard yet
+  EXPECT_FALSE(rt.log().contains("Ad startappInstDisplayed"));
+  ad_exchange().click_top();
+  ad_exchange().close_top();
   rt.step();
   EXPECT_TRUE(rt.log().contains("Ad startappInstDisplayed"));
   EXPECT_FALSE(startapp->is_Available_Interest);  // the follow-up failed (and is retried)
-  ad_exchange().click_top();
-  rt.step();
   EXPECT_TRUE(rt.log().contains("Ad startappInstClicked"));
-  ad_exchange().close_top();
-  rt.step();
   EXPECT_TRUE(rt.log().contains("Ad startappInstHidden"));
 }
 
@@ -173,8 +176,9 @@ TEST_F(StartAppEventHandlerTest, TheFallbacksTwoRequestsInOneCallAreHeardOnce) {
   EXPECT_EQ(startapp->count_InterestAttempt, 0);
 }
 
-// An exhausted video walk only loads; a StartApp video watched to the end rewards nothing.
-TEST_F(StartAppEventHandlerTest, AStartAppVideoRewardsNothing) {
+// An exhausted video walk only loads; the StartApp video it loads is never shown at an
+// interstitial moment, so it rewards nothing.
+TEST_F(StartAppEventHandlerTest, AStartAppVideoIsNeverShownAndRewardsNothing) {
   // Start: the interstitial and its two retries fail, the video fills.
   ad_exchange().script(AdNetwork::StartApp, {Outcome::fail("No fill"), Outcome::fill(), Outcome::fail("No fill"),
                                              Outcome::fail("No fill")});
@@ -186,10 +190,8 @@ TEST_F(StartAppEventHandlerTest, AStartAppVideoRewardsNothing) {
   EXPECT_TRUE(ad_exchange().screen().empty());
   rt.step();
 
-  startapp->show_Interestad();  // no interstitial held: the video is what shows
-  ASSERT_EQ(ad_exchange().screen().size(), 1u);
-  EXPECT_EQ(ad_exchange().screen()[0].kind, AdKind::RewardedVideo);
-  ad_exchange().close_top(true);  // watched to the end
+  startapp->show_Interestad();  // no interstitial held: the held video does not stand in
+  EXPECT_TRUE(ad_exchange().screen().empty());
   rt.step(2);
   EXPECT_EQ(rewards, 0);
   EXPECT_FALSE(rt.log().contains("Manager Controller Give Reward."));
@@ -215,9 +217,10 @@ TEST_F(StartAppEventHandlerTest, ALateFailureOfASupersededRequestChangesNothing)
 TEST_F(StartAppEventHandlerTest, EventsAfterTheAdapterIsDestroyedReachNothing) {
   start_adapter();
   ad_exchange().network_settings(AdNetwork::StartApp).latency = 0.5;
-  startapp->show_Interestad();  // on screen, and a request in flight
-  destroy(ads_object());
-  rt.step();
+  in_one_frame([&] {
+    startapp->show_Interestad();  // on screen, and a request in flight
+    destroy(ads_object());
+  });
   rt.log().clear();
   ad_exchange().click_top();
   ad_exchange().close_top();

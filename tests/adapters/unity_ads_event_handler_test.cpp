@@ -98,10 +98,10 @@ TEST_F(UnityAdapterTest, EachShowResultIsLoggedAndOnlyAFinishedVideoRewards) {
 TEST_F(UnityAdapterTest, AResultArrivingAfterTheAdapterIsDestroyedReachesNothing) {
   Ref<UnityAdsEventHandler> unity = start();
   rt.step();
-  unity->show_RewardVideo_Ad();
-  rt.step();
-  destroy(ads_object());
-  rt.step();
+  in_one_frame([&] {
+    unity->show_RewardVideo_Ad();
+    destroy(ads_object());
+  });
   EXPECT_FALSE(unity);
   ad_exchange().close_top(true);
   rt.step();

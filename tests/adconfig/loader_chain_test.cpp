@@ -277,6 +277,17 @@ TEST_F(FirstInterstitialTest, AllThreeTiersFailThenStartAppIsAskedOnce) {
   EXPECT_TRUE(store->secondIDcheck);
 }
 
+TEST_F(FirstInterstitialTest, AnEmptyTierIsCountedAsFailedWithoutARequest) {
+  serve("/global.txt", {{"FbInter_ID", "fb-inter-1"}, {"FbInterN_ID", ""}, {"FbInterN2_ID", "fb-inter-3"}});
+  ad_exchange().script(AdNetwork::AudienceNetwork, {SimAdExchange::Outcome::fail("No fill"), SimAdExchange::Outcome::fill()});
+  make_store();
+  ASSERT_TRUE(run_until_logged("Interstitial ad fb loaded."));
+  EXPECT_EQ(fb_ids_requested(), (std::vector<std::string>{"fb-inter-1", "fb-inter-3"}));
+  EXPECT_EQ(rt.log().count("Interstitial ad fb has no placement id, counted as failed: tier 2"), 1);
+  ASSERT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(ad_exchange().screen().back().placement_id, "fb-inter-3");
+}
+
 TEST_F(FirstInterstitialTest, TheSecondTierLoadsAndIsShown) {
   ad_exchange().script(AdNetwork::AudienceNetwork,
                        {SimAdExchange::Outcome::fail("No fill"), SimAdExchange::Outcome::fill()});
@@ -294,10 +305,12 @@ TEST_F(FirstInterstitialTest, TheStartAppFallbackShowsItsAdAndLogsItsDisplayEven
                         SimAdExchange::Outcome::fail("No fill")});
   ad_exchange().script(AdNetwork::StartApp, {SimAdExchange::Outcome::fill()});
   make_store();
-  ASSERT_TRUE(run_until_logged("Ad Displayed"));
+  ASSERT_TRUE(rt.run_until([] { return !ad_exchange().screen().empty(); }));
   EXPECT_TRUE(rt.log().contains("Ad received"));
   ad_exchange().close_top();
+  // Its display and its close are heard in the first frame after it closed.
   ASSERT_TRUE(run_until_logged("Ad Hidden"));
+  EXPECT_TRUE(rt.log().contains("Ad Displayed"));
 }
 
 TEST_F(FirstInterstitialTest, ComesOneAndAHalfSecondsAfterTheLocalDocument) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace fps::app {
 namespace {
 
@@ -32,7 +34,7 @@ TEST(GameOptionsTest, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.report_file, "r.json");
   EXPECT_EQ(o.max_seconds, 2.5);
   EXPECT_EQ(o.scene, "title");
-  EXPECT_EQ(o.assets_dir, "a");
+  EXPECT_EQ(o.assets_dir, (std::filesystem::current_path() / "a").string());  // made absolute
 }
 
 TEST(GameOptionsTest, PlatformNames) {

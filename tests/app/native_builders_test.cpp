@@ -22,6 +22,7 @@ class NativeBuildersTest : public ::testing::Test {
     store->set_enabled(false);  // no loader chain
     store->FB_NativeId_Loading = "loading-1";
     store->FB_BannerNativeId = "strip-1";
+    store->documents_applied = 1;
     screen = make_panel(make_canvas("canvas"), "Screen", {0, 0}, {kReferenceWidth, kReferenceHeight});
     screen->set_active(false);
   }

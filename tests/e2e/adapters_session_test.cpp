@@ -24,8 +24,10 @@ namespace {
 using nlohmann::json;
 
 // Waits for the configuration chain and the ads object, then goes into level 1, closing the
-// level-selection interstitials (when nothing showed the log says so, which is harmless).
-constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 1\n";
+// interstitial of each level-selection moment (the level page opening, the level chosen) a
+// second after it came up: the game runs no frame behind it. When nothing showed the log
+// says so, which is harmless.
+constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n";
 constexpr char kPause[] = "tap Pause\nwait 1\n";
 constexpr char kPauseAgain[] = "close-ad\ntap Resume\nwait 1\ntap Pause\nwait 1\n";
 const char* const kPauseNetworks[] = {"admob", "fb", "unityad", "adcolony", "applovin", "startapp", "irns", "cb"};
@@ -60,7 +62,7 @@ TEST_F(AdaptersSessionTest, EachNetworkThatFillsAloneShowsAtThePause) {
       ASSERT_EQ(online.exit_code, 0) << online.stderr_text;
       ASSERT_TRUE(online.logged("settings: StartAppID = \"208415937\""));
     }
-    GameRun run = runner_.run(fill_only(c.keyword) + kIntoLevel + kPause + (c.second_pause ? kPauseAgain : ""), args);
+    GameRun run = runner_.run(fill_only(c.keyword) + kIntoLevel + kPause + (c.second_pause ? kPauseAgain : "") + "close-ad\n", args);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     const double paused = run.last_time_of("ui: pressed Pause");

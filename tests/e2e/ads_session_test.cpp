@@ -19,8 +19,10 @@ namespace {
 
 using nlohmann::json;
 
-// Waits for the configuration chain and the ads object, then goes into level 1.
-constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\n";
+// Waits for the configuration chain and the ads object, then goes into level 1, closing the
+// interstitial of each level-selection moment a second after it came up (the game runs no
+// frame behind it; with nothing up the log says so, which is harmless).
+constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n";
 
 class AdsSessionTest : public ::testing::Test {
  protected:
@@ -42,7 +44,7 @@ TEST_F(AdsSessionTest, ThePauseShowsTheNetworkTheScriptLetsFill) {
   for (const Case& c : {Case{"admob", "applovin"}, Case{"applovin", "admob"}}) {
     SCOPED_TRACE(c.shown);
     // `other` comes before `shown` in the walk or is asked by level selection: it is asked and fails.
-    const std::string script = fill_only(c.shown) + kIntoLevel + "close-ad\nwait 1\ntap Pause\nwait 1\n";
+    const std::string script = fill_only(c.shown) + kIntoLevel + "tap Pause\nwait 1\nclose-ad\n";
     GameRun run = runner_.run(script, {"--fresh"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
@@ -90,12 +92,12 @@ TEST_F(AdsSessionTest, NothingReadyMeansNoneAndTheNextOutcomeIsTheScripts) {
 }
 
 TEST_F(AdsSessionTest, ThePlayerClosesClicksAndFinishesTheTopAd) {
-  GameRun run = runner_.run(std::string("fill applovin 0\n") + kIntoLevel +
-                                "click-ad\nfinish-ad\nclose-ad\nclose-ad\ntap Pause\nwait 1\nclose-ad\n",
+  GameRun run = runner_.run("fill applovin 0\nwait 1\ntap Play\nwait 1\nclick-ad\nfinish-ad\nwait 1\n"
+                            "tap Level1\nwait 1\nclose-ad\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-  // Both level-selection moments showed AdMob's interstitial, one over the other: the top one
-  // is tapped, then watched to the end, the one below is closed, and then the screen is empty.
+  // Each level-selection moment showed AdMob's interstitial: the first is tapped, then watched
+  // to the end; the second is closed, and then the screen is empty.
   EXPECT_EQ(run.count("HandleInterstitialLeftApplication admob event received"), 1);
   EXPECT_EQ(run.count("script: no ad on screen"), 1);
   // The pause shows the replacement AdMob loaded meanwhile, and the player closes it.

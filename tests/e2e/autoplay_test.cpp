@@ -73,9 +73,10 @@ TEST_F(AutoplayTest, AScriptHandsItsWaitsToTheBotBetweenOnAndOff) {
   ASSERT_GE(run.report["levels"].size(), 1u);
   EXPECT_EQ(run.report["levels"][0]["outcome"], "won");
   // After "off" (where dump-ui lists the screen) nobody presses anything for the last 10 s.
-  const std::vector<std::string> buttons = run.lines_starting("ui: button ");
-  ASSERT_FALSE(buttons.empty());
-  const double off = run.time_of(buttons.front());
+  // The bot's last step may run past 40 s (an ad it waits behind, a level loading).
+  const std::vector<std::string> listed = run.lines_starting("ui: canvas ");
+  ASSERT_FALSE(listed.empty());
+  const double off = run.time_of(listed.front());
   EXPECT_GE(off, 40 - 1e-6);
   EXPECT_NEAR(run.report["real_time"].get<double>(), off + 10, 1.0 / 60 + 1e-6);
   for (const LogLine& line : run.log) {

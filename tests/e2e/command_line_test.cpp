@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/e2e/game_process.h"
+#include "tests/e2e/loopback_publisher.h"
 
 namespace fps::e2e {
 namespace {
@@ -25,7 +27,7 @@ TEST(CommandLineTest, BadOptionsExitWithOneLine) {
       {{"--fresh=yes"}, "--fresh takes no value"},
       {{"--fresh", "--data", "/tmp/x"}, "--fresh and --data name two different data folders: give one of them"},
       {{"--script", "/no/such/script.txt"}, "cannot read the script /no/such/script.txt"},
-      {{"--fresh", "--assets", "/no/such/folder"}, "no streaming assets folder at /no/such/folder"},
+      {{"--fresh", "--assets", "/no/such/folder"}, "streaming assets folder /no/such/folder does not exist"},
   };
   GameRunner runner;
   for (const auto& c : cases) {
@@ -65,6 +67,21 @@ TEST(CommandLineTest, ScriptErrorsNameTheLineAndNothingRuns) {
     EXPECT_TRUE(run.raw_log.empty()) << c.message;  // no frame ran
     EXPECT_TRUE(run.report.is_null()) << c.message;
   }
+}
+
+// A relative --assets names the folder from where the game was started: the shipped
+// document is read and applied offline as from an absolute one.
+class RelativeAssetsTest : public LoopbackPublisherTest {};
+
+TEST_F(RelativeAssetsTest, ARelativeAssetsFolderIsReadLikeAnAbsoluteOne) {
+  ship_local_document();
+  const std::string relative = std::filesystem::relative(assets_dir(), std::filesystem::current_path()).string();
+  ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+  GameRun run = runner_.run("wait 1\n", {"--fresh", "--assets", relative});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const nlohmann::json& chain = run.report["config_chain"];
+  EXPECT_EQ(chain["documents"][0]["applied"], true) << chain.dump();
+  EXPECT_EQ(chain["ads_object"], true);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/e2e/game_process.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,7 +30,25 @@ std::string fill_only(const std::string& keyword) {
   return lines;
 }
 
+std::string no_full_screen_ads() {
+  std::string lines;
+  for (int n = 0; n < kAdNetworkCount; ++n) {
+    const std::string network = network_key(static_cast<AdNetwork>(n));
+    lines += "fill " + network + " interstitial 0\nfill " + network + " video 0\n";
+  }
+  return lines;
+}
+
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
+
+bool GameRun::ended_behind_an_ad() const {
+  bool behind = false;
+  for (const LogLine& line : log) {
+    if (line.text == "device: app paused") behind = true;
+    if (line.text == "device: app resumed") behind = false;
+  }
+  return behind;
+}
 
 double GameRun::time_of(const std::string& text) const {
   for (const auto& line : log) {
@@ -93,6 +113,7 @@ GameRun GameRunner::run(const std::string& script, std::vector<std::string> args
   }
   const std::string report = read_text(base + ".json");
   if (!report.empty()) result.report = nlohmann::json::parse(report, nullptr, false);
+  EXPECT_FALSE(result.ended_behind_an_ad()) << "the session left a full-screen ad on screen:\n" << script;
   return result;
 }
 

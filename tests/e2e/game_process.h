@@ -25,6 +25,9 @@ struct GameRun {
   nlohmann::json report;  // null when no report was written
 
   bool logged(const std::string& text) const;
+  // Whether the session ended with a network's full-screen ad in front of the game (the
+  // last "device: app paused" has no "device: app resumed" after it).
+  bool ended_behind_an_ad() const;
   // The stamp of the first line that equals `text`; -1 when there is none.
   double time_of(const std::string& text) const;
   // The stamp of the last line that equals `text`; -1 when there is none.
@@ -41,11 +44,17 @@ struct GameRun {
 // other network, every format ("fill NET 1" for `keyword` itself).
 std::string fill_only(const std::string& keyword);
 
+// Script lines that let no network fill an interstitial or a rewarded video ("fill NET
+// interstitial 0" and "fill NET video 0" for every network): a session whose script is about
+// the game, not its ads, so no full-screen ad stands in front of the game and takes the input.
+std::string no_full_screen_ads();
+
 // A folder per test for scripts, logs and reports.
 class GameRunner {
  public:
   // Runs fps-game with `script` (written to a file and passed as --script, unless empty),
-  // --log and --report in this runner's folder, and `args`.
+  // --log and --report in this runner's folder, and `args`. A session that ends behind a
+  // full-screen ad fails the test: a script closes its ads (or sets the fills to 0).
   GameRun run(const std::string& script, std::vector<std::string> args = {});
   // Runs fps-game with exactly `args` (no script, log or report of the runner's own).
   GameRun run_raw(const std::vector<std::string>& args);

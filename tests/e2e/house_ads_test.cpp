@@ -34,7 +34,7 @@ class HouseAdsSessionTest : public LoopbackPublisherTest {
 
 TEST_F(HouseAdsSessionTest, TheLevelPageCarouselShowsACachedIconAndOpensItsStorePage) {
   // The documents and the icons arrive in the first seconds; the level page opens after.
-  GameRun run = runner_.run("wait 6\ntap Play\nwait 1\ndump-ui\ntap LevelAdIcon\n", args());
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 6\ntap Play\nwait 1\ndump-ui\ntap LevelAdIcon\n", args());
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("globalcomplete"));
   for (const auto& app : kIconApps) {
@@ -54,14 +54,14 @@ TEST_F(HouseAdsSessionTest, TheLevelPageCarouselShowsACachedIconAndOpensItsStore
 }
 
 TEST_F(HouseAdsSessionTest, TheCrossHidesTheCarouselForTenSecondsAndASecondRunNeedsNoDownloads) {
-  GameRun first = runner_.run("wait 6\ntap Play\nwait 1\ntap LevelAdIconCross\nwait 1\ndump-ui\nwait 9.5\ndump-ui\n",
+  GameRun first = runner_.run(no_full_screen_ads() + "wait 6\ntap Play\nwait 1\ntap LevelAdIconCross\nwait 1\ndump-ui\nwait 9.5\ndump-ui\n",
                               args());
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_TRUE(first.logged("ui: pressed LevelAdIconCross"));
   EXPECT_EQ(first.count("ui: button LevelAdIcon interactable"), 1);  // back after 10 s, not at 1 s
 
   // Every icon is cached now: the second run shows one without fetching any.
-  GameRun second = runner_.run("wait 6\ntap Play\nwait 1\ndump-ui\n", args());
+  GameRun second = runner_.run(no_full_screen_ads() + "wait 6\ntap Play\nwait 1\ndump-ui\n", args());
   ASSERT_EQ(second.exit_code, 0) << second.stderr_text;
   EXPECT_TRUE(second.logged("ui: rawimage LevelAdIcon"));
   for (const auto& app : kIconApps) EXPECT_EQ(server_.request_count("/" + app + ".png"), 1) << app;

@@ -68,6 +68,21 @@ int first_banner_request(const GameRun& run, int from) {
   return -1;
 }
 
+// The card is a scene of the game, not an activity in front of it: frames go on under it, and
+// it takes every tap on its area (the Resume button beneath is not pressed).
+TEST_F(HouseCardSessionTest, TheCardLeavesTheGameRunningAndTakesTheTapsOnItsArea) {
+  GameRun run = runner_.run(std::string(kPausedWithNothingFilled) + "tap Resume\nwait 2\ndump-ui\n", args());
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const int loaded = index_of(run, std::string("scene: load \"") + kCardScene + "\" 4 additive");
+  ASSERT_GE(loaded, 0);
+  EXPECT_FALSE(run.logged("device: app paused"));
+  EXPECT_FALSE(run.logged("script: tap on the ad"));
+  EXPECT_FALSE(run.logged("ui: pressed Resume"));
+  EXPECT_EQ(index_of(run, std::string("scene: unload \"") + kCardScene + "\"", loaded), -1);  // still up
+  // Every step of the session was a frame of the game.
+  EXPECT_NEAR(run.report["frames"].get<double>(), run.report["real_time"].get<double>() * 60, 0.5);
+}
+
 TEST_F(HouseCardSessionTest, WithNothingFilledThePauseShowsTheCachedCardAndItsCloseAsksForTheBanner) {
   struct Case {
     const char* close;  // the script line that closes the card

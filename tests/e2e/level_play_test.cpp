@@ -21,7 +21,7 @@ class LevelPlayTest : public ::testing::Test {
 };
 
 TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
-  GameRun run = runner_.run(std::string(kIntoLevel1) +
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) +
                                 "move 1 0 1\n"
                                 "aim-at Enemy\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 1\n"
                                 "dump-ui\n",
@@ -53,7 +53,7 @@ TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
 }
 
 TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) {
-  GameRun run = runner_.run(std::string(kIntoLevel1) + "move 1 0 1\nwait 40\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) + "move 1 0 1\nwait 40\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double dead = run.time_of("player: dead");
   ASSERT_GT(dead, 0);
@@ -77,7 +77,7 @@ TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) 
 }
 
 TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
-  GameRun run = runner_.run("wait 1\ntap Modes\nwait 1\ntap KillCount\nwait 6\ndump-ui\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Modes\nwait 1\ntap KillCount\nwait 6\ndump-ui\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   ASSERT_EQ(run.report["scenes"].size(), 2u);
   EXPECT_EQ(run.report["scenes"][1]["name"], "gameplay");
@@ -93,7 +93,7 @@ TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
 }
 
 TEST_F(LevelPlayTest, TheArcadeScoresATappedPlanetAndLogsGameoverWhenOneLands) {
-  GameRun run = runner_.run("wait 1\ntap Modes\nwait 1\ntap Arcade\nwait 3\ntap-object Planet\nwait 12\ntap Menu\nwait 1\n",
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Modes\nwait 1\ntap Arcade\nwait 3\ntap-object Planet\nwait 12\ntap Menu\nwait 1\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json& scenes = run.report["scenes"];
@@ -123,7 +123,7 @@ TEST_F(LevelPlayTest, PlayerCommandsCheckTheirArgumentsBeforeTheFirstFrame) {
     EXPECT_NE(run.stderr_text.find(error), std::string::npos) << run.stderr_text;
   }
   // Outside the gameplay scene there is no player to command.
-  GameRun menu = runner_.run("move 1 0 0.5\nfire\naim-at Enemy\ntap-object Nothing\n", {"--fresh"});
+  GameRun menu = runner_.run(no_full_screen_ads() + "move 1 0 0.5\nfire\naim-at Enemy\ntap-object Nothing\n", {"--fresh"});
   ASSERT_EQ(menu.exit_code, 0) << menu.stderr_text;
   EXPECT_EQ(menu.count("script: no player"), 3);
   EXPECT_TRUE(menu.logged("script: no object Nothing"));

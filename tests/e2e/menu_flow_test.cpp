@@ -13,8 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-// Opens the level page and waits out its slide.
-constexpr char kOpenLevels[] = "tap Play\nwait 1\n";
+// Opens the level page and waits out its slide; its level-selection ad, if one showed, is
+// closed.
+constexpr char kOpenLevels[] = "tap Play\nwait 1\nclose-ad\n";
 
 std::string level_button_line(int level, bool interactable) {
   return "ui: button Level" + std::to_string(level) + (interactable ? " interactable" : " blocked");
@@ -44,7 +45,7 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
 }
 
 TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
-  GameRun run = runner_.run(std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_FALSE(run.logged("ui: pressed Level2"));
   EXPECT_FALSE(run.report["settings"].contains("LevelIndex"));
@@ -53,7 +54,7 @@ TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
 }
 
 TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecondsLater) {
-  GameRun run = runner_.run(std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.report["settings"]["LevelIndex"], 1);
@@ -76,7 +77,7 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 }
 
 TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
-  GameRun run = runner_.run(std::string(kOpenLevels) +
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) +
                                 "tap Level1\nwait 6\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
@@ -96,7 +97,7 @@ TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
 }
 
 TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
-  GameRun first = runner_.run(std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
+  GameRun first = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_EQ(first.report["settings"]["LevelIndex"], 1);
   {
@@ -105,7 +106,7 @@ TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
     store.set_int("MaxPlayed", 3);
     store.set_int("Total_Cash", 1000);
   }
-  GameRun second = runner_.run(std::string(kOpenLevels) + "dump-ui\n", {"--data", data_dir()});
+  GameRun second = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "dump-ui\n", {"--data", data_dir()});
   ASSERT_EQ(second.exit_code, 0) << second.stderr_text;
   const json& settings = second.report["settings"];
   EXPECT_EQ(settings["abcd"], 1);
@@ -116,8 +117,28 @@ TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
   EXPECT_TRUE(second.logged(level_button_line(4, false)));
 }
 
+// The shipped document switches the exit dialog's native panel to AdMob's rectangle: it
+// comes up with the dialog and stays while the menu's own panel goes under it.
+TEST_F(MenuFlowTest, TheExitDialogsRectangleStaysUp) {
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 3\ntap Quit\nwait 2\n", {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const double quit = run.time_of("ui: pressed Quit");
+  ASSERT_GT(quit, 0);
+  int shown = 0;
+  int hidden = 0;
+  for (const LogLine& line : run.log) {
+    if (line.time < quit) continue;
+    shown += line.text.starts_with("sdk admob show rectangle ");
+    hidden += line.text.starts_with("sdk admob hide rectangle ");
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 0);
+  EXPECT_NEAR(run.report["banners"]["admob"]["positions"]["bottom-left"].get<double>(),
+              run.report["real_time"].get<double>() - quit, 1.0 / 30);
+}
+
 TEST_F(MenuFlowTest, QuitAndYesEndTheSessionThroughTheDevice) {
-  GameRun run = runner_.run("wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: panel QuitDialog"));
   EXPECT_TRUE(run.report["quit"].get<bool>());
@@ -137,7 +158,7 @@ TEST_F(MenuFlowTest, WithoutAScriptTheRunEndsAtTheTimeLimit) {
 }
 
 TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
-  const std::string script = std::string("wait 1\n") + kOpenLevels + "dump-ui\ntap Level1\nwait 6\ntap Pause\nwait 1\n";
+  const std::string script = std::string("wait 1\n") + kOpenLevels + "dump-ui\ntap Level1\nwait 1\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n";
   GameRun a = runner_.run(script, {"--data", data_dir() + "-a", "--seed", "7"});
   GameRun b = runner_.run(script, {"--data", data_dir() + "-b", "--seed", "7"});
   ASSERT_EQ(a.exit_code, 0) << a.stderr_text;
@@ -152,7 +173,7 @@ TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
 }
 
 TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
-  GameRun run = runner_.run("wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on", "audio: pause off"}));
   EXPECT_TRUE(run.logged("ui: button Onn interactable"));

@@ -87,7 +87,10 @@ class OnlineSessionTest : public ::testing::Test {
   }
 
   GameRun run_online(const std::string& script = kOnlineScript) {
-    return runner_.run(script, {"--connectivity", "wifi", "--assets", assets(), "--data", data()});
+    // The chain and the picture walks are what these sessions are about: no full-screen ad
+    // stands in front of the game meanwhile.
+    return runner_.run(no_full_screen_ads() + script,
+                       {"--connectivity", "wifi", "--assets", assets(), "--data", data()});
   }
 
   std::string root() const { return runner_.folder() + "/publisher"; }

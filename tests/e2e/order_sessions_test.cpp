@@ -57,6 +57,7 @@ TEST_F(OrderSessionsTest, ChartboostNamedByAPauseListShowsAtThatPauseWhenItAlone
     serve_orders(orders);
     std::string script = fill_only("cb") + kPause;
     for (int again = 0; again < order; ++again) script += kPauseAgain;
+    script += "close-ad\n";
     GameRun run = runner_.run(script, args());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.logged("globalcomplete"));

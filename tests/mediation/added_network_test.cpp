@@ -84,7 +84,9 @@ TEST_F(AddedNetworkTest, TheWalksLoadItWhenNotReadyAndShowItWhenReady) {
   rt.log().clear();
   manager->show_AD_Inster_NOW(0);
   manager->show_AD_Video();
-  EXPECT_EQ(journal(), (Journal{"load admob", "show testnet", "show testnet"}));
+  // AdMob's request of the first walk is still under way: kept, not made again.
+  EXPECT_EQ(journal(), (Journal{"show testnet", "show testnet"}));
+  EXPECT_EQ(rt.log().count("admob interstitial still loading, request kept"), 1);
 }
 
 TEST_F(AddedNetworkTest, APlacementThatItFillsReportsItsKeyword) {

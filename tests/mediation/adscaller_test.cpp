@@ -315,23 +315,75 @@ TEST_F(AdscallerTest, TheFailureLineCarriesTheMessage) {
   EXPECT_EQ(rt.log().count("HandleInterstitialLoaded admob event received."), 1);
 }
 
-TEST_F(AdscallerTest, AfterAnInterstitialOpenedTheAdmobSlotStillCountsAsShown) {
+// A shown interstitial is used up: while its replacement loads, AdMob answers not ready, the
+// replacement's request is kept, and the walk goes on to the next network.
+TEST_F(AdscallerTest, AWalkDuringTheReplacementLoadMovesOnToTheNextNetwork) {
   set_order(0, "admob,fb");
   AdsParts parts;
   parts.stand_ins = {"fb", "startapp"};
   make_ads(parts);
-  ASSERT_TRUE(ads->checkisinterstitial);
+  ASSERT_TRUE(ads->interstitial_ready());
   stand_in["fb"]->interstitial_is_ready = true;
   ad_exchange().script(AdNetwork::AdMob, "admob-inter", {Outcome::fill().after(5)});  // the replacement
   manager->show_AD_Inster_NOW(0);
-  rt.step();  // opened: the next one is asked for
+  EXPECT_FALSE(ads->checkisinterstitial);  // cleared by the show itself
+  ad_exchange().close_top();
+  rt.step();  // opened (heard once the ad closed): the next one is asked for
   ASSERT_TRUE(rt.log().contains("HandleInterstitialOpened admob event received"));
-  EXPECT_TRUE(ads->checkisinterstitial);
+  EXPECT_FALSE(ads->interstitial_ready());
+  const int asked = requests(AdNetwork::AdMob, AdKind::Interstitial);
 
   rt.log().clear();
   manager->show_AD_Inster_NOW(0);
-  EXPECT_EQ(journal(), Journal{"show admob"});  // the Audience Network is not asked
-  EXPECT_EQ(ad_exchange().screen().size(), 1u);  // and nothing new is on screen
+  EXPECT_EQ(journal(), Journal{"show fb"});  // AdMob is passed over; its request stays
+  EXPECT_EQ(rt.log().count("admob interstitial still loading, request kept"), 1);
+  EXPECT_EQ(requests(AdNetwork::AdMob, AdKind::Interstitial), asked);
+  EXPECT_FALSE(rt.log().contains("sdk admob destroy interstitial admob-inter"));
+  ad_exchange().close_top();
+
+  rt.advance(5.5);  // the kept request fills
+  EXPECT_TRUE(ads->interstitial_ready());
+  rt.log().clear();
+  manager->show_AD_Inster_NOW(0);
+  EXPECT_EQ(journal(), Journal{"show admob"});
+}
+
+// AdMob slower than the gap between moments: the request made at the first walk is kept by
+// the second and shows at the third (asked again each time, it never filled).
+TEST_F(AdscallerTest, TwoWalksWithinOneLatencyMakeOneRequestAndTheThirdShows) {
+  net(AdNetwork::AdMob).latency = 61;
+  set_order(0, "admob");
+  AdsParts parts;
+  parts.stand_ins = {};
+  make_ads(parts);  // start: the first request, under way
+  ASSERT_EQ(requests(AdNetwork::AdMob, AdKind::Interstitial), 1);
+  manager->show_AD_Inster_NOW(0);
+  rt.advance(60);
+  manager->show_AD_Inster_NOW(0);
+  EXPECT_EQ(requests(AdNetwork::AdMob, AdKind::Interstitial), 1);
+  EXPECT_EQ(rt.log().count("admob interstitial still loading, request kept"), 2);
+  EXPECT_TRUE(ad_exchange().screen().empty());
+  rt.advance(60);
+  manager->show_AD_Inster_NOW(0);
+  ASSERT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(ad_exchange().screen()[0].network, AdNetwork::AdMob);
+}
+
+// The rewarded video follows the same two rules on the network's shared object.
+TEST_F(AdscallerTest, AShownVideoIsUsedUpAndAVideoRequestUnderWayIsKept) {
+  net(AdNetwork::AdMob).latency = 2;
+  AdsParts parts;
+  parts.stand_ins = {};
+  make_ads(parts);
+  ads->load_video();
+  ads->load_video();
+  EXPECT_EQ(requests(AdNetwork::AdMob, AdKind::RewardedVideo), 1);
+  EXPECT_EQ(rt.log().count("admob video still loading, request kept"), 1);
+  rt.advance(2.5);
+  ASSERT_TRUE(ads->video_ready());
+  ads->show_video();
+  EXPECT_FALSE(ads->video_ready());
+  EXPECT_EQ(ad_exchange().screen().size(), 1u);
 }
 
 TEST_F(AdscallerTest, AReplacedInterstitialNeverSetsTheReadinessOfItsReplacement) {
@@ -381,9 +433,9 @@ TEST_F(AdscallerTest, OneRewardedEventGivesOneRewardWhateverTheNumberOfRequests)
   rt.step();
   ASSERT_TRUE(ads->checkisvideo);
   ads->show_AdmobVideo();
-  rt.step();  // opened: one more request
-  ASSERT_TRUE(rt.log().contains("HandleVideoOpened admob event received"));
   ad_exchange().close_top(true);
+  rt.step();  // opened, rewarded and closed, heard once the video closed; one more request
+  ASSERT_TRUE(rt.log().contains("HandleVideoOpened admob event received"));
   rt.step();
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(rt.log().count("Manager Controller Give Reward."), 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mediation/adscaller.h"
+#include "mediation/placement_watch.h"
 #include "mediation/reward_event.h"
 #include "tests/mediation/mediation_fixture.h"
 
@@ -68,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"load admob", "show fb"}},
         WalkCase{"TheFirstReadyNetworkEndsTheWalk", "fb,admob,cb", {"fb", "admob"}, false, false,
                  {"fb", "startapp", "cb"}, {"show fb"}},
-        // The opening handler asks for the next AdMob interstitial at once.
-        WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob", "load admob"}},
+        // The opening handler's request for the next one waits for the ad to close.
+        WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob"}},
         WalkCase{"ApplovinReadyShows", "fb,applovin", {"applovin"}, false, false, {"fb", "startapp"},
                  {"load fb", "show applovin"}},
         WalkCase{"AMisspeltKeywordIsSkippedWithoutARequest", "admb,fb", {"fb"}, false, false, {"fb", "startapp"},
@@ -84,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"AllNineKeywordsUpToIronSource", kAllNine, {"irns"}, true, false,
                  {"fb", "unityad", "adcolony", "startapp", "cb"},
                  {"load admob", "load fb", "load adcolony", "load applovin", "load startapp", "show irns"}},
+        // Asked twice: the second finds the first one's request under way and keeps it.
         WalkCase{"ANetworkListedTwiceIsAskedTwice", "admob,admob", {}, true, false, {"startapp"},
-                 {"load admob", "load admob", "load startapp", "load startapp"}, 0, 2, 0},
+                 {"load admob", "load startapp", "load startapp"}, 0, 2, 0},
         WalkCase{"MissingAdaptersAnswerNotReadyAndRequestNothing", "fb,cb,startapp", {}, false, false, {},
                  {"missing fb", "missing cb", "missing startapp", "missing startapp"}, 0, 2, 0},
         WalkCase{"AMissingStartAppStillCountsItsAttempts", "", {}, true, false, {},
@@ -149,11 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {false, false, {"load startapp", "load startapp"}, 0, 2, 0}}},
         RotationCase{"ParsedWithHouseAdAlternates", true, true,
                      {{false, false, {}, 1, 1, 0},
-                      // StartApp first; the card is still up, so the house ad counts as
-                      // unavailable: StartApp twice, and the last try shows nothing.
-                      {false, false, {"load startapp", "load startapp"}, 1, 2, 0},
-                      // Closed: the new rotation opens the card again.
-                      {false, true, {}, 2, 1, 0}}},
+                      // The card is still up: no ad over an ad, the walk does not start.
+                      {false, false, {}, 1, 1, 0},
+                      // Closed: StartApp's turn finds nothing, then the card opens again.
+                      {false, true, {"load startapp"}, 2, 1, 1}}},
         RotationCase{"ParsedStartAppReadyShowsThenTheHouseAdComesNext", true, true,
                      {{false, false, {}, 1, 1, 0},
                       {true, true, {"show startapp"}, 1, 2, 0},
@@ -180,26 +182,63 @@ TEST_F(MediationTest, TheHouseAdTakesTheBannersDownAndIsNeverLoadedTwice) {
   make_ads(parts);
   ASSERT_TRUE(fb_banner->is_baner_on);
 
-  // Two walks in one frame: the second finds the card on its way, counts the house ad as
-  // unavailable and goes on down its list.
+  // Two walks in one frame: the second finds the card on its way and does not start (no ad
+  // over an ad).
   manager->show_AD_Inster_NOW(0);
   manager->show_AD_Inster_NOW(1);
   EXPECT_FALSE(fb_banner->is_baner_on);
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
   EXPECT_TRUE(is_scene_loaded(MainAdsManagerController::kHouseAdScene));
-  EXPECT_EQ(journal(), (Journal{"load fb", "load startapp", "load startapp"}));
+  EXPECT_EQ(journal(), Journal{});
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 1);
   rt.log().clear();
   manager->show_AD_Inster_NOW(0);  // still up
   rt.step();
   EXPECT_EQ(house_ads_opened(), 1);
-  EXPECT_EQ(journal(), (Journal{"load startapp", "load startapp"}));
+  EXPECT_EQ(journal(), Journal{});
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 1);
 
   close_house_ad();
   rt.step();
   manager->show_AD_Inster_NOW(0);
   rt.step();
   EXPECT_EQ(house_ads_opened(), 2);
+}
+
+// --- no ad over an ad
+
+TEST_F(MediationTest, TwoMomentsInOneFramePutOneAdOnScreenAndTheSecondIsBusy) {
+  set_order(0, "admob,fb");
+  set_order(1, "fb");
+  AdsParts parts;
+  parts.stand_ins = {"fb", "startapp"};
+  make_ads(parts);
+  ASSERT_TRUE(ads->checkisinterstitial);
+  stand_in["fb"]->interstitial_is_ready = true;
+  std::vector<MomentCall> calls;
+  PlacementWatch::moment_called->subscribe([&](const MomentCall& call) { calls.push_back(call); });
+
+  // The level page opens and a level is chosen in the same frame; then, still in it, the menu
+  // offers its video.
+  ads->on_levelselection();
+  ads->on_fail_sucess_commercial_AD();
+  manager->show_AD_Video();
+  EXPECT_EQ(ad_exchange().screen().size(), 1u);
+  EXPECT_EQ(journal(), Journal{"show admob"});  // nothing else asked or shown
+  EXPECT_EQ(rt.log().count("Mediation: an ad is on screen, nothing shown"), 2);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].shown, "admob");
+  EXPECT_EQ(calls[1].shown, kShownBusy);
+  EXPECT_EQ(calls[2].shown, kShownBusy);
+
+  // Once it closed, the next moment walks again.
+  ad_exchange().close_top();
+  rt.step();
+  rt.log().clear();
+  ads->on_fail_sucess_commercial_AD();
+  EXPECT_EQ(journal(), Journal{"show fb"});
+  EXPECT_EQ(calls.back().shown, "fb");
 }
 
 TEST_F(MediationTest, WithoutAConfigurationTheHouseAdIsNeverAvailable) {

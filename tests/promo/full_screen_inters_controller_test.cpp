@@ -87,7 +87,7 @@ TEST_F(HouseCardTest, ShowsTheFirstEntryUntilEveryImageIsCachedThenAnyAtRandom) 
     for (int showing = 0; showing < 40; ++showing) {
       Ref<FullScreen_IntersController> card = open_card();
       ASSERT_TRUE(card);
-      const int shown = app_shown(card->object());
+      const int shown = app_shown(*card->picture);
       EXPECT_EQ(app_of_package(card->temp_addpackage), shown);
       EXPECT_EQ(card->temp_iconurl, link(shown));
       seen.insert(shown);
@@ -104,9 +104,9 @@ TEST_F(HouseCardTest, WithNeitherFlagTheCardStaysEmptyUntilClosed) {
   Ref<FullScreen_IntersController> card = open_card();
   ASSERT_TRUE(card);
   rt.advance(2);
-  EXPECT_EQ(app_shown(card->object()), -1);
+  EXPECT_EQ(app_shown(*card->picture), -1);
   EXPECT_TRUE(card->temp_addpackage.empty());
-  ASSERT_TRUE(card->object().get_component<Button>()->press());
+  ASSERT_TRUE(card->picture->get_component<Button>()->press());
   EXPECT_TRUE(opened().empty());  // no app on it, no store page
   ASSERT_TRUE(close_button()->press());
   rt.step();
@@ -127,11 +127,22 @@ TEST_F(HouseCardTest, AnUncachedPictureIsDownloadedAndCachedOrItsObjectHides) {
 
   serve(0);
   card = open_card();
-  ASSERT_TRUE(rt.run_until([&] { return app_shown(card->object()) == 0; }));
+  ASSERT_TRUE(rt.run_until([&] { return app_shown(*card->picture) == 0; }));
   Result<Bytes> written = files().read_all_bytes(cache_file(0, "%fulladd"));
   ASSERT_TRUE(written);
   EXPECT_EQ(written.value(), png_bytes(width_of(0), 8));
   EXPECT_FALSE(std::filesystem::exists(cache_file(0, "#icon")));  // the card's own key
+}
+
+TEST_F(HouseCardTest, TheBackKeyStillClosesTheCardAfterItsPictureFailed) {
+  store->fullinters_firstload = true;  // not served: the picture fails and its object hides
+  Ref<FullScreen_IntersController> card = open_card();
+  ASSERT_TRUE(rt.run_until([&] { return rt.log().contains("icon not find"); }));
+  ASSERT_FALSE(picture());
+  rt->input().press_back();
+  rt.step();
+  EXPECT_FALSE(card_loaded());
+  EXPECT_FALSE(house_ad_covering());
 }
 
 // --- closing, the banner request and the store link
@@ -175,9 +186,9 @@ TEST_F(HouseCardTest, TappingThePictureOpensTheStorePageOfTheShownAppAndLeavesTh
   cache_cards();
   store->fullinters_firstload = store->fullinters_iterate = true;
   Ref<FullScreen_IntersController> card = open_card();
-  const int shown = app_shown(card->object());
+  const int shown = app_shown(*card->picture);
   ASSERT_NE(shown, -1);
-  ASSERT_TRUE(card->object().get_component<Button>()->press());
+  ASSERT_TRUE(card->picture->get_component<Button>()->press());
   ASSERT_EQ(opened().size(), 1u);
   EXPECT_EQ(opened()[0], std::string("market://details?id=") + kApps[static_cast<std::size_t>(shown)]);
   rt.step();
@@ -193,7 +204,7 @@ TEST_F(HouseCardTest, WithHouseAdsOffOrTheConfigurationNotDoneTheCardRemovesItse
     store->checkAdIcon = !parsed;  // one of the two is off
     Ref<FullScreen_IntersController> card = open_card();
     ASSERT_TRUE(card);
-    EXPECT_EQ(app_shown(card->object()), -1);
+    EXPECT_EQ(app_shown(*card->picture), -1);
     EXPECT_FALSE(house_ad_covering());
     rt.step();
     EXPECT_FALSE(card_loaded());
@@ -226,7 +237,7 @@ TEST_F(HouseCardTest, ASecondCloseOrATapInTheFrameOfTheCloseDoesNothing) {
   rt.advance(0.5);
   manager->show_My_Inster();
   rt.step();
-  Ref<FullScreen_IntersController> card = find_object("FullScreenAd")->get_component<FullScreen_IntersController>();
+  Ref<FullScreen_IntersController> card = find_object("FullScrenCanvas")->get_component<FullScreen_IntersController>();
   const int requested = banner_requests(AdNetwork::AudienceNetwork);
   rt.log().clear();
   // The close button and the back key in one frame, and a tap on the picture after them

@@ -80,8 +80,8 @@ inline std::vector<std::uint8_t> png_bytes(int width, int height) {
   return out;
 }
 
-// The card's scene as the game builds it: the picture object with its raw image, button and
-// controller, and the close button beside it.
+// The card's scene as the game builds it: the controller on the canvas, the picture object
+// with its raw image and button, and the close button beside it.
 inline void build_house_card() {
   auto canvas = create_object("FullScrenCanvas");
   canvas->add_component<Canvas>()->sort_order = 100;
@@ -89,7 +89,8 @@ inline void build_house_card() {
   card->add_component<RectTransform>()->size = Vec2{360, 540};
   card->add_component<RawImage>();
   auto picture = card->add_component<Button>();
-  auto controller = card->add_component<FullScreen_IntersController>();
+  auto controller = canvas->add_component<FullScreen_IntersController>();
+  controller->picture = card;
   picture->add_listener([controller] {
     if (controller) controller->on_ClickAdButton();
   });
@@ -162,8 +163,8 @@ class PromoTest : public ::testing::Test {
   Ref<FullScreen_IntersController> open_card() {
     load_scene(MainAdsManagerController::kHouseAdScene, LoadSceneMode::Additive);
     rt.step();
-    Ref<SceneObject> card = find_object("FullScreenAd");
-    return card ? card->get_component<FullScreen_IntersController>() : Ref<FullScreen_IntersController>();
+    Ref<SceneObject> canvas = find_object("FullScrenCanvas");
+    return canvas ? canvas->get_component<FullScreen_IntersController>() : Ref<FullScreen_IntersController>();
   }
 
   TestRuntime rt;

@@ -6,16 +6,34 @@
 
 #include <string>
 
+#include "mediation/placement_watch.h"
+#include "report/ads_report.h"
 #include "report/html_report.h"
 #include "report/log_digest.h"
 #include "report/svg_chart.h"
 #include "report/web_journal.h"
+#include "sim/testing.h"
 #include "tests/report/html_check.h"
 
 namespace fps::app {
 namespace {
 
 using nlohmann::json;
+
+// A moment whose walk found an ad already on screen: "busy" on the timeline and among the
+// moment's shows, and not counted as shown by its placement.
+TEST(AdsSectionTest, ABusyMomentIsOnTheTimelineAndShowsNothing) {
+  TestRuntime rt;
+  moment_tally().start();
+  PlacementWatch::moment_called->raise(MomentCall{AdMoment::pause, false, "admob", false});
+  PlacementWatch::moment_called->raise(MomentCall{AdMoment::pause, false, std::string(kShownBusy), false});
+  const json ads = ads_section();
+  EXPECT_EQ(ads["timeline"][0]["shown"], "admob");
+  EXPECT_EQ(ads["timeline"][1]["shown"], "busy");
+  EXPECT_EQ(ads["moments"]["pause"]["shows"], (json{{"admob", 1}, {"busy", 1}}));
+  EXPECT_EQ(ads["placements"]["pause"]["walked"], 2);
+  EXPECT_EQ(ads["placements"]["pause"]["shown"], 1);
+}
 
 TEST(LogDigestTest, LinesAreErrorsWarningsOrNeither) {
   const struct {

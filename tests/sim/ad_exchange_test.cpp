@@ -346,16 +346,21 @@ TEST(AdExchangeTest, ShownAdsStayOnScreenUntilClosed) {
   EXPECT_EQ(screen[0].placement_id, "fb-1");
   EXPECT_EQ(screen[1].network, AdNetwork::StartApp);  // on top
   EXPECT_EQ(screen[1].kind, AdKind::RewardedVideo);
+  // The ads stand in front of the app: no frame, so their events wait.
+  EXPECT_EQ(fb->events.back(), "loaded");
 
   EXPECT_TRUE(ex.click_top());
   EXPECT_TRUE(ex.close_top(false));
   EXPECT_EQ(ex.screen().size(), 1u);  // gone from the screen at once
-  EXPECT_EQ(sa->events.back(), "displayed");  // its events wait for the next frame
   rt.step();
-  EXPECT_EQ(sa->events, (std::vector<std::string>{"loaded", "displayed", "clicked", "closed skipped"}));
+  EXPECT_EQ(sa->events.back(), "loaded");  // the other one still covers the app
   EXPECT_TRUE(ex.close_top());
   rt.step();
+  // The first frame after the last close hears everything, in the order it happened.
+  EXPECT_EQ(sa->events, (std::vector<std::string>{"loaded", "displayed", "clicked", "closed skipped"}));
   EXPECT_EQ(fb->events, (std::vector<std::string>{"loaded", "displayed", "closed watched"}));
+  EXPECT_EQ(rt.log().count("device: app paused"), 1);
+  EXPECT_EQ(rt.log().count("device: app resumed"), 1);
   EXPECT_TRUE(ex.screen().empty());
   EXPECT_FALSE(ex.close_top());
   EXPECT_FALSE(ex.click_top());
@@ -374,8 +379,10 @@ TEST(AdExchangeTest, AnAdWithADurationClosesItselfWatchedToTheEnd) {
   rt.step(14, 0.5);  // 8 s
   rt.step(6, 1.0);   // 14 s
   EXPECT_EQ(ex.screen().size(), 1u);
-  rt.step(1, 2.5);  // 16.5 s
+  rt.step(1, 2.5);  // 16.5 s: it closed itself behind no frame of the app
   EXPECT_TRUE(ex.screen().empty());
+  EXPECT_EQ(sink->events.back(), "loaded");
+  rt.step();  // the first frame after
   EXPECT_EQ(sink->events, (std::vector<std::string>{"loaded", "displayed", "closed watched"}));
 }
 
@@ -513,7 +520,7 @@ TEST(AdExchangeTest, TheSinkOfARequestHearsWhenItsUnshownAdExpires) {
     std::vector<std::string> events;
   };
   for (const Case& c : {Case{"kept", false, false, {"loaded", "expired"}},
-                        Case{"shown", true, false, {"loaded", "displayed"}},
+                        Case{"shown", true, false, {"loaded"}},  // its events wait for the close
                         Case{"discarded", false, true, {"loaded"}}}) {
     SCOPED_TRACE(c.name);
     auto sink = std::make_shared<RecordingSink>();
@@ -541,9 +548,10 @@ TEST(AdExchangeTest, AShowThatBreaksOffOrNeverStartsIsReportedAsAFailedShow) {
   rt.step();
   EXPECT_TRUE(ex.fail_top("player crashed"));
   EXPECT_TRUE(ex.screen().empty());
+  EXPECT_TRUE(rt.log().contains("device: app resumed"));
   EXPECT_FALSE(ex.fail_top("again"));  // nothing left on screen
   ex.fail_show(sink, "not ready");
-  EXPECT_EQ(sink->events, (std::vector<std::string>{"loaded", "displayed"}));  // never inside the call
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"loaded"}));  // never inside the call
   rt.step();
   EXPECT_EQ(sink->events,
             (std::vector<std::string>{"loaded", "displayed", "show failed: player crashed", "show failed: not ready"}));

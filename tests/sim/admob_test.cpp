@@ -129,14 +129,14 @@ TEST_F(AdmobTest, NothingReachesADestroyedInterstitial) {
   rt.step();
   shown.show();
   rt.step();
-  ASSERT_EQ(rec.events, (std::vector<std::string>{"loaded", "opening"}));
+  ASSERT_EQ(rec.events, (std::vector<std::string>{"loaded"}));  // no frame behind the ad
   shown.destroy();
   EXPECT_EQ(ad_exchange().screen().size(), 1u);
   EXPECT_TRUE(shown.on_screen());
   ad_exchange().close_top();
   rt.step();
   EXPECT_FALSE(shown.on_screen());
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"loaded", "opening"}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"loaded"}));
 
   // Released while its load is in flight.
   auto released = std::make_unique<InterstitialAd>("inter-3");
@@ -144,7 +144,7 @@ TEST_F(AdmobTest, NothingReachesADestroyedInterstitial) {
   released->load(AdRequest{});
   released.reset();
   rt.step(2);
-  EXPECT_EQ(rec.events.size(), 2u);
+  EXPECT_EQ(rec.events.size(), 1u);
 }
 
 TEST_F(AdmobTest, AHandlerMayDestroyItsOwnObject) {

@@ -114,6 +114,9 @@ TEST(SdkLogTest, StartAppLogsWithoutAnId) {
   EXPECT_FALSE(startapp::show_ad(listener));
   startapp::load_ad(startapp::AdMode::Rewarded, listener);
   rt.step();
+  EXPECT_FALSE(startapp::show_ad(listener));  // a rewarded ad never shows as an interstitial
+  startapp::load_ad(startapp::AdMode::Automatic, listener);
+  rt.step();
   EXPECT_TRUE(startapp::show_ad(listener));
   rt.step();
   ad_exchange().close_top();
@@ -123,8 +126,10 @@ TEST(SdkLogTest, StartAppLogsWithoutAnId) {
   startapp::remove_banner(startapp::BannerPosition::Top);
   EXPECT_EQ(sdk_lines(rt, "startapp"),
             (std::vector<std::string>{"sdk startapp show interstitial", "sdk startapp load video",
-                                      "sdk startapp loaded video", "sdk startapp show video",
-                                      "sdk startapp displayed video", "sdk startapp closed video",
+                                      "sdk startapp loaded video", "sdk startapp show interstitial",
+                                      "sdk startapp load interstitial", "sdk startapp loaded interstitial",
+                                      "sdk startapp show interstitial", "sdk startapp displayed interstitial",
+                                      "sdk startapp closed interstitial",
                                       "sdk startapp load banner", "sdk startapp loaded banner",
                                       "sdk startapp destroy banner"}));
 }

@@ -134,7 +134,10 @@ TEST_F(StartAppTest, ShowingFromInsideTheReceiveCallbackWorks) {
   auto l = std::make_shared<ShowOnReceive>(events);
   startapp::load_ad(AdMode::Automatic, l);
   rt.step(2);
-  EXPECT_EQ(events, (std::vector<std::string>{"received", "show true", "displayed"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"received", "show true"}));
+  ad_exchange().close_top();
+  rt.step();
+  EXPECT_EQ(events, (std::vector<std::string>{"received", "show true", "displayed", "hidden"}));
 }
 
 TEST_F(StartAppTest, ShowWithoutAReadyAdIsFalseAndSilent) {
@@ -172,25 +175,25 @@ TEST_F(StartAppTest, ListenersAreHeldWeakly) {
   EXPECT_TRUE(events.empty());
 
   // No listener at all is fine too.
-  startapp::load_ad(AdMode::Rewarded);
+  startapp::load_ad(AdMode::Automatic);
   rt.step();
   EXPECT_TRUE(startapp::show_ad(nullptr));
   ad_exchange().close_top();
   rt.step();
 }
 
-TEST_F(StartAppTest, ShowPrefersTheAutomaticAdOverTheRewardedOne) {
+TEST_F(StartAppTest, ShowShowsOnlyAHeldInterstitialNeverTheRewardedAd) {
   auto l = listener();
   startapp::load_ad(AdMode::Rewarded, l);
+  rt.step();
+  EXPECT_FALSE(startapp::show_ad(l));  // only the rewarded ad held: nothing shows
   startapp::load_ad(AdMode::Automatic, l);
   rt.step();
   ASSERT_TRUE(startapp::show_ad(l));
-  ASSERT_TRUE(startapp::show_ad(l));
   EXPECT_FALSE(startapp::show_ad(l));
   const auto& shown = ad_exchange().shown();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, AdKind::Interstitial);
-  EXPECT_EQ(shown[1].kind, AdKind::RewardedVideo);
 }
 
 TEST_F(StartAppTest, ANewlyReceivedAdReplacesTheOneHeldForItsMode) {

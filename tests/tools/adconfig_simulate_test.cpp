@@ -117,6 +117,22 @@ TEST_F(SimulateTest, TheSameSeedGivesTheSameRunAndTheTextReportSaysWhatShowed) {
   EXPECT_NE(traced.err.find("] sdk admob show interstitial"), std::string::npos) << traced.err;
 }
 
+// The simulated player closes an ad 5 s after it appeared: a moment 3 s after a shown one
+// finds it still up and shows nothing ("busy", counted as nothing shown); 3 s later the
+// screen is free again.
+TEST_F(SimulateTest, AMomentWhileAnAdIsUpIsBusy) {
+  Simulated run = simulate({"--plain", kLocal, "--moments", "pause*3", "--every", "3", "--json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Json report = run.json();
+  const std::vector<std::string> got = shown(report);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], "pause admob");
+  EXPECT_EQ(got[1], "pause busy");
+  EXPECT_NE(got[2], "pause busy");
+  EXPECT_NE(got[2], "pause none");
+  EXPECT_EQ(report["totals"]["nothing_shown"], 1);
+}
+
 TEST_F(SimulateTest, BadArgumentsAreOneLineErrors) {
   const struct {
     std::vector<std::string> args;

@@ -555,6 +555,26 @@ TEST_F(AdconfigCheck, AnOrderEndsAtItsFirstNull) {
   EXPECT_EQ(order_row(run.out, "3  \"null\""), "0   <- ends the list: later keywords are never tried") << run.out;
 }
 
+// An Audience Network placement with an empty tier id gets one warning naming the empty
+// ones: the game never requests an empty id. The shipped chain has every tier filled.
+TEST_F(AdconfigCheck, AnEmptyTierIdIsWarnedAbout) {
+  const std::string warning = "warning: empty tier id FB_2InterId: the game counts that tier as failed";
+  std::string doc = plain("doc.xml", {{"FbInter_ID", "a"}, {"FbInterN_ID", ""}, {"FbInterN2_ID", "c"}});
+  ToolRun run = run_tool({"check", "--plain", doc});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find(warning), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("warning: empty tier id FB_NativeId, FB_2NativeId, FB_3NativeId:"), std::string::npos)
+      << run.out;
+  ToolRun json = run_tool({"check", "--plain", "--json", doc});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_TRUE(parse_json(json.out).is_object());  // standard output stays one JSON object
+  EXPECT_NE(json.err.find("adconfig: " + warning), std::string::npos) << json.err;
+
+  ToolRun shipped = run_tool({"check", "--plain", sample("local.xml"), sample("account.xml"), sample("global.xml")});
+  ASSERT_EQ(shipped.exit_code, 0) << shipped.err;
+  EXPECT_EQ(shipped.out.find("warning:"), std::string::npos) << shipped.out;
+}
+
 TEST_F(AdconfigCheck, ItsScratchFolderComesFromTmpdirAndIsRemoved) {
   // A temporary folder that cannot be made is an error to report, not a crash.
   ToolRun broken = run_tool({"check", "--plain", sample("local.xml")}, {{"TMPDIR", folder.path() + "/none"}});

@@ -129,10 +129,14 @@ TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
 }
 
 TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
-  const std::string log = play("level", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nscreenshot " + shot("ad_over_level") +
-                                            "\nclick 1095 615\nwait 0.5\nclose-ad\nclose-ad\nwait 1\nscreenshot " + shot("level") + "\n");
-  // The interstitial of the level selection is up when the level starts.
+  // The level-selection ads are closed (the game runs no frame behind them); the pause's ad
+  // is drawn over the last picture of the paused level.
+  const std::string log =
+      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+                    "tap Pause\nwait 1\nscreenshot " + shot("ad_over_level") +
+                    "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " + shot("level") + "\n");
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
+  ASSERT_NE(log.find("ui: pressed Pause"), std::string::npos) << log;
   ASSERT_NE(log.find("interstitial on screen"), std::string::npos) << log;
   {
     Picture ad(shot("ad_over_level"));
@@ -161,6 +165,20 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   EXPECT_LT(std::abs(wall.r - wall.b), 40);
   EXPECT_FALSE(near_colour(wall, kSky[0], kSky[1], kSky[2], 40));
   EXPECT_FALSE(near_colour(wall, kPage[0], kPage[1], kPage[2], 10));
+}
+
+// Over a network's ad every key and click goes to the ad: a click where a button lies beneath
+// presses nothing, Escape closes the ad (not the page under it), and the page answers again.
+TEST_F(WindowSession, OverAnAdKeysAndClicksGoToTheAdAndEscapeClosesIt) {
+  const std::string log = play("keys_on_ad", "wait 1\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
+                                             "key Escape\nwait 0.5\ndump-ui\n");
+  const std::size_t up = log.find("device: app paused");
+  ASSERT_NE(up, std::string::npos) << log;
+  const std::size_t closed = log.find("interstitial closed", up);
+  ASSERT_NE(closed, std::string::npos) << log;
+  EXPECT_EQ(log.substr(up, closed - up).find("ui: pressed"), std::string::npos) << log;
+  EXPECT_NE(log.find("device: app resumed", up), std::string::npos);
+  EXPECT_NE(log.find("ui: button Level1", closed), std::string::npos) << log;  // the level page stayed
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.

@@ -151,7 +151,7 @@ class Simulation {
         done.fallback = last_call->fallback;
       }
       result.fallbacks += done.fallback;
-      result.nothing_shown += done.shown == "none";
+      result.nothing_shown += done.shown == "none" || done.shown == kShownBusy;
       if (done.shown == "myinster") ++result.shows["myinster"];
       result.moments.push_back(std::move(done));
     }

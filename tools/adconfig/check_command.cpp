@@ -154,6 +154,46 @@ Result<AppliedDocument> apply(ReaderXMLController& store, const ChainEntry& entr
   return applied;
 }
 
+// The Audience Network placements with three tiers of ids, by their store properties.
+struct TierRow {
+  const char* names[3];
+  std::string ReaderXMLController::*ids[3];
+};
+using S = ReaderXMLController;
+const TierRow kTierRows[] = {
+    {{"FB_InterId", "FB_2InterId", "FB_3InterId"}, {&S::FB_InterId, &S::FB_2InterId, &S::FB_3InterId}},
+    {{"FB_NativeId", "FB_2NativeId", "FB_3NativeId"}, {&S::FB_NativeId, &S::FB_2NativeId, &S::FB_3NativeId}},
+    {{"FB_NativeId_Loading", "FB_2NativeId_Loading", "FB_3NativeId_Loading"},
+     {&S::FB_NativeId_Loading, &S::FB_2NativeId_Loading, &S::FB_3NativeId_Loading}},
+    {{"FB_NativeId_Success", "FB_2NativeId_Success", "FB_3NativeId_Success"},
+     {&S::FB_NativeId_Success, &S::FB_2NativeId_Success, &S::FB_3NativeId_Success}},
+    {{"FB_NativeId_Fail", "FB_2NativeId_Fail", "FB_3NativeId_Fail"},
+     {&S::FB_NativeId_Fail, &S::FB_2NativeId_Fail, &S::FB_3NativeId_Fail}},
+    {{"FB_NativeId_Exit", "FB_2NativeId_Exit", "FB_3NativeId_Exit"},
+     {&S::FB_NativeId_Exit, &S::FB_2NativeId_Exit, &S::FB_3NativeId_Exit}},
+    {{"FB_NativeId_Pause", "FB_2NativeId_Pause", "FB_3NativeId_Pause"},
+     {&S::FB_NativeId_Pause, &S::FB_2NativeId_Pause, &S::FB_3NativeId_Pause}},
+    {{"FB_BannerNativeId", "FB_2BannerNativeId", "FB_3BannerNativeId"},
+     {&S::FB_BannerNativeId, &S::FB_2BannerNativeId, &S::FB_3BannerNativeId}},
+};
+
+// One warning per placement whose store holds an empty tier id: the game never asks for an
+// empty id, it counts that tier as failed at once.
+std::vector<std::string> tier_warnings(const ReaderXMLController& store) {
+  std::vector<std::string> warnings;
+  for (const TierRow& row : kTierRows) {
+    std::string empty;
+    for (int tier = 0; tier < 3; ++tier) {
+      if ((store.*row.ids[tier]).empty()) empty += (empty.empty() ? "" : ", ") + std::string(row.names[tier]);
+    }
+    if (!empty.empty()) {
+      warnings.push_back("warning: empty tier id " + empty +
+                         ": the game counts that tier as failed and never requests it");
+    }
+  }
+  return warnings;
+}
+
 std::string text_report(const std::vector<AppliedDocument>& documents, const ReaderXMLController& store) {
   std::string out;
   for (const AppliedDocument& document : documents) {
@@ -182,6 +222,9 @@ std::string text_report(const std::vector<AppliedDocument>& documents, const Rea
     if (!problem.empty()) line += "   <- " + problem;
     out += line + "\n";
   }
+  const std::vector<std::string> warnings = tier_warnings(store);
+  if (!warnings.empty()) out += "\n";
+  for (const std::string& warning : warnings) out += warning + "\n";
   return out;
 }
 
@@ -238,7 +281,12 @@ Status run_check(Arguments& args, CommonOptions common) {
     if (!document) return Error{document.error()};
     applied.push_back(std::move(document.value()));
   }
-  return write_stdout(options.chain.json ? json_report(*store) : text_report(applied, *store));
+  if (options.chain.json) {
+    // The JSON on standard output stays one object; the warnings go beside it.
+    for (const std::string& warning : tier_warnings(*store)) std::fprintf(stderr, "adconfig: %s\n", warning.c_str());
+    return write_stdout(json_report(*store));
+  }
+  return write_stdout(text_report(applied, *store));
 }
 
 }  // namespace fps::tool

@@ -81,7 +81,9 @@ const char* const kCheckHelp =
     "The report lists, for each document, notes on things the game ignores (misspelt\n"
     "attributes, ids in an account document, orders of a global document with CheckAdmb\n"
     "off) and every property it changed (old \u2192 new); then every property of the store and\n"
-    "the ad order table, marking keywords that select no network.\n"
+    "the ad order table, marking keywords that select no network, and a warning for each\n"
+    "Audience Network placement with an empty tier id (never requested: that tier counts\n"
+    "as failed; with --json the warnings go to standard error).\n"
     "\n"
     "Example: adconfig check --plain local.xml account.xml global.xml\n";
 
