@@ -24,9 +24,12 @@ struct MomentCall {
   bool suppressed = false;  // its switch in the configuration turned it off
   std::string shown;        // the keyword that showed ("myinster": the house card); empty: none
   bool fallback = false;    // it came from the fallback rotation, after the list ran out
+  bool skipped_platform = false;  // the platform gate skipped the walk (not on Android)
 };
 
 struct PlacementWatch {
+  // Raised when a call opens (nothing known yet but its moment) and when it closes.
+  static inline ProcessStatic<Event<const MomentCall&>> moment_opened;
   static inline ProcessStatic<Event<const MomentCall&>> moment_called;
 };
 
@@ -39,6 +42,8 @@ class MomentScope {
   MomentScope& operator=(const MomentScope&) = delete;
 
   bool suppressed() const { return suppressed_; }
+  // The walk is not made on this platform: the call is counted apart from the walked ones.
+  void skip_platform();
 
  private:
   bool suppressed_;

@@ -77,9 +77,10 @@ struct FormatBook {
   int requests = 0;
   int fills = 0;     // outcomes delivered as filled
   int failures = 0;  // outcomes delivered as failed (unknown ids included)
-  int shows = 0;     // ads put on screen (full-screen or banner)
-  int clicks = 0;    // taps on a full-screen ad
+  int shows = 0;     // ads put on screen (full-screen, banner, rectangle; native: impressions)
+  int clicks = 0;    // taps on a full-screen ad or a native panel
   int rewards = 0;   // rewarded videos closed after being watched to the end
+  double seconds = 0;  // real seconds on screen of banners, rectangles and native panels
 };
 
 // A filled ad, as the exchange knows it; 0 is no ad.
@@ -125,12 +126,13 @@ struct AdRequest {
   AdFormat format = AdFormat::Interstitial;
 };
 
-// One ad that went on screen (full-screen or banner).
+// One ad that went on screen (full-screen, banner, or a native panel's impression).
 struct AdShow {
   AdNetwork network;
   std::string placement_id;
   AdKind kind;
   double real_time;
+  AdFormat format = AdFormat::Interstitial;  // as its book counts it
 };
 
 // A full-screen ad currently on the simulated screen.
@@ -150,6 +152,7 @@ struct BannerAd {
   std::string position;  // the SDK's own word: "bottom", "top", ...
   std::string style;     // the SDK's banner kind: "standard", "3d", ...
   bool visible = true;   // false while the SDK keeps it hidden (it holds its place)
+  AdFormat format = AdFormat::Banner;  // a medium rectangle is "rectangle"
 };
 
 // One per runtime (see ad_exchange()); SDK objects keep it only as a weak_ptr, so it goes
@@ -210,6 +213,16 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   void discard(AdId ad);
   // A show the SDK could not start: `sink` hears ad_show_failed(error) in the next poll.
   void fail_show(std::weak_ptr<AdEventSink> sink, std::string error);
+  // A native panel of a held ad was seen (its impression): counted as a show, and its
+  // seconds on screen run until the ad is discarded. False when the ad is not held.
+  bool book_impression(AdId ad);
+  // A tap on a native panel of a held ad.
+  void book_click(AdId ad);
+
+  // The next show() of a full-screen ad of `network` does not reach the screen, however
+  // ready the ad was: the ad is spent, show() returns false and the sink hears
+  // ad_show_failed(error). For tests of what the mediation believes against what appeared.
+  void fail_next_show(AdNetwork network, std::string error);
 
   // --- Reading back and acting as the user
   const std::vector<AdRequest>& requests() const { return requests_; }
@@ -262,6 +275,11 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
     RandomSource random{0};
     std::deque<Outcome> script;
     std::map<std::string, std::deque<Outcome>> placement_scripts;
+    std::deque<std::string> failed_shows;  // errors of the next shows that fail
+  };
+  struct NativeOnScreen {
+    AdNetwork network;
+    AdFormat format;
   };
 
   double now() const;
@@ -280,6 +298,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   std::map<AdId, HeldAd> held_;
   std::vector<ScreenEntry> screen_;
   std::vector<BannerAd> banners_;
+  std::map<AdId, NativeOnScreen> natives_;  // native ads seen, until discarded
+  std::optional<double> last_poll_;         // real time of the last poll: seconds on screen
   std::uint64_t next_order_ = 1;
   AdId next_ad_ = 1;
 };

@@ -231,6 +231,7 @@ struct NativeSdk {
         NativeLink::call(link->owner->on_media_downloaded);
       } else {
         link->note(SdkWhat::displayed);
+        if (auto ex = link->exchange.lock()) ex->book_impression(link->ad);
         NativeLink::call(link->owner->on_impression);
       }
     }
@@ -254,6 +255,7 @@ struct NativeSdk {
         std::shared_ptr<NativeLink> link = it->lock();
         if (!link || !link->live() || !link->media_in || !link->hit(point)) continue;
         link->note(SdkWhat::clicked);
+        if (auto ex = link->exchange.lock()) ex->book_click(link->ad);
         NativeLink::call(link->owner->on_clicked);
         break;
       }

@@ -28,6 +28,12 @@ std::string fill_only(const std::string& keyword) {
   return lines;
 }
 
+void erase_wall_clock(nlohmann::json& report) {
+  report.erase("wall_seconds");
+  report.erase("speed");
+  if (report.contains("frames") && report["frames"].is_object()) report["frames"] = report["frames"]["count"];
+}
+
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
 
 double GameRun::time_of(const std::string& text) const {

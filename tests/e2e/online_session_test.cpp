@@ -115,7 +115,8 @@ TEST_F(OnlineSessionTest, TheChainReadsBothDocumentsOverHttpAndTheSecondRunDownl
   EXPECT_TRUE(first.logged("globalcomplete"));
 
   const json& chain = first.report["config_chain"];
-  EXPECT_EQ(chain["online"], true);
+  EXPECT_EQ(chain["online_at_start"], true);
+  EXPECT_EQ(chain["online_at_end"], true);
   EXPECT_EQ(chain["complete"], true);
   EXPECT_EQ(chain["ads_object"], true);
   for (const char* kind : {"account", "global"}) {
@@ -174,7 +175,11 @@ TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMake
   EXPECT_EQ(global["applied"], false);
   ASSERT_TRUE(global["error"].is_string());
   EXPECT_NE(global["error"].get<std::string>().find("404"), std::string::npos) << global["error"];
+  // Why not, in words: the error without the separator of the log line.
+  ASSERT_TRUE(global["why_not"].is_string());
+  EXPECT_TRUE(global["why_not"].get<std::string>().starts_with("HTTP 404")) << global["why_not"];
   EXPECT_EQ(document_of(run, "account")["applied"], true);
+  EXPECT_EQ(document_of(run, "account")["why_not"], nullptr);
   EXPECT_EQ(run.report["config_chain"]["complete"], false);
   // The level-selection boot object made the ads object when the level page opened.
   EXPECT_EQ(run.report["config_chain"]["ads_object"], true);
