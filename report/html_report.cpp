@@ -24,7 +24,9 @@ std::string summary(const json& report) {
     top[key] = report[key].is_object() ? member(report[key], "count") : report[key];
   }
   for (const auto& [key, value] : member(report, "speed").items()) top[key] = value;
-  return key_value_table(top);
+  return key_value_table(top, {"seed", "ended_by", "quit", "game_time", "real_time", "wall_seconds", "frames",
+                               "game_seconds_per_wall_second", "real_seconds_per_wall_second",
+                               "frames_per_wall_second", "log_lines"});
 }
 
 // The labels of a waterfall in their fixed order: the networks, the house card, StartApp's
@@ -214,13 +216,14 @@ bool is_html_path(const std::string& path) {
 
 std::string session_report_html(const json& report) {
   HtmlPage page("fps-game session report");
+  // What a publisher reads first comes first: the ads, then how the session ran.
   page.add_section("summary", "Session", summary(report));
-  if (report.contains("config_chain")) page.add_section("config_chain", "Configuration chain", chain(report["config_chain"]));
-  if (report.contains("promo_cache")) page.add_section("promo_cache", "Promotion cache", cache(report["promo_cache"]));
   if (report.contains("ads")) page.add_section("ads", "Ads", placements(report["ads"]));
   if (report.contains("banners")) page.add_section("banners", "Banners", banners(report["banners"]));
-  if (report.contains("frames")) page.add_section("frames", "Frames", frames(report["frames"]));
   if (report.contains("levels")) page.add_section("levels", "Levels", levels(report["levels"]));
+  if (report.contains("frames")) page.add_section("frames", "Frames", frames(report["frames"]));
+  if (report.contains("config_chain")) page.add_section("config_chain", "Configuration chain", chain(report["config_chain"]));
+  if (report.contains("promo_cache")) page.add_section("promo_cache", "Promotion cache", cache(report["promo_cache"]));
   if (report.contains("log")) page.add_section("log", "Errors and warnings", log_lines(report["log"]));
   if (report.contains("scenes")) {
     page.add_section("scenes", "Scenes", rows_table(report["scenes"], {"name", "index", "mode", "real_time"}));
