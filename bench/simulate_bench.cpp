@@ -1,7 +1,7 @@
 // Speed of the publisher's simulator (adconfig simulate): a thousand pauses a minute apart
 // on the sample local document, every network filling. Reported as simulated seconds of the
 // game's clock per wall-clock second (the "sim_seconds_per_second" counter; the aim is at
-// least 50,000), runtime set-up and document walk included.
+// least 50,000), runtime set-up and document walk included; per second of real time.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +37,6 @@ void BM_SimulatePausesAMinuteApart(benchmark::State& state) {
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulatePausesAMinuteApart)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatePausesAMinuteApart)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -532,5 +532,72 @@ TEST(AdExchangeTest, AShowThatBreaksOffOrNeverStartsIsReportedAsAFailedShow) {
             (std::vector<std::string>{"loaded", "displayed", "show failed: player crashed", "show failed: not ready"}));
 }
 
+// A show the market is told to fail does not reach the screen: the ad is spent, the sink
+// hears the failure, and the books count no show; the show after it is the market's again.
+TEST(AdExchangeTest, AFailedShowIsNeitherOnScreenNorBooked) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AdMob).latency = 0;
+  auto sink = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::AdMob, "inter", AdKind::Interstitial, sink);
+  ex.request(AdNetwork::AdMob, "inter", AdKind::Interstitial, sink);
+  rt.step();
+  ASSERT_EQ(sink->events, (std::vector<std::string>{"loaded", "loaded"}));
+  const AdId second = sink->last_ad;
+  const AdId first = second - 1;
+  ex.fail_next_show(AdNetwork::AdMob, "Renderer crashed");
+  EXPECT_FALSE(ex.show(first, sink));
+  EXPECT_FALSE(ex.is_valid(first));
+  EXPECT_TRUE(ex.screen().empty());
+  EXPECT_TRUE(ex.shown().empty());
+  rt.step();
+  EXPECT_EQ(sink->events.back(), "show failed: Renderer crashed");
+  EXPECT_EQ(ex.book(AdNetwork::AdMob, AdFormat::Interstitial).shows, 0);
+  EXPECT_TRUE(ex.show(second, sink));
+  EXPECT_EQ(ex.book(AdNetwork::AdMob, AdFormat::Interstitial).shows, 1);
+  ASSERT_EQ(ex.shown().size(), 1u);
+  EXPECT_EQ(ex.shown()[0].format, AdFormat::Interstitial);
+}
+
+// Native panels are booked when seen, with their clicks, and banners, rectangles and native
+// panels count the seconds they stay on screen (a hidden banner holds its place, uncounted).
+TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AdMob).latency = 0;
+  ex.network_settings(AdNetwork::AudienceNetwork).latency = 0;
+  auto banner = std::make_shared<RecordingSink>();
+  auto rectangle = std::make_shared<RecordingSink>();
+  auto native = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::AdMob, "bar", AdKind::Banner, banner);
+  ex.request(AdNetwork::AdMob, "mrec", AdKind::Banner, rectangle, AdFormat::Rectangle);
+  ex.request(AdNetwork::AudienceNetwork, "panel", AdKind::Native, native);
+  rt.step();
+  ASSERT_TRUE(ex.show_banner(banner->last_ad, "bottom", "standard"));
+  ASSERT_TRUE(ex.show_banner(rectangle->last_ad, "top", "mrec"));
+  ASSERT_TRUE(ex.book_impression(native->last_ad));
+  ex.book_click(native->last_ad);
+  EXPECT_FALSE(ex.book_impression(12345));  // not an ad the market holds
+  rt.step(1, 2.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AdMob, "top", false));
+  rt.step(1, 3.0);
+  ex.discard(native->last_ad);
+  rt.step(1, 4.0);
+
+  const FormatBook& bar = ex.book(AdNetwork::AdMob, AdFormat::Banner);
+  const FormatBook& mrec = ex.book(AdNetwork::AdMob, AdFormat::Rectangle);
+  const FormatBook& panel = ex.book(AdNetwork::AudienceNetwork, AdFormat::Native);
+  EXPECT_EQ(bar.shows, 1);
+  EXPECT_EQ(mrec.shows, 1);
+  EXPECT_EQ(panel.shows, 1);
+  EXPECT_EQ(panel.clicks, 1);
+  EXPECT_NEAR(bar.seconds, 9.0, 1e-9);   // on screen through every step
+  EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);  // until it was hidden
+  EXPECT_NEAR(panel.seconds, 5.0, 1e-9); // until its ad was discarded
+  std::vector<AdFormat> formats;
+  for (const AdShow& show : ex.shown()) formats.push_back(show.format);
+  EXPECT_EQ(formats, (std::vector<AdFormat>{AdFormat::Banner, AdFormat::Rectangle, AdFormat::Native}));
+}
+
 }  // namespace
 }  // namespace fps
