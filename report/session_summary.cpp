@@ -24,6 +24,12 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// "won", "failed"; a run the session left before its end has none.
+std::string outcome_text(const json& outcome) {
+  if (!outcome.is_string() || outcome == "none") return "not finished";
+  return outcome.get<std::string>();
+}
+
 std::string levels_line(const json& runs) {
   if (!runs.is_array() || runs.empty()) return "none played";
   std::string line = std::to_string(runs.size()) + " played:";
@@ -32,7 +38,7 @@ std::string levels_line(const json& runs) {
     const std::string mode = member(run, "mode").is_string() ? run["mode"].get<std::string>() : "levels";
     line += std::string(first ? " " : ", ") + (mode == "levels" ? "level" : mode) + " " +
             std::to_string(whole(member(run, "level"))) + " " +
-            (member(run, "outcome").is_string() ? run["outcome"].get<std::string>() : "none");
+            outcome_text(member(run, "outcome"));
     first = false;
   }
   return line;

@@ -147,8 +147,10 @@ std::string svg_stacked_bars(const std::string& title, const std::vector<Stacked
       x += w;
       total += part.value;
     }
+    // "1 call", "2 calls"; a unit of one letter ("s") stays as it is.
+    const std::string units = total == 1 && unit.size() > 1 && unit.back() == 's' ? unit.substr(0, unit.size() - 1) : unit;
     out += "<text x=\"" + number(x + 4) + "\" y=\"" + number(y + 14) + "\" font-size=\"11\">" + label_number(total) +
-           " " + html_escape(unit) + "</text>";
+           " " + html_escape(units) + "</text>";
     y += kRow;
   }
   out += legend(labels, kLeft, y + 18);
