@@ -171,6 +171,26 @@ TEST_F(SessionReportTest, AnHtmlReportIsOneSelfContainedPageOfTheSameSections) {
   EXPECT_NE(html.find("Level outcomes"), std::string::npos);
   EXPECT_NE(html.find("<td>won</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>failed</td>"), std::string::npos);
+
+  // The page says what the JSON of the same session says: each book a row of the networks
+  // table in its column order, each shown count of the placements.
+  GameRun same = runner_.run(kPlayedSession, {"--fresh"});
+  ASSERT_EQ(same.exit_code, 0) << same.stderr_text;
+  for (const auto& [network, formats] : same.report["ads"]["networks"].items()) {
+    for (const auto& [format, book] : formats.items()) {
+      const std::string row = "<tr><td>" + network + "</td><td>" + format + "</td><td>" +
+                              std::to_string(book["requests"].get<int>()) + "</td><td>" +
+                              std::to_string(book["fills"].get<int>()) + "</td><td>" +
+                              std::to_string(book["failures"].get<int>()) + "</td>";
+      EXPECT_NE(html.find(row), std::string::npos) << row;
+    }
+  }
+  for (const auto& [moment, p] : same.report["ads"]["placements"].items()) {
+    const std::string row = "<tr><td>" + moment + "</td><td>" + std::to_string(p["walked"].get<int>()) + "</td><td>" +
+                            std::to_string(p["shown"].get<int>()) + "</td><td>" +
+                            std::to_string(p["missed"].get<int>()) + "</td>";
+    EXPECT_NE(html.find(row), std::string::npos) << row;
+  }
 }
 
 }  // namespace
