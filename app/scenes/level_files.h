@@ -19,7 +19,7 @@ std::string level_file_name(LevelFamily family, int number);
 // The streaming assets folder's level folder.
 std::string game_levels_dir();
 
-// Through the runtime's files.
+// Through the runtime's files, once per process: later calls return what the first found.
 Result<EnemyKinds> load_enemy_kinds(const std::string& levels_dir);
 Result<LevelData> load_level(const std::string& levels_dir, LevelFamily family, int number, const EnemyKinds& kinds);
 

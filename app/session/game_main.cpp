@@ -109,14 +109,14 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::ostream& log = options.log_file.empty() ? err : log_file;
 
-  // The window, when there is a display; without one the game runs headless.
+  // The window, when there is a display; without one the game runs headless without a word.
+  // A display that cannot be used is worth a line.
   std::unique_ptr<FrameDriver> window;
-  if (!options.headless) {
+  if (!options.headless && display_present()) {
     auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps});
     if (opened) {
       window = std::move(opened).value();
-    } else if (opened.error().rfind("no display", 0) != 0) {
-      // No display is the ordinary headless case; anything else is worth a line.
+    } else {
       err << "fps-game: no window (" << opened.error() << "), running headless\n";
     }
   }

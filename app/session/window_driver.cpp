@@ -1,5 +1,6 @@
 #include "app/session/window_driver.h"
 
+#include "render/gl_window.h"
 #include "render/window_frontend.h"
 #include "runtime/runtime.h"
 
@@ -22,6 +23,8 @@ class WindowDriver final : public FrameDriver {
 };
 
 }  // namespace
+
+bool display_present() { return render::display_named(); }
 
 Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice) {
   render::FrontendSettings settings;

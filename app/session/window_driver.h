@@ -14,6 +14,9 @@ struct WindowChoice {
   bool show_fps = false;
 };
 
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.
+bool display_present();
+
 // Opens the window; an error explains why there is none (no display, no video device, no
 // OpenGL 3.3), and the game runs headless.
 Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice);
