@@ -251,6 +251,10 @@ void SimAdExchange::book_click(AdId ad) {
   }
 }
 
+void SimAdExchange::set_native_visible(AdId ad, bool visible) {
+  if (auto it = natives_.find(ad); it != natives_.end()) it->second.visible = visible;
+}
+
 void SimAdExchange::fail_next_show(AdNetwork network, std::string error) {
   state(network).failed_shows.push_back(std::move(error));
 }
@@ -319,7 +323,9 @@ void SimAdExchange::poll() {
     for (const BannerAd& banner : banners_) {
       if (banner.visible) book_of(banner.network, banner.format).seconds += elapsed;
     }
-    for (const auto& [ad, native] : natives_) book_of(native.network, native.format).seconds += elapsed;
+    for (const auto& [ad, native] : natives_) {
+      if (native.visible) book_of(native.network, native.format).seconds += elapsed;
+    }
   }
   last_poll_ = time;
 

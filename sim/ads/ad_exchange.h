@@ -214,10 +214,14 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // A show the SDK could not start: `sink` hears ad_show_failed(error) in the next poll.
   void fail_show(std::weak_ptr<AdEventSink> sink, std::string error);
   // A native panel of a held ad was seen (its impression): counted as a show, and its
-  // seconds on screen run until the ad is discarded. False when the ad is not held.
+  // seconds on screen run while it is visible until the ad is discarded. False when the ad
+  // is not held.
   bool book_impression(AdId ad);
   // A tap on a native panel of a held ad.
   void book_click(AdId ad);
+  // Whether a seen native ad's panel is on screen now (the SDK tells after every frame);
+  // hidden, its seconds stop.
+  void set_native_visible(AdId ad, bool visible);
 
   // The next show() of a full-screen ad of `network` does not reach the screen, however
   // ready the ad was: the ad is spent, show() returns false and the sink hears
@@ -280,6 +284,7 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   struct NativeOnScreen {
     AdNetwork network;
     AdFormat format;
+    bool visible = true;
   };
 
   double now() const;

@@ -560,7 +560,8 @@ TEST(AdExchangeTest, AFailedShowIsNeitherOnScreenNorBooked) {
 }
 
 // Native panels are booked when seen, with their clicks, and banners, rectangles and native
-// panels count the seconds they stay on screen (a hidden banner holds its place, uncounted).
+// panels count the seconds they stay on screen (hidden, a banner holds its place and a panel
+// its ad, uncounted).
 TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
   TestRuntime rt;
   SimAdExchange& ex = ad_exchange();
@@ -581,6 +582,10 @@ TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
   rt.step(1, 2.0);
   ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AdMob, "top", false));
   rt.step(1, 3.0);
+  ex.set_native_visible(native->last_ad, false);  // its panel hidden: the seconds stop
+  rt.step(1, 1.0);
+  ex.set_native_visible(native->last_ad, true);
+  rt.step(1, 0.5);
   ex.discard(native->last_ad);
   rt.step(1, 4.0);
 
@@ -591,9 +596,9 @@ TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
   EXPECT_EQ(mrec.shows, 1);
   EXPECT_EQ(panel.shows, 1);
   EXPECT_EQ(panel.clicks, 1);
-  EXPECT_NEAR(bar.seconds, 9.0, 1e-9);   // on screen through every step
+  EXPECT_NEAR(bar.seconds, 10.5, 1e-9);  // on screen through every step
   EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);  // until it was hidden
-  EXPECT_NEAR(panel.seconds, 5.0, 1e-9); // until its ad was discarded
+  EXPECT_NEAR(panel.seconds, 5.5, 1e-9); // while shown, until its ad was discarded
   std::vector<AdFormat> formats;
   for (const AdShow& show : ex.shown()) formats.push_back(show.format);
   EXPECT_EQ(formats, (std::vector<AdFormat>{AdFormat::Banner, AdFormat::Rectangle, AdFormat::Native}));
