@@ -201,10 +201,9 @@ bool SimAdExchange::show_banner(AdId ad, std::string position, std::string style
   std::erase_if(banners_, [&](const BannerAd& banner) {
     return banner.network == held.network && banner.position == position;
   });
-  banners_.push_back(
-      BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style), true, held.format});
-  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now(), held.format});
-  ++book_of(held.network, held.format).shows;
+  // Booked once it is seen on screen, at the next poll (see BannerAd::seen).
+  banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style), true,
+                              held.format, held.kind});
   return true;
 }
 
@@ -317,6 +316,13 @@ SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<
 void SimAdExchange::poll() {
   const double time = now();
 
+  // A banner still visible a frame after its show reached the screen: its show is booked.
+  for (BannerAd& banner : banners_) {
+    if (!banner.visible || banner.seen) continue;
+    banner.seen = true;
+    shown_.push_back(AdShow{banner.network, banner.placement_id, banner.kind, time, banner.format});
+    ++book_of(banner.network, banner.format).shows;
+  }
   // What was on screen since the last poll stayed there until now.
   if (last_poll_) {
     const double elapsed = std::max(0.0, time - *last_poll_);

@@ -77,7 +77,8 @@ struct FormatBook {
   int requests = 0;
   int fills = 0;     // outcomes delivered as filled
   int failures = 0;  // outcomes delivered as failed (unknown ids included)
-  int shows = 0;     // ads put on screen (full-screen, banner, rectangle; native: impressions)
+  int shows = 0;     // ads put on screen (full-screen; banner, rectangle: seen through a frame;
+                     // native: impressions)
   int clicks = 0;    // taps on a full-screen ad or a native panel
   int rewards = 0;   // rewarded videos closed after being watched to the end
   double seconds = 0;  // real seconds on screen of banners, rectangles and native panels
@@ -153,6 +154,11 @@ struct BannerAd {
   std::string style;     // the SDK's banner kind: "standard", "3d", ...
   bool visible = true;   // false while the SDK keeps it hidden (it holds its place)
   AdFormat format = AdFormat::Banner;  // a medium rectangle is "rectangle"
+  AdKind kind = AdKind::Banner;
+  // It stayed visible through a frame: booked as a show. A banner hidden before the frame
+  // after its show ends (an SDK that shows on load, a game that hides it at once) never
+  // reached the screen and is not booked until it is shown and seen.
+  bool seen = false;
 };
 
 // One per runtime (see ad_exchange()); SDK objects keep it only as a weak_ptr, so it goes
@@ -203,7 +209,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Puts a valid full-screen ad on top of the screen; `sink` hears displayed (next frame),
   // clicked and closed. False when the ad is not valid.
   bool show(AdId ad, std::weak_ptr<AdEventSink> sink);
-  // Puts a valid banner ad at `position`, replacing the network's banner there.
+  // Puts a valid banner ad at `position`, replacing the network's banner there. Its show is
+  // booked at the next poll that finds it visible (BannerAd::seen).
   bool show_banner(AdId ad, std::string position, std::string style);
   // Takes the network's banner at `position` off; false when there was none.
   bool remove_banner(AdNetwork network, const std::string& position);

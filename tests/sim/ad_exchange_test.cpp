@@ -599,9 +599,51 @@ TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
   EXPECT_NEAR(bar.seconds, 10.5, 1e-9);  // on screen through every step
   EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);  // until it was hidden
   EXPECT_NEAR(panel.seconds, 5.5, 1e-9); // while shown, until its ad was discarded
+  // The panel is booked when seen, the banners at the frame after their show.
   std::vector<AdFormat> formats;
   for (const AdShow& show : ex.shown()) formats.push_back(show.format);
-  EXPECT_EQ(formats, (std::vector<AdFormat>{AdFormat::Banner, AdFormat::Rectangle, AdFormat::Native}));
+  EXPECT_EQ(formats, (std::vector<AdFormat>{AdFormat::Native, AdFormat::Banner, AdFormat::Rectangle}));
+}
+
+// A banner reaches the screen when a frame passes with it visible: one hidden (or replaced)
+// before that is no show; shown again later, it is booked once, however often it is hidden.
+TEST(AdExchangeTest, ABannerIsBookedOnceAFrameSeesIt) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AppLovin).latency = 0;
+  std::vector<AdId> ads;
+  for (int i = 0; i < 3; ++i) {
+    auto sink = std::make_shared<RecordingSink>();
+    ex.request(AdNetwork::AppLovin, "banner-" + std::to_string(i), AdKind::Banner, sink);
+    rt.step();
+    ads.push_back(sink->last_ad);
+  }
+  const FormatBook& book = ex.book(AdNetwork::AppLovin, AdFormat::Banner);
+  // Shown on load and hidden at once, as an SDK that keeps a hidden banner's place does.
+  ASSERT_TRUE(ex.show_banner(ads[0], "bottom", "standard"));
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", false));
+  rt.step(1, 2.0);
+  EXPECT_EQ(book.shows, 0);
+  EXPECT_EQ(book.seconds, 0);
+  EXPECT_TRUE(ex.shown().empty());
+  // Shown later: booked at the frame after, once, with its seconds while visible.
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", true));
+  rt.step(1, 1.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", false));
+  rt.step(1, 1.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", true));
+  rt.step(1, 1.0);
+  EXPECT_EQ(book.shows, 1);
+  EXPECT_NEAR(book.seconds, 2.0, 1e-9);
+  // Replaced before any frame saw it: only the banner that stayed is booked.
+  ASSERT_TRUE(ex.show_banner(ads[1], "bottom", "standard"));
+  ASSERT_TRUE(ex.show_banner(ads[2], "bottom", "standard"));
+  rt.step();
+  EXPECT_EQ(book.shows, 2);
+  ASSERT_EQ(ex.shown().size(), 2u);
+  EXPECT_EQ(ex.shown()[0].placement_id, "banner-0");
+  EXPECT_EQ(ex.shown()[1].placement_id, "banner-2");
+  EXPECT_EQ(ex.shown()[1].format, AdFormat::Banner);
 }
 
 }  // namespace
