@@ -74,8 +74,16 @@ std::string json_text(const nlohmann::json& value, const std::string& key) {
   return std::to_string(value.size()) + " keys";
 }
 
+namespace {
+
+// Nested keys that have a meaningful order of their own (percentiles before the largest);
+// any other key follows as it comes.
+const std::vector<std::string> kNestedOrder = {"p50", "p95", "p99", "max"};
+
+}  // namespace
+
 std::string value_html(const nlohmann::json& value, const std::string& key) {
-  if (value.is_object()) return value.empty() ? std::string() : key_value_table(value);
+  if (value.is_object()) return value.empty() ? std::string() : key_value_table(value, kNestedOrder);
   if (!value.is_array()) return html_escape(json_text(value, key));
   if (value.empty()) return std::string();
   bool objects = true, scalars = true;

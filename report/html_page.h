@@ -26,9 +26,9 @@ class HtmlPage {
 // to one decimal, whole numbers as they are, true and false as "yes" and "no", null as "".
 // Objects and arrays are not text: see value_html().
 std::string json_text(const nlohmann::json& value, const std::string& key = {});
-// A value as cell content: a scalar as json_text(), an object as a table of its keys, an
-// array of objects as a table of rows, an array of scalars as a list, an array of pairs (a
-// plotted series) as its length. Never raw JSON.
+// A value as cell content: a scalar as json_text(), an object as a table of its keys (p50,
+// p95, p99 and max in that order), an array of objects as a table of rows, an array of
+// scalars as a list, an array of pairs (a plotted series) as its length. Never raw JSON.
 std::string value_html(const nlohmann::json& value, const std::string& key = {});
 // Two columns, one row per key of `object`: the keys of `order` first in that order, then the
 // others as they come.

@@ -14,9 +14,9 @@ const json& member(const json& object, const char* key) {
 
 int whole(const json& value) { return value.is_number() ? value.get<int>() : 0; }
 
-std::string seconds(const json& value) {
+std::string seconds(const json& value, int decimals = 1) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.1f s", value.is_number() ? value.get<double>() : 0.0);
+  std::snprintf(text, sizeof text, "%.*f s", decimals, value.is_number() ? value.get<double>() : 0.0);
   return text;
 }
 
@@ -49,9 +49,11 @@ std::string moments_line(const json& placements) {
   for (const auto& [moment, p] : placements.items()) {
     const int walked = whole(member(p, "walked"));
     const int skipped = whole(member(p, "skipped_platform"));
-    if (walked == 0 && skipped == 0) continue;
+    const int busy = whole(member(p, "busy"));
+    if (walked == 0 && skipped == 0 && busy == 0) continue;
     std::string part = moment + " " + std::to_string(whole(member(p, "shown"))) + " of " + std::to_string(walked);
     if (const int missed = whole(member(p, "missed")); missed > 0) part += " (" + std::to_string(missed) + " missed)";
+    if (busy > 0) part += " (" + std::to_string(busy) + " with an ad already up)";
     if (skipped > 0) part += " (" + std::to_string(skipped) + " not on this platform)";
     line += (line.empty() ? "" : ", ") + part;
   }
@@ -86,7 +88,7 @@ std::string session_summary(const json& report) {
   std::string out = "Session summary (" +
                     (member(report, "ended_by").is_string() ? report["ended_by"].get<std::string>() : "ended") + ")\n";
   out += "  time      " + seconds(member(report, "game_time")) + " of game time, " +
-         seconds(member(report, "real_time")) + " on the real clock, " + seconds(member(report, "wall_seconds")) +
+         seconds(member(report, "real_time")) + " on the real clock, " + seconds(member(report, "wall_seconds"), 2) +
          " wall time\n";
   out += "  levels    " + levels_line(member(report, "levels")) + "\n";
   out += "  moments   " + moments_line(member(ads, "placements")) + "\n";

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <string>
 

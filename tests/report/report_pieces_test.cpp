@@ -157,6 +157,10 @@ TEST(HtmlReportTest, TablesKeepTheirColumnOrderAndNestValuesAsTables) {
   EXPECT_LT(alpha, extra);  // keys not named come after, as they came
   EXPECT_NE(table.find("<td><table>\n<tr><th>x</th><td>1.2</td></tr>\n</table></td>"), std::string::npos) << table;
   EXPECT_NE(table.find("<td>1, 2</td>"), std::string::npos);
+  // Percentiles read from the middle to the largest, not in the alphabet's order.
+  const std::string times = value_html(json{{"max", 9.0}, {"p99", 3.0}, {"p50", 1.0}});
+  EXPECT_LT(times.find("<th>p50</th>"), times.find("<th>p99</th>"));
+  EXPECT_LT(times.find("<th>p99</th>"), times.find("<th>max</th>"));
 }
 
 TEST(HtmlReportTest, EveryNetworkTheHouseCardTheFallbackAndNoneHaveColoursOfTheirOwn) {
@@ -229,7 +233,8 @@ TEST(SessionSummaryTest, OneBlockOfTimeLevelsMomentsNetworksRewardsAndTheLog) {
                               {{"mode", "kill-count"}, {"level", 1}, {"outcome", "failed"}}})},
       {"ads",
        {{"placements", {{"pause", {{"walked", 3}, {"shown", 1}, {"missed", 1}, {"skipped_platform", 0}}},
-                        {"exit", {{"walked", 0}, {"shown", 0}, {"missed", 0}, {"skipped_platform", 0}}}}},
+                        {"exit", {{"walked", 0}, {"shown", 0}, {"missed", 0}, {"skipped_platform", 0}}},
+                        {"fail", {{"walked", 1}, {"shown", 1}, {"missed", 0}, {"skipped_platform", 0}, {"busy", 2}}}}},
         {"networks", {{"admob", {{"interstitial", {{"shows", 1}}}, {"video", {{"shows", 1}, {"rewards", 1}}}}},
                       {"fb", {{"banner", {{"shows", 0}}}}}}},
         {"timeline", json::array({{{"shown", "myinster"}}, {{"shown", "admob"}}})}}},
@@ -237,9 +242,9 @@ TEST(SessionSummaryTest, OneBlockOfTimeLevelsMomentsNetworksRewardsAndTheLog) {
   };
   EXPECT_EQ(session_summary(report),
             "Session summary (time limit)\n"
-            "  time      100.0 s of game time, 101.0 s on the real clock, 0.8 s wall time\n"
+            "  time      100.0 s of game time, 101.0 s on the real clock, 0.85 s wall time\n"
             "  levels    2 played: level 2 won, kill-count 1 failed\n"
-            "  moments   pause 1 of 3 (1 missed)\n"
+            "  moments   fail 1 of 1 (2 with an ad already up), pause 1 of 3 (1 missed)\n"
             "  networks  admob 1 interstitial, 1 video; myinster 1\n"
             "  rewards   1\n"
             "  log       1 error, 2 warnings\n");
