@@ -177,10 +177,7 @@ TEST_F(SessionReportTest, AnHtmlReportIsOneSelfContainedPageOfTheSameSections) {
   ASSERT_EQ(same.exit_code, 0) << same.stderr_text;
   for (const auto& [network, formats] : same.report["ads"]["networks"].items()) {
     for (const auto& [format, book] : formats.items()) {
-      const std::string row = "<tr><td>" + network + "</td><td>" + format + "</td><td>" +
-                              std::to_string(book["requests"].get<int>()) + "</td><td>" +
-                              std::to_string(book["fills"].get<int>()) + "</td><td>" +
-                              std::to_string(book["failures"].get<int>()) + "</td>";
+      const std::string row = fps::testing::book_row(network, format, book);
       EXPECT_NE(html.find(row), std::string::npos) << row;
     }
   }

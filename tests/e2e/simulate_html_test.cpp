@@ -76,9 +76,7 @@ TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {
   ASSERT_FALSE(report["networks"].empty());
   for (const auto& [network, formats] : report["networks"].items()) {
     for (const auto& [format, book] : formats.items()) {
-      const std::string row = "<tr><td>" + network + "</td><td>" + format + "</td><td>" +
-                              std::to_string(book["requests"].get<int>()) + "</td><td>" +
-                              std::to_string(book["fills"].get<int>()) + "</td>";
+      const std::string row = fps::testing::book_row(network, format, book);
       EXPECT_NE(html.find(row), std::string::npos) << row;
     }
   }
