@@ -67,7 +67,16 @@ std::string json_text(const nlohmann::json& value, const std::string& key) {
     const double v = value.get<double>();
     if (!std::isfinite(v)) return "";
     if (is_rate_key(key)) return fixed_text(v * 100, 1, " %");
-    if (value.is_number_float()) return fixed_text(v, 1);
+    if (value.is_number_float()) {
+      // A small figure that would read 0.0 (the wall time of a short headless run) keeps two
+      // significant digits instead.
+      if (v != 0 && std::fabs(v) < 0.05) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2g", v);
+        return text;
+      }
+      return fixed_text(v, 1);
+    }
     return value.dump();
   }
   if (value.is_array()) return std::to_string(value.size()) + " items";

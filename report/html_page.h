@@ -23,7 +23,8 @@ class HtmlPage {
 
 // A JSON value as cell text, rounded by what its key names: a rate ("fill_rate", "..._rate")
 // as a percentage with one decimal, other fractional numbers (seconds, milliseconds, speeds)
-// to one decimal, whole numbers as they are, true and false as "yes" and "no", null as "".
+// to one decimal (one that would read 0.0 to two significant digits), whole numbers as they
+// are, true and false as "yes" and "no", null as "".
 // Objects and arrays are not text: see value_html().
 std::string json_text(const nlohmann::json& value, const std::string& key = {});
 // A value as cell content: a scalar as json_text(), an object as a table of its keys (p50,

@@ -138,7 +138,7 @@ TEST(HtmlReportTest, CellsAreRoundedByWhatTheirKeyNames) {
     const char* text;
   } cases[] = {
       {"fill_rate", 2.0 / 3, "66.7 %"}, {"fill_rate", 1, "100.0 %"},   {"fill_rate", nullptr, ""},
-      {"seconds", 12.345, "12.3"},      {"time", 0.05, "0.1"},          {"duration", 3.0, "3.0"},
+      {"seconds", 12.345, "12.3"},      {"time", 0.05, "0.1"},          {"wall_seconds", 0.0234, "0.023"}, {"seconds", 0.0, "0.0"},          {"duration", 3.0, "3.0"},
       {"shows", 7, "7"},                {"applied", true, "yes"},       {"online_at_end", false, "no"},
       {"source", "a <b>", "a <b>"},
   };
