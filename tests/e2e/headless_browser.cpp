@@ -57,9 +57,10 @@ std::vector<std::string> HeadlessBrowser::common_arguments(const std::string& pr
                                    "--disable-sync",
                                    "--user-data-dir=" + profile,
                                    // Nothing leaves the machine, whatever the browser tries.
-                                   "--host-resolver-rules=MAP * ~NOTFOUND"};
-  // Chromium refuses to run as root inside its sandbox.
-  if (geteuid() == 0) args.push_back("--no-sandbox");
+                                   "--host-resolver-rules=MAP * ~NOTFOUND",
+                                   // It opens only pages the tests wrote; its sandbox refuses
+                                   // to run as root and needs user namespaces containers lack.
+                                   "--no-sandbox"};
   return args;
 }
 
