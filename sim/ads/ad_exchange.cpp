@@ -327,7 +327,9 @@ void SimAdExchange::poll() {
   if (last_poll_) {
     const double elapsed = std::max(0.0, time - *last_poll_);
     for (const BannerAd& banner : banners_) {
-      if (banner.visible) book_of(banner.network, banner.format).seconds += elapsed;
+      if (!banner.visible) continue;
+      book_of(banner.network, banner.format).seconds += elapsed;
+      banner_seconds_[{banner.network, banner.position}] += elapsed;
     }
     for (const auto& [ad, native] : natives_) {
       if (native.visible) book_of(native.network, native.format).seconds += elapsed;

@@ -244,6 +244,9 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Full-screen ads on screen, bottom first: back() is the one the user sees.
   std::vector<ScreenAd> screen() const;
   const std::vector<BannerAd>& banners() const { return banners_; }
+  // Real seconds each network's banners (rectangles too) were visible, per position: the
+  // same seconds its books count, told apart by where they stood.
+  const std::map<std::pair<AdNetwork, std::string>, double>& banner_seconds() const { return banner_seconds_; }
   // Closes the ad on top; its sink hears closed in the next frame. False when the screen is
   // empty. `watched_to_end` false is a user skipping a video (no reward).
   bool close_top(bool watched_to_end = true);
@@ -310,6 +313,7 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   std::map<AdId, HeldAd> held_;
   std::vector<ScreenEntry> screen_;
   std::vector<BannerAd> banners_;
+  std::map<std::pair<AdNetwork, std::string>, double> banner_seconds_;
   std::map<AdId, NativeOnScreen> natives_;  // native ads seen, until discarded
   std::optional<double> last_poll_;         // real time of the last poll: seconds on screen
   std::uint64_t next_order_ = 1;

@@ -102,6 +102,15 @@ TEST_F(SessionReportTest, EverySectionOfAPlayedSession) {
   for (const auto& [network, entry] : report["banners"].items()) banner_seconds += entry["seconds"].get<double>();
   EXPECT_GT(banner_seconds, 0);
   EXPECT_LE(banner_seconds, 3 * report["real_time"].get<double>());
+  // They are the books' seconds of each network's banners and rectangles, by position.
+  for (const auto& [network, formats] : ads["networks"].items()) {
+    double booked = 0;
+    for (const char* format : {"banner", "rectangle"}) {
+      if (formats.contains(format)) booked += formats[format]["seconds"].get<double>();
+    }
+    const double listed = report["banners"].contains(network) ? report["banners"][network]["seconds"].get<double>() : 0;
+    EXPECT_NEAR(listed, booked, 1e-9) << network;
+  }
   EXPECT_EQ(report["config_chain"]["online_at_start"], false);
   EXPECT_EQ(report["config_chain"]["online_at_end"], false);
   EXPECT_EQ(report["config_chain"]["documents"][0]["applied"], true);
