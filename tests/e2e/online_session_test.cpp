@@ -24,6 +24,7 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
+#include "tests/e2e/books_check.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/nginx_server.h"
@@ -158,6 +159,21 @@ TEST_F(OnlineSessionTest, TheChainReadsBothDocumentsOverHttpAndTheSecondRunDownl
   const std::vector<std::string> after = nginx_.requests();
   EXPECT_EQ(count_requests(after, ".png "), listed);  // no picture asked for again
   EXPECT_EQ(count_requests(after, "GET /global.txt HTTP/1.1 200"), 2);
+}
+
+// Online, the chain's end shows a first interstitial outside any moment: the books are the
+// moments' shows plus that one, and the report lists it with no moment.
+TEST_F(OnlineSessionTest, TheChainsFirstInterstitialIsInTheBooksOutsideMoments) {
+  start_publisher();
+  GameRun run = run_online("wait 6\nclose-ad\ntap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 1\n"
+                           "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n");
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  ASSERT_TRUE(run.logged("globalcomplete"));
+  const json& ads = run.report["ads"];
+  EXPECT_EQ(expect_books_agree(ads), 1) << ads["impressions"].dump();
+  int walked = 0;
+  for (const auto& [moment, p] : ads["placements"].items()) walked += p["walked"].get<int>();
+  EXPECT_GT(walked, 0);
 }
 
 TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMakesTheAdsObject) {

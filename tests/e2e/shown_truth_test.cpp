@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "tests/e2e/books_check.h"
 #include "tests/e2e/game_process.h"
 
 namespace fps::e2e {
@@ -21,51 +22,6 @@ constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\n";
 constexpr char kTwoPauses[] =
     "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 1\n"
     "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 2\ntap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n";
-
-bool is_network(const std::string& shown) {
-  return shown != "none" && shown != "off" && shown != "busy" && shown != "myinster";
-}
-
-// Every reading of the report must agree with the market's books: the full-screen shows of
-// every network are the timeline's network shows plus the impressions outside moments, each
-// network's own count too, and the placements count what appeared.
-void expect_books_agree(const json& ads) {
-  std::map<std::string, int> books, moments, outside;
-  for (const auto& [network, formats] : ads["networks"].items()) {
-    for (const char* format : {"interstitial", "video"}) {
-      if (formats.contains(format)) books[network] += formats[format]["shows"].get<int>();
-    }
-  }
-  std::map<std::string, int> appeared_per_moment;
-  for (const json& call : ads["timeline"]) {
-    const std::string shown = call["shown"];
-    if (is_network(shown)) ++moments[shown];
-    if (shown != "none" && shown != "off" && shown != "busy") ++appeared_per_moment[call["moment"].get<std::string>()];
-    if (call["believed"] == "off") {
-      EXPECT_EQ(shown, "off");
-    }
-  }
-  int in_moments = 0;
-  for (const json& show : ads["impressions"]) {
-    const std::string format = show["format"];
-    if (format != "interstitial" && format != "video") continue;
-    if (show["moment"].is_null()) {
-      ++outside[show["network"]];
-    } else {
-      ++in_moments;
-    }
-  }
-  int timeline_network_shows = 0;
-  for (const auto& [network, n] : moments) timeline_network_shows += n;
-  EXPECT_EQ(in_moments, timeline_network_shows);
-  for (const auto& [network, n] : books) {
-    EXPECT_EQ(n, moments[network] + outside[network]) << network << " in " << ads.dump();
-  }
-  for (const auto& [moment, p] : ads["placements"].items()) {
-    EXPECT_EQ(p["shown"], appeared_per_moment[moment]) << moment;
-    EXPECT_LE(p["shown"].get<int>() + p["missed"].get<int>(), p["walked"].get<int>()) << moment;
-  }
-}
 
 class ShownTruthTest : public ::testing::Test {
  protected:
