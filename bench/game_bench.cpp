@@ -1,6 +1,8 @@
 // The headless game's speed: a second of the busiest menu screen, the demo script against
 // the length of its session on the runtime's clock (how many times faster than real time a
 // scripted session runs; the aim is at least 1000x), and the auto-player through a level.
+// Every session is offline, as fps-game starts by default, so no figure depends on what
+// listens at the addresses the documents name; the rates are per second of real time.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,9 @@ SessionSetup setup_in(const std::string& data_dir) {
   return setup;
 }
 
+// The phone starts offline, as fps-game's does (the simulated device defaults to a LAN).
+void go_offline(Session& session) { session.device().set_reachability(fps::NetworkReachability::NotReachable); }
+
 void show_again(const std::string& name) {
   fps::Ref<fps::SceneObject> object = fps::find_object(name);
   if (!object) return;
@@ -52,6 +57,7 @@ void BM_HeadlessMenuSecond(benchmark::State& state) {
   NullBuffer null_buffer;
   std::ostream log(&null_buffer);
   Session session(setup_in(data.path()), fps::app::game_scenes(), log);
+  go_offline(session);
   session.run_frames(2);  // the menu is built and started
   session.runtime().make_current();
   show_again("LoadingScreen");
@@ -66,7 +72,7 @@ void BM_HeadlessMenuSecond(benchmark::State& state) {
   state.counters["frames_per_s"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessMenuSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessMenuSecond)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The demo script from start to quit, a fresh data folder each time. "realtime_x" is the
 // session's real-clock seconds per wall-clock second: the headless speed factor.
@@ -86,12 +92,13 @@ void BM_DemoScript(benchmark::State& state) {
   for (auto _ : state) {
     fps::TempFolder data;
     Session session(setup_in(data.path()), fps::app::game_scenes(), log);
+    go_offline(session);
     session.run_script(script.value(), commands);
     session_seconds += session.runtime().real_time();
   }
   state.counters["realtime_x"] = benchmark::Counter(session_seconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DemoScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The auto-player from the menu through one won level run (menu level 1, its ads closed on
 // the way), a fresh data folder each time. "game_x" is game seconds per wall-clock second.
@@ -104,6 +111,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
   for (auto _ : state) {
     fps::TempFolder data;
     Session session(setup_in(data.path()), fps::app::game_scenes(), log);
+    go_offline(session);
     session.run_frames(1);
     fps::app::AutoPlayer player(session, commands, {.mode = fps::app::AutoplayMode::Levels, .runs = 1, .level = {}});
     player.play_until_done();
@@ -112,6 +120,6 @@ void BM_AutoplayLevel(benchmark::State& state) {
   }
   state.counters["game_x"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AutoplayLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

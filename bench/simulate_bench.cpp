@@ -3,7 +3,7 @@
 // BM_SimulatePausesAMinuteApart: a thousand pauses a minute apart on the sample local
 // document, every network filling. Reported as simulated seconds of the game's clock per
 // wall-clock second (the "sim_seconds_per_second" counter; the aim is at least 50,000),
-// runtime set-up and document walk included.
+// runtime set-up and document walk included; per second of real time.
 //
 // BM_PopulationTenMinuteSessions/T: players of ten-minute sessions (a moment a minute on
 // average, the sample chain of three documents on wifi) on T threads, as simulate
@@ -53,7 +53,7 @@ void BM_SimulatePausesAMinuteApart(benchmark::State& state) {
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulatePausesAMinuteApart)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatePausesAMinuteApart)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 fps::tool::Population ten_minute_players() {
   fps::tool::Segment segment;

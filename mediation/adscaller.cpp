@@ -70,9 +70,21 @@ void Adscaller::on_destroyed() { detach_video_handlers(); }
 // --- placement entry points
 
 // Each moment's call is watched (placement_watch.h) for the report; the scope only records.
+namespace {
+
+// Its switch is off, or the walk is not made on this platform (noted for the report).
+bool skipped(MomentScope& watch) {
+  if (watch.suppressed()) return true;
+  if (on_android()) return false;
+  watch.skip_platform();
+  return true;
+}
+
+}  // namespace
+
 void Adscaller::on_pause_AD() {
   MomentScope watch(AdMoment::pause, switch_on(&ReaderXMLController::checkFull_Pause));
-  if (watch.suppressed() || !on_android()) return;
+  if (skipped(watch)) return;
   const int order = pausecount;
   pausecount = (pausecount + 1) % 3;
   show_with_order(order);
@@ -80,19 +92,19 @@ void Adscaller::on_pause_AD() {
 
 void Adscaller::on_fail_sucess_commercial_AD() {
   MomentScope watch(AdMoment::fail, switch_on(&ReaderXMLController::checkFull_SuccessFail));
-  if (watch.suppressed() || !on_android()) return;
+  if (skipped(watch)) return;
   show_with_order(1);
 }
 
 void Adscaller::on_levelselection() {
   MomentScope watch(AdMoment::select, switch_on(&ReaderXMLController::checkFull_LevelMain));
-  if (watch.suppressed() || !on_android()) return;
+  if (skipped(watch)) return;
   show_with_order(0);
 }
 
 void Adscaller::on_exit_AD() {
   MomentScope watch(AdMoment::exit, switch_on(&ReaderXMLController::checkFull_Exit));
-  if (watch.suppressed() || !on_android()) return;
+  if (skipped(watch)) return;
   show_with_order(2);
 }
 

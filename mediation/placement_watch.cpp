@@ -25,6 +25,12 @@ const char* moment_name(AdMoment moment) {
 
 MomentScope::MomentScope(AdMoment moment, bool suppressed) : suppressed_(suppressed) {
   open_calls->push_back(MomentCall{moment, suppressed, {}});
+  PlacementWatch::moment_opened->raise(open_calls->back());
+}
+
+void MomentScope::skip_platform() {
+  std::vector<MomentCall>& calls = open_calls;
+  if (!calls.empty()) calls.back().skipped_platform = true;
 }
 
 MomentScope::~MomentScope() {

@@ -25,12 +25,15 @@ struct MomentCall {
   std::string shown;        // the keyword that showed ("myinster": the house card), or
                             // kShownBusy; empty: none
   bool fallback = false;    // it came from the fallback rotation, after the list ran out
+  bool skipped_platform = false;  // the platform gate skipped the walk (not on Android)
 };
 
 // What a call shows when an ad was already on screen and its walk did not start.
 inline constexpr std::string_view kShownBusy = "busy";
 
 struct PlacementWatch {
+  // Raised when a call opens (nothing known yet but its moment) and when it closes.
+  static inline ProcessStatic<Event<const MomentCall&>> moment_opened;
   static inline ProcessStatic<Event<const MomentCall&>> moment_called;
 };
 
@@ -43,6 +46,8 @@ class MomentScope {
   MomentScope& operator=(const MomentScope&) = delete;
 
   bool suppressed() const { return suppressed_; }
+  // The walk is not made on this platform: the call is counted apart from the walked ones.
+  void skip_platform();
 
  private:
   bool suppressed_;

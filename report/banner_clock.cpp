@@ -1,20 +1,17 @@
 #include "report/banner_clock.h"
 
-#include "sim/ads/ad_exchange.h"
+#include <map>
+#include <string>
 
 namespace fps::app {
 
-void BannerClock::sample(double frame_seconds) {
-  for (const BannerAd& banner : ad_exchange().banners()) {
-    if (banner.visible) seconds_[network_key(banner.network)][banner.position] += frame_seconds;
-  }
-}
-
-nlohmann::json BannerClock::section() const {
+nlohmann::json banners_section(const SimAdExchange& exchange) {
+  std::map<std::string, std::map<std::string, double>> seconds;  // network -> position -> s
+  for (const auto& [where, s] : exchange.banner_seconds()) seconds[network_key(where.first)][where.second] += s;
   nlohmann::json out = nlohmann::json::object();
-  for (const auto& [network, positions] : seconds_) {
+  for (const auto& [network, positions] : seconds) {
     double total = 0;
-    for (const auto& [position, seconds] : positions) total += seconds;
+    for (const auto& [position, s] : positions) total += s;
     out[network] = {{"seconds", total}, {"positions", positions}};
   }
   return out;

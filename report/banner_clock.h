@@ -1,24 +1,16 @@
 #pragma once
-// How long each network's banners were on screen, in seconds of the runtime's real clock:
-// sampled after every frame from the simulated exchange's banner list (a banner kept hidden
-// in place does not count). Medium rectangles are banners to the exchange and count too.
-
-#include <map>
-#include <string>
+// The report's "banners": how long each network's banners were on screen, in seconds of the
+// runtime's real clock, per position. The seconds are the simulated exchange's own (its
+// books count the same, by format), so a banner kept hidden in place does not count and
+// medium rectangles count with the banners.
 
 #include <nlohmann/json.hpp>
 
+#include "sim/ads/ad_exchange.h"
+
 namespace fps::app {
 
-class BannerClock {
- public:
-  // Adds `frame_seconds` for every banner visible now (the running runtime's exchange).
-  void sample(double frame_seconds);
-  // {"<keyword>": {"seconds": S, "positions": {"bottom": S, ...}}, ...}, networks by name.
-  nlohmann::json section() const;
-
- private:
-  std::map<std::string, std::map<std::string, double>> seconds_;  // network -> position -> s
-};
+// {"<keyword>": {"seconds": S, "positions": {"bottom": S, ...}}, ...}, networks by name.
+nlohmann::json banners_section(const SimAdExchange& exchange);
 
 }  // namespace fps::app

@@ -44,7 +44,17 @@ nlohmann::json optional_text(const std::map<std::string, std::string>& errors, c
   return it->second;
 }
 
+// An error line's text after the source: ": HTTP 404" reads "HTTP 404".
+std::string without_separator(std::string text) {
+  if (text.starts_with(": ")) text.erase(0, 2);
+  return text;
+}
+
 }  // namespace
+
+void ChainWatch::note_frame(bool online) {
+  if (!first_frame_online_) first_frame_online_ = online;
+}
 
 std::string ChainWatch::requested(const std::string& kind, const std::string& otherwise) const {
   const auto it = requested_.find(kind);
@@ -78,38 +88,72 @@ void ChainWatch::add(double real_seconds, const std::string& line) {
 
 nlohmann::json ChainWatch::section(ReportSubject& session) const {
   session.runtime().make_current();
-  const bool online = session.device().reachability() != NetworkReachability::NotReachable;
+  const bool online_at_end = session.device().reachability() != NetworkReachability::NotReachable;
+  // The chain decides once the shipped document is applied: "localcomplete" means it went on.
+  const bool online_at_start = completed_.contains("local") || first_frame_online_.value_or(online_at_end);
   const ReaderXMLController* store = ReaderXMLController::instance.get().get();
   nlohmann::json documents = nlohmann::json::array();
 
   const std::string local = files().streaming_assets_path() + "/Data.xml";
   const bool local_error = errors_.contains(local);
   // Offline the chain logs nothing when the local document is applied: no error is success.
+  const bool local_applied = store != nullptr && !local_error;
+  nlohmann::json local_why = nullptr;
+  if (local_error) {
+    local_why = without_separator(errors_.at(local));
+  } else if (store == nullptr) {
+    local_why = "no configuration object";
+  }
   documents.push_back({{"kind", "local"},
                        {"source", local},
-                       {"applied", store != nullptr && !local_error},
-                       {"error", optional_text(errors_, local)}});
+                       {"requested", store != nullptr},
+                       {"applied", local_applied},
+                       {"error", optional_text(errors_, local)},
+                       {"why_not", local_why}});
 
   const struct {
     const char* kind;
+    const char* before;  // the document the chain applies first
     std::string source;
-  } remote[] = {{"account", requested("account", store ? store->Account_UR : "")},
-                {"global", requested("global", store ? store->Game_UR : "")}};
+  } remote[] = {{"account", "local", requested("account", store ? store->Account_UR : "")},
+                {"global", "account", requested("global", store ? store->Game_UR : "")}};
+  bool before_applied = local_applied;
   for (const auto& doc : remote) {
     nlohmann::json entry = {{"kind", doc.kind}, {"source", doc.source}, {"requested", false}};
+    const WebJournalEntry* asked = nullptr;
     for (const WebJournalEntry& request : session.web_journal().entries()) {
       if (doc.source.empty() || request.url != doc.source) continue;
+      asked = &request;
       entry["requested"] = true;
       entry["status"] = request.status;
       entry["bytes"] = request.bytes;
       entry["time"] = request.started;
       break;
     }
-    entry["applied"] = completed_.contains(doc.kind);
+    const bool applied = completed_.contains(doc.kind);
+    entry["applied"] = applied;
     entry["error"] = optional_text(errors_, doc.source);
+    nlohmann::json why = nullptr;
+    if (applied) {
+      // applied: nothing to explain
+    } else if (errors_.contains(doc.source)) {
+      why = without_separator(errors_.at(doc.source));
+    } else if (asked != nullptr) {
+      why = asked->status > 0 && asked->status != 200 ? nlohmann::json("HTTP " + std::to_string(asked->status))
+                                                      : nlohmann::json("no answer by the end of the session");
+    } else if (!before_applied) {
+      why = std::string("the ") + doc.before + " document was not applied";
+    } else if (doc.source.empty()) {
+      why = std::string("the ") + doc.before + " document names no address";
+    } else {
+      why = std::string("offline when the ") + doc.before + " document was applied";
+    }
+    entry["why_not"] = std::move(why);
+    before_applied = applied;
     documents.push_back(std::move(entry));
   }
-  return {{"online", online},
+  return {{"online_at_start", online_at_start},
+          {"online_at_end", online_at_end},
           {"complete", store != nullptr && store->is_ParsingDone},
           {"ads_object", store != nullptr && store->is_Available_adscallerobj},
           {"documents", std::move(documents)}};

@@ -3,6 +3,7 @@
 // built section by section, and tables of JSON values for it.
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +21,22 @@ class HtmlPage {
   std::string sections_;
 };
 
-// A JSON scalar as text ("" for null, numbers with up to 3 decimals).
-std::string json_text(const nlohmann::json& value);
-// Two columns: each key of an object of scalars (objects and arrays inside are written as JSON).
-std::string key_value_table(const nlohmann::json& object);
-// A row per element of an array of objects; the columns are the keys in first-seen order.
-std::string rows_table(const nlohmann::json& rows);
+// A JSON value as cell text, rounded by what its key names: a rate ("fill_rate", "..._rate")
+// as a percentage with one decimal, other fractional numbers (seconds, milliseconds, speeds)
+// to one decimal (one that would read 0.0 to two significant digits), whole numbers as they
+// are, true and false as "yes" and "no", null as "".
+// Objects and arrays are not text: see value_html().
+std::string json_text(const nlohmann::json& value, const std::string& key = {});
+// A value as cell content: a scalar as json_text(), an object as a table of its keys (p50,
+// p95, p99 and max in that order), an array of objects as a table of rows, an array of
+// scalars as a list, an array of pairs (a plotted series) as its length. Never raw JSON.
+std::string value_html(const nlohmann::json& value, const std::string& key = {});
+// Two columns, one row per key of `object`: the keys of `order` first in that order, then the
+// others as they come.
+std::string key_value_table(const nlohmann::json& object, const std::vector<std::string>& order = {});
+// A row per element of an array of objects: the columns of `columns` first in that order,
+// then any other key in first-seen order.
+std::string rows_table(const nlohmann::json& rows, const std::vector<std::string>& columns = {});
 // "<p>text</p>", escaped.
 std::string paragraph(const std::string& text);
 

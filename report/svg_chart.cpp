@@ -7,8 +7,40 @@
 namespace fps::app {
 namespace {
 
-constexpr const char* kPalette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
-                                    "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
+// Every label a reader compares across charts has a colour of its own: the eight networks in
+// the Okabe-Ito palette (told apart with the common kinds of colour blindness), the house
+// card, StartApp's fallback and what is not a show from Paul Tol's palettes, all distinct.
+struct FixedColour {
+  std::string_view label;
+  const char* colour;
+};
+constexpr FixedColour kFixedColours[] = {
+    {"admob", "#0072B2"},     // blue
+    {"fb", "#56B4E9"},        // sky blue
+    {"unityad", "#009E73"},   // bluish green
+    {"adcolony", "#F0E442"},  // yellow
+    {"applovin", "#E69F00"},  // orange
+    {"startapp", "#D55E00"},  // vermillion
+    {"irns", "#CC79A7"},      // reddish purple
+    {"cb", "#000000"},        // black
+    {kHouseCardLabel, "#332288"},       // indigo
+    {kStartAppFallbackLabel, "#999933"},  // olive
+    {"none", "#BBBBBB"},      // grey
+    {"off", "#DDDDDD"},       // pale grey
+    {"busy", "#777777"},      // dark grey
+    {"won", "#117733"},       // green
+    {"failed", "#AA3377"},    // purple
+};
+// Other labels (positions, series) take one of these by a stable hash.
+constexpr const char* kOtherColours[] = {"#44AA99", "#88CCEE", "#DDCC77", "#882255", "#117733", "#AA4499"};
+
+// Dark text on light fills, white on dark ones, for labels inside bars.
+const char* text_colour_on(const std::string& fill) {
+  if (fill.size() != 7) return "#000";
+  const auto channel = [&](std::size_t at) { return std::stoi(fill.substr(at, 2), nullptr, 16); };
+  const double luminance = 0.299 * channel(1) + 0.587 * channel(3) + 0.114 * channel(5);
+  return luminance > 140 ? "#000" : "#fff";
+}
 
 std::string number(double value) {
   char text[32];
@@ -22,7 +54,7 @@ std::string label_number(double value) {
   if (value == static_cast<double>(static_cast<long long>(value))) {
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
   } else {
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::snprintf(text, sizeof text, "%.1f", value);
   }
   return text;
 }
@@ -66,14 +98,18 @@ std::string html_escape(std::string_view text) {
 }
 
 std::string chart_colour(std::string_view label) {
-  // Fixed meanings first, so outcomes read the same on every page.
-  if (label == "won") return "#59a14f";
-  if (label == "failed") return "#e15759";
-  if (label == "none") return "#bab0ac";
-  if (label == "off") return "#d7d7d7";
+  for (const FixedColour& fixed : kFixedColours) {
+    if (fixed.label == label) return fixed.colour;
+  }
   unsigned hash = 2166136261u;  // FNV-1a: stable across runs and machines
   for (char c : label) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return kPalette[hash % std::size(kPalette)];
+  return kOtherColours[hash % std::size(kOtherColours)];
+}
+
+std::vector<std::string> fixed_colour_labels() {
+  std::vector<std::string> labels;
+  for (const FixedColour& fixed : kFixedColours) labels.emplace_back(fixed.label);
+  return labels;
 }
 
 std::string svg_stacked_bars(const std::string& title, const std::vector<StackedBar>& bars, const std::string& unit) {
@@ -98,22 +134,33 @@ std::string svg_stacked_bars(const std::string& title, const std::vector<Stacked
     for (const BarPart& part : bar.parts) {
       if (part.value <= 0) continue;
       const double w = largest > 0 ? kBarWidth * part.value / largest : 0;
+      const std::string fill = chart_colour(part.label);
       out += "<rect x=\"" + number(x) + "\" y=\"" + number(y + 3) + "\" width=\"" + number(w) +
-             "\" height=\"15\" fill=\"" + chart_colour(part.label) + "\"><title>" + html_escape(part.label) + ": " +
-             label_number(part.value) + "</title></rect>";
+             "\" height=\"15\" fill=\"" + fill + "\" stroke=\"#fff\" stroke-width=\"0.5\"><title>" +
+             html_escape(part.label) + ": " + label_number(part.value) + "</title></rect>";
+      // The part's count on the bar where it fits, so no reader needs the colours alone.
+      const std::string count = label_number(part.value);
+      if (w >= 7.0 * static_cast<double>(count.size()) + 4) {
+        out += "<text x=\"" + number(x + w / 2) + "\" y=\"" + number(y + 14) +
+               "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" + text_colour_on(fill) + "\">" + count + "</text>";
+      }
       x += w;
       total += part.value;
     }
+    // "1 call", "2 calls"; a unit of one letter ("s") stays as it is.
+    const std::string units = total == 1 && unit.size() > 1 && unit.back() == 's' ? unit.substr(0, unit.size() - 1) : unit;
     out += "<text x=\"" + number(x + 4) + "\" y=\"" + number(y + 14) + "\" font-size=\"11\">" + label_number(total) +
-           " " + html_escape(unit) + "</text>";
+           " " + html_escape(units) + "</text>";
     y += kRow;
   }
   out += legend(labels, kLeft, y + 18);
   return out + "</svg>";
 }
 
-std::string svg_step_lines(const std::string& title, const std::string& x_label, const std::string& y_label,
-                           const std::vector<Series>& series) {
+namespace {
+
+std::string lines_chart(const std::string& title, const std::string& x_label, const std::string& y_label,
+                        const std::vector<Series>& series, bool steps) {
   constexpr double kLeft = 50, kTop = 28, kWidth = 520, kHeight = 200;
   double max_x = 0, max_y = 0;
   std::vector<std::string> labels;
@@ -144,14 +191,31 @@ std::string svg_step_lines(const std::string& title, const std::string& x_label,
          number(kTop + kHeight / 2) + ")\" text-anchor=\"middle\">" + html_escape(y_label) + "</text>";
   for (const Series& s : series) {
     if (s.points.empty()) continue;
-    std::string d = "M" + number(px(0)) + " " + number(py(0));
-    for (const auto& [x, y] : s.points) d += "H" + number(px(x)) + "V" + number(py(y));
-    d += "H" + number(px(max_x));
+    std::string d;
+    if (steps) {
+      d = "M" + number(px(0)) + " " + number(py(0));
+      for (const auto& [x, y] : s.points) d += "H" + number(px(x)) + "V" + number(py(y));
+      d += "H" + number(px(max_x));
+    } else {
+      for (const auto& [x, y] : s.points) d += (d.empty() ? "M" : "L") + number(px(x)) + " " + number(py(y));
+    }
     out += "<path d=\"" + d + "\" stroke=\"" + chart_colour(s.label) + "\" stroke-width=\"2\" fill=\"none\"><title>" +
            html_escape(s.label) + "</title></path>";
   }
   out += legend(labels, kLeft, kTop + kHeight + 50);
   return out + "</svg>";
+}
+
+}  // namespace
+
+std::string svg_step_lines(const std::string& title, const std::string& x_label, const std::string& y_label,
+                           const std::vector<Series>& series) {
+  return lines_chart(title, x_label, y_label, series, true);
+}
+
+std::string svg_line_chart(const std::string& title, const std::string& x_label, const std::string& y_label,
+                           const std::vector<Series>& series) {
+  return lines_chart(title, x_label, y_label, series, false);
 }
 
 std::vector<Series> cumulative_series(const std::vector<std::pair<double, std::string>>& events) {

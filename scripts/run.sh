@@ -3,7 +3,8 @@
 # Usage: scripts/run.sh [fps-game options]
 # Without options: with a display (DISPLAY or WAYLAND_DISPLAY set) it opens the game's window
 # for a person to play in a fresh data folder; without one it plays the demo script
-# (assets/scripts/demo.txt) headless and prints the session log.
+# (assets/scripts/demo.txt) headless, writes its session log to build/demo.log and its report
+# page to build/demo-report.html, and ends with the session's closing summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,7 +14,9 @@ if [ "$#" -eq 0 ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec build/bin/fps-game --fresh
   fi
-  echo "No display: playing the demo script (assets/scripts/demo.txt) headless; its session log follows." >&2
-  exec build/bin/fps-game --fresh --headless --script assets/scripts/demo.txt
+  echo "No display: playing the demo script (assets/scripts/demo.txt) headless." >&2
+  echo "Session log: build/demo.log; report page: build/demo-report.html" >&2
+  exec build/bin/fps-game --fresh --headless --script assets/scripts/demo.txt \
+    --log build/demo.log --report build/demo-report.html
 fi
 exec build/bin/fps-game "$@"

@@ -13,6 +13,7 @@ packages=(
   nginx-light
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  chromium
 )
 
 missing=()

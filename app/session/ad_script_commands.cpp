@@ -92,18 +92,19 @@ Result<LatencyArgs> read_latency(const std::string& argument) {
   return LatencyArgs{network.value(), *seconds};
 }
 
-// --- next NET fill | next NET fail TEXT
+// --- next NET fill | next NET fail TEXT | next NET fail-show TEXT
 
 struct NextArgs {
   AdNetwork network;
   SimAdExchange::Outcome outcome;
+  bool show = false;  // fail-show: the outcome is the next show's, not the next request's
 };
 
 Result<NextArgs> read_next(const std::string& argument) {
   std::istringstream in(argument);
   std::string keyword, what;
   in >> keyword >> what;
-  if (keyword.empty() || what.empty()) return Error{"needs NET fill or NET fail TEXT"};
+  if (keyword.empty() || what.empty()) return Error{"needs NET fill, NET fail TEXT or NET fail-show TEXT"};
   Result<AdNetwork> network = read_network(keyword);
   if (!network) return Error{network.error()};
   std::string text;
@@ -116,7 +117,11 @@ Result<NextArgs> read_next(const std::string& argument) {
     if (text.empty()) return Error{"fail needs the error text"};
     return NextArgs{network.value(), SimAdExchange::Outcome::fail(text)};
   }
-  return Error{"needs fill or fail, not \"" + what + "\""};
+  if (what == "fail-show") {
+    if (text.empty()) return Error{"fail-show needs the error text"};
+    return NextArgs{network.value(), SimAdExchange::Outcome::fail(text), true};
+  }
+  return Error{"needs fill, fail or fail-show, not \"" + what + "\""};
 }
 
 template <class Args>
@@ -161,7 +166,11 @@ void add_ad_commands(CommandTable& table) {
               ad_exchange().network_settings(args.network).latency = args.seconds;
             }));
   table.add("next", with_args<NextArgs>(read_next, [](const NextArgs& args) {
-              ad_exchange().script(args.network, {args.outcome});
+              if (args.show) {
+                ad_exchange().fail_next_show(args.network, args.outcome.error);
+              } else {
+                ad_exchange().script(args.network, {args.outcome});
+              }
             }));
   table.add("close-ad", {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::close); }});
   table.add("click-ad", {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::click); }});

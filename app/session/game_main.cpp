@@ -1,5 +1,6 @@
 #include "app/session/game_main.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "app/session/script_commands.h"
 #include "app/session/session.h"
 #include "report/session_report.h"
+#include "report/session_summary.h"
 #include "app/session/window_driver.h"
 
 namespace fps::app {
@@ -40,6 +42,7 @@ Result<std::string> read_file(const std::string& path) {
 }  // namespace
 
 int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto wall_start = std::chrono::steady_clock::now();
   Result<GameOptions> parsed = parse_options(args);
   if (!parsed) return fail(err, parsed.error());
   const GameOptions& options = parsed.value();
@@ -70,6 +73,7 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
 
   SessionSetup setup;
+  setup.wall_start = wall_start;
   setup.seed = options.seed;
   setup.platform = options.platform;
   setup.max_seconds = options.max_seconds;
@@ -121,11 +125,11 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   Session session(setup, std::move(scenes), log);
   session.device().set_reachability(options.connectivity);
-  SessionWatches watches;
-  watches.install(session);
   session.runtime().make_current();
   moment_tally().start();  // the report's "ads" counts every moment from the first frame
   if (window) session.set_frame_driver(std::move(window));
+  SessionWatches watches;
+  watches.install(session);  // after the driver: the frames are timed as a window's or headless
   AutoplaySetup autoplay;
   autoplay.mode = autoplay_mode_from_name(options.autoplay_mode).value_or(AutoplayMode::Levels);
   autoplay.runs = options.autoplay_runs;
@@ -143,10 +147,14 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } else {
     session.run_until_end();
   }
+  SessionReport sections = standard_report(options.seed);
+  watches.add_sections(sections);
+  const nlohmann::json report = sections.build(session);
+  // After the log (or on the terminal when the log goes to a file): the session in one block.
+  err << session_summary(report);
+  err.flush();
   if (!options.report_file.empty()) {
-    SessionReport report = standard_report(options.seed);
-    watches.add_sections(report);
-    Status written = write_report(report.build(session), options.report_file);
+    Status written = write_report(report, options.report_file);
     if (!written) return fail(err, written.error());
   }
   return 0;

@@ -22,12 +22,13 @@ void SessionWatches::install(Session& session) {
     session.runtime().make_current();  // the chain watch reads the configuration store
     chain->add(real_seconds, line);
   });
-  // A frame's length is what the real clock moved (1/60 s headless, the refresh in a window).
-  session.add_frame_observer([banners = banners_, last = session.runtime().real_time()](Session& s) mutable {
+  frames_ = std::make_shared<FrameStats>(session.windowed());
+  session.add_frame_observer([frames = frames_, chain = chain_](Session& s) {
     s.runtime().make_current();
     const double now = s.runtime().real_time();
-    banners->sample(now - last);
-    last = now;
+    chain->note_frame(s.device().reachability() != NetworkReachability::NotReachable);
+    // A window's first frame has no frame before it to be timed from.
+    if (!s.windowed() || s.last_frame_seconds() > 0) frames->add(now, s.last_frame_seconds());
   });
 }
 
@@ -39,8 +40,15 @@ void SessionWatches::add_sections(SessionReport& report) const {
   });
   report.add("config_chain", [chain = chain_](ReportSubject& s) { return chain->section(s); });
   report.add("promo_cache", [](ReportSubject& s) { return promo_cache_section(s); });
-  report.add("banners", [banners = banners_](ReportSubject&) { return banners->section(); });
+  report.add("banners", [](ReportSubject& s) {
+    s.runtime().make_current();
+    return banners_section(ad_exchange());
+  });
   report.add("log", [log = log_](ReportSubject&) { return log->section(); });
+  // Replaces the standard report's frame count with the section that holds it.
+  if (frames_) {
+    report.add("frames", [frames = frames_](ReportSubject& s) { return frames->section(s.runtime().frame_count()); });
+  }
   report.add("speed", [](ReportSubject& s) {
     const double wall = s.wall_seconds();
     return nlohmann::json{{"game_seconds_per_wall_second", per_wall_second(s.runtime().game_time(), wall)},

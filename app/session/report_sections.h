@@ -4,14 +4,16 @@
 //   "levels"        one entry per level run (level_run.h)
 //   "config_chain"  the configuration documents read (chain_report.h)
 //   "promo_cache"   the promotion image cache (promo_cache_report.h)
-//   "banners"       seconds on screen per network (banner_clock.h)
+//   "banners"       seconds on screen per network and position, the exchange's (banner_clock.h)
 //   "log"           errors and warnings of the session log (log_digest.h)
 //   "speed"         game and real seconds per wall-clock second (wall-clock: differs per run)
+//   "frames"        frame times in a window, step CPU times headless (frame_stats.h; wall-clock)
 
 #include <memory>
 
 #include "report/banner_clock.h"
 #include "report/chain_report.h"
+#include "report/frame_stats.h"
 #include "report/log_digest.h"
 
 namespace fps::app {
@@ -30,7 +32,7 @@ class SessionWatches {
  private:
   std::shared_ptr<LogDigest> log_ = std::make_shared<LogDigest>();
   std::shared_ptr<ChainWatch> chain_ = std::make_shared<ChainWatch>();
-  std::shared_ptr<BannerClock> banners_ = std::make_shared<BannerClock>();
+  std::shared_ptr<FrameStats> frames_;  // made by install(), for a window or headless
 };
 
 }  // namespace fps::app

@@ -1,5 +1,8 @@
 #include "app/session/session.h"
 
+#include <time.h>
+
+#include <thread>
 #include <utility>
 
 #include "app/session/ui_probe.h"
@@ -23,6 +26,13 @@ constexpr const char* kAdTakesInput = "the ad takes the input";
 
 // Real-clock comparisons: the clock is a sum of 1/60 steps, so allow for rounding.
 constexpr double kClockSlack = 1e-9;
+
+// The CPU time this thread has used, in seconds.
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -98,16 +108,25 @@ void Session::finish_web_requests() {
   }
 }
 
+double Session::wall_seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - setup_.wall_start).count();
+}
+
 void Session::step() {
   if (ended()) return;
+  const auto frame_start = std::chrono::steady_clock::now();
+  if (driver_ && last_frame_start_) {
+    last_frame_seconds_ = std::chrono::duration<double>(frame_start - *last_frame_start_).count();
+  }
+  last_frame_start_ = frame_start;
   const double seconds = driver_ ? driver_->begin_frame(*runtime_) : kFrameSeconds;
-  const auto started = std::chrono::steady_clock::now();
   journal_->set_clock(runtime_->real_time());
+  const double cpu_before = thread_cpu_seconds();
   runtime_->step(seconds);
+  if (!driver_) last_frame_seconds_ = thread_cpu_seconds() - cpu_before;
   finish_web_requests();
   journal_->set_clock(runtime_->real_time());
   journal_->collect();
-  wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   drain_log();
   for (auto& observer : frame_observers_) observer(*this);
   if (driver_) driver_->end_frame(*runtime_);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct SessionSetup {
   std::string assets_dir;   // streaming assets
   double max_seconds = 600; // real clock
   std::string first_scene;  // empty: build index 0
+  // When the session began, for its wall time (the process's start, before the window opens).
+  std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
 };
 
 class Session final : public SessionControl, public ReportSubject {
@@ -80,7 +83,8 @@ class Session final : public SessionControl, public ReportSubject {
   const std::vector<SceneLoad>& scene_loads() const override { return scene_loads_; }
   long log_lines() const override { return log_.lines_written(); }
   const WebJournal& web_journal() const override { return *journal_; }
-  double wall_seconds() const override { return wall_seconds_; }  // spent running frames
+  // From the setup's wall_start to now: the session's whole wall time.
+  double wall_seconds() const override;
   bool ended_by_quit() const override { return end_ == SessionEnd::DeviceQuit || end_ == SessionEnd::ScriptQuit; }
   const char* ended_by() const override { return session_end_name(end_); }
 
@@ -118,6 +122,9 @@ class Session final : public SessionControl, public ReportSubject {
   // driver measures, with its input before and its drawing after. Null: headless.
   void set_frame_driver(std::unique_ptr<FrameDriver> driver) { driver_ = std::move(driver); }
   bool windowed() const { return driver_ != nullptr; }
+  // The last frame's wall time: in a window from the start of the frame before it to its
+  // own (what a person saw), headless the CPU time of its simulation step.
+  double last_frame_seconds() const { return last_frame_seconds_; }
 
   static constexpr double kFrameSeconds = 1.0 / 60;
 
@@ -142,7 +149,8 @@ class Session final : public SessionControl, public ReportSubject {
   SessionLog log_;
   std::vector<SceneLoad> scene_loads_;
   SessionEnd end_ = SessionEnd::Running;
-  double wall_seconds_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> last_frame_start_;
+  double last_frame_seconds_ = 0;
   std::unique_ptr<FrameDriver> driver_;
 };
 

@@ -180,9 +180,17 @@ bool SimAdExchange::show(AdId ad, std::weak_ptr<AdEventSink> sink) {
   if (!is_valid(ad)) return false;
   const HeldAd held = held_.at(ad);
   held_.erase(ad);
+  if (std::deque<std::string>& failing = state(held.network).failed_shows; !failing.empty()) {
+    std::string error = std::move(failing.front());
+    failing.pop_front();
+    log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
+        " show failed: " + held.placement_id);
+    queue(EventKind::ShowFailed, std::move(sink), now()).error = std::move(error);
+    return false;
+  }
   const bool first = screen_.empty();
   screen_.push_back(ScreenEntry{ScreenAd{ad, held.network, held.placement_id, held.kind, now()}, sink, held.format});
-  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
+  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now(), held.format});
   ++book_of(held.network, held.format).shows;
   log(std::string("[sim] ") + network_key(held.network) + " " + kind_name(held.kind) +
       " on screen: " + held.placement_id);
@@ -198,9 +206,9 @@ bool SimAdExchange::show_banner(AdId ad, std::string position, std::string style
   std::erase_if(banners_, [&](const BannerAd& banner) {
     return banner.network == held.network && banner.position == position;
   });
-  banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style)});
-  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now()});
-  ++book_of(held.network, held.format).shows;
+  // Booked once it is seen on screen, at the next poll (see BannerAd::seen).
+  banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style), true,
+                              held.format, held.kind});
   return true;
 }
 
@@ -220,10 +228,39 @@ bool SimAdExchange::set_banner_visible(AdNetwork network, const std::string& pos
   return false;
 }
 
-void SimAdExchange::discard(AdId ad) { held_.erase(ad); }
+void SimAdExchange::discard(AdId ad) {
+  held_.erase(ad);
+  natives_.erase(ad);
+}
 
 void SimAdExchange::fail_show(std::weak_ptr<AdEventSink> sink, std::string error) {
   queue(EventKind::ShowFailed, std::move(sink), now()).error = std::move(error);
+}
+
+bool SimAdExchange::book_impression(AdId ad) {
+  auto it = held_.find(ad);
+  if (it == held_.end()) return false;
+  const HeldAd& held = it->second;
+  shown_.push_back(AdShow{held.network, held.placement_id, held.kind, now(), held.format});
+  ++book_of(held.network, held.format).shows;
+  natives_.insert_or_assign(ad, NativeOnScreen{held.network, held.format});
+  return true;
+}
+
+void SimAdExchange::book_click(AdId ad) {
+  if (auto it = natives_.find(ad); it != natives_.end()) {
+    ++book_of(it->second.network, it->second.format).clicks;
+  } else if (auto held = held_.find(ad); held != held_.end()) {
+    ++book_of(held->second.network, held->second.format).clicks;
+  }
+}
+
+void SimAdExchange::set_native_visible(AdId ad, bool visible) {
+  if (auto it = natives_.find(ad); it != natives_.end()) it->second.visible = visible;
+}
+
+void SimAdExchange::fail_next_show(AdNetwork network, std::string error) {
+  state(network).failed_shows.push_back(std::move(error));
 }
 
 int SimAdExchange::request_count(AdNetwork network) const {
@@ -297,6 +334,27 @@ void SimAdExchange::close_finished_ads() {
 
 void SimAdExchange::poll() {
   const double time = now();
+
+  // A banner still visible a frame after its show reached the screen: its show is booked.
+  for (BannerAd& banner : banners_) {
+    if (!banner.visible || banner.seen) continue;
+    banner.seen = true;
+    shown_.push_back(AdShow{banner.network, banner.placement_id, banner.kind, time, banner.format});
+    ++book_of(banner.network, banner.format).shows;
+  }
+  // What was on screen since the last poll stayed there until now.
+  if (last_poll_) {
+    const double elapsed = std::max(0.0, time - *last_poll_);
+    for (const BannerAd& banner : banners_) {
+      if (!banner.visible) continue;
+      book_of(banner.network, banner.format).seconds += elapsed;
+      banner_seconds_[{banner.network, banner.position}] += elapsed;
+    }
+    for (const auto& [ad, native] : natives_) {
+      if (native.visible) book_of(native.network, native.format).seconds += elapsed;
+    }
+  }
+  last_poll_ = time;
 
   // Ads whose duration is over close themselves, watched to the end; their sinks hear it in
   // this very pass, as if the SDK had reported it between frames.

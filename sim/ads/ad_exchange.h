@@ -81,9 +81,11 @@ struct FormatBook {
   int requests = 0;
   int fills = 0;     // outcomes delivered as filled
   int failures = 0;  // outcomes delivered as failed (unknown ids included)
-  int shows = 0;     // ads put on screen (full-screen or banner)
-  int clicks = 0;    // taps on a full-screen ad
+  int shows = 0;     // ads put on screen (full-screen; banner, rectangle: seen through a frame;
+                     // native: impressions)
+  int clicks = 0;    // taps on a full-screen ad or a native panel
   int rewards = 0;   // rewarded videos closed after being watched to the end
+  double seconds = 0;  // real seconds on screen of banners, rectangles and native panels
 };
 
 // A filled ad, as the exchange knows it; 0 is no ad.
@@ -131,12 +133,13 @@ struct AdRequest {
   AdFormat format = AdFormat::Interstitial;
 };
 
-// One ad that went on screen (full-screen or banner).
+// One ad that went on screen (full-screen, banner, or a native panel's impression).
 struct AdShow {
   AdNetwork network;
   std::string placement_id;
   AdKind kind;
   double real_time;
+  AdFormat format = AdFormat::Interstitial;  // as its book counts it
 };
 
 // A full-screen ad currently on the simulated screen.
@@ -156,6 +159,12 @@ struct BannerAd {
   std::string position;  // the SDK's own word: "bottom", "top", ...
   std::string style;     // the SDK's banner kind: "standard", "3d", ...
   bool visible = true;   // false while the SDK keeps it hidden (it holds its place)
+  AdFormat format = AdFormat::Banner;  // a medium rectangle is "rectangle"
+  AdKind kind = AdKind::Banner;
+  // It stayed visible through a frame: booked as a show. A banner hidden before the frame
+  // after its show ends (an SDK that shows on load, a game that hides it at once) never
+  // reached the screen and is not booked until it is shown and seen.
+  bool seen = false;
 };
 
 // One per runtime (see ad_exchange()); SDK objects keep it only as a weak_ptr, so it goes
@@ -206,7 +215,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Puts a valid full-screen ad on top of the screen; `sink` hears displayed (next frame),
   // clicked and closed. False when the ad is not valid.
   bool show(AdId ad, std::weak_ptr<AdEventSink> sink);
-  // Puts a valid banner ad at `position`, replacing the network's banner there.
+  // Puts a valid banner ad at `position`, replacing the network's banner there. Its show is
+  // booked at the next poll that finds it visible (BannerAd::seen).
   bool show_banner(AdId ad, std::string position, std::string style);
   // Takes the network's banner at `position` off; false when there was none.
   bool remove_banner(AdNetwork network, const std::string& position);
@@ -216,6 +226,20 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   void discard(AdId ad);
   // A show the SDK could not start: `sink` hears ad_show_failed(error) in the next poll.
   void fail_show(std::weak_ptr<AdEventSink> sink, std::string error);
+  // A native panel of a held ad was seen (its impression): counted as a show, and its
+  // seconds on screen run while it is visible until the ad is discarded. False when the ad
+  // is not held.
+  bool book_impression(AdId ad);
+  // A tap on a native panel of a held ad.
+  void book_click(AdId ad);
+  // Whether a seen native ad's panel is on screen now (the SDK tells after every frame);
+  // hidden, its seconds stop.
+  void set_native_visible(AdId ad, bool visible);
+
+  // The next show() of a full-screen ad of `network` does not reach the screen, however
+  // ready the ad was: the ad is spent, show() returns false and the sink hears
+  // ad_show_failed(error). For tests of what the mediation believes against what appeared.
+  void fail_next_show(AdNetwork network, std::string error);
 
   // --- Reading back and acting as the user
   const std::vector<AdRequest>& requests() const { return requests_; }
@@ -228,6 +252,9 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // Whether a full-screen ad is on screen: the app behind it gets no frame.
   bool covers_app() const { return !screen_.empty(); }
   const std::vector<BannerAd>& banners() const { return banners_; }
+  // Real seconds each network's banners (rectangles too) were visible, per position: the
+  // same seconds its books count, told apart by where they stood.
+  const std::map<std::pair<AdNetwork, std::string>, double>& banner_seconds() const { return banner_seconds_; }
   // Closes the ad on top; its sink hears closed in the next frame. False when the screen is
   // empty. `watched_to_end` false is a user skipping a video (no reward).
   bool close_top(bool watched_to_end = true);
@@ -274,6 +301,12 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
     RandomSource random{0};
     std::deque<Outcome> script;
     std::map<std::string, std::deque<Outcome>> placement_scripts;
+    std::deque<std::string> failed_shows;  // errors of the next shows that fail
+  };
+  struct NativeOnScreen {
+    AdNetwork network;
+    AdFormat format;
+    bool visible = true;
   };
 
   double now() const;
@@ -294,6 +327,9 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   std::map<AdId, HeldAd> held_;
   std::vector<ScreenEntry> screen_;
   std::vector<BannerAd> banners_;
+  std::map<std::pair<AdNetwork, std::string>, double> banner_seconds_;
+  std::map<AdId, NativeOnScreen> natives_;  // native ads seen, until discarded
+  std::optional<double> last_poll_;         // real time of the last poll: seconds on screen
   std::uint64_t next_order_ = 1;
   AdId next_ad_ = 1;
 };

@@ -151,6 +151,14 @@ struct NativeLink final : AdEventSink {
     ad = 0;
   }
 
+  // Whether any of its areas is on screen (an active, enabled view).
+  bool shown() const {
+    return std::any_of(areas.begin(), areas.end(), [](const Ref<RectTransform>& area) {
+      const RectTransform* rect = area.get();
+      return rect != nullptr && rect->is_active_and_enabled();
+    });
+  }
+
   // Whether a tap at `point` (reference units) lands on one of the live areas.
   bool hit(Vec2 point) const {
     return std::any_of(areas.begin(), areas.end(), [&](const Ref<RectTransform>& area) {
@@ -231,6 +239,7 @@ struct NativeSdk {
         NativeLink::call(link->owner->on_media_downloaded);
       } else {
         link->note(SdkWhat::displayed);
+        if (auto ex = link->exchange.lock()) ex->book_impression(link->ad);
         NativeLink::call(link->owner->on_impression);
       }
     }
@@ -244,6 +253,11 @@ struct NativeSdk {
       auto link = weak.lock();
       return !link || !link->live();
     });
+    // The market counts a seen panel's seconds only while it is on screen.
+    for (const auto& weak : clickable) {
+      auto link = weak.lock();
+      if (auto ex = link->exchange.lock(); ex && link->ad != 0) ex->set_native_visible(link->ad, link->shown());
+    }
     if (clickable.empty()) return;
     const std::vector<ScreenPoint>& taps = input().taps();
     for (ScreenPoint tap : taps) {
@@ -254,6 +268,7 @@ struct NativeSdk {
         std::shared_ptr<NativeLink> link = it->lock();
         if (!link || !link->live() || !link->media_in || !link->hit(point)) continue;
         link->note(SdkWhat::clicked);
+        if (auto ex = link->exchange.lock()) ex->book_click(link->ad);
         NativeLink::call(link->owner->on_clicked);
         break;
       }

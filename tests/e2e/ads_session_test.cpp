@@ -137,7 +137,7 @@ TEST_F(AdsSessionTest, AnUnknownNetworkOrFormatIsAScriptErrorWithItsLine) {
       {"fill admob poster 0.5\n", "fps-game: script line 1: fill: unknown format \"poster\""},
       {"fill admob 1.5\n", "fps-game: script line 1: fill: needs a fill rate from 0 to 1, not \"1.5\""},
       {"latency Admob 1\n", "fps-game: script line 1: latency: unknown network \"Admob\""},
-      {"next cb maybe\n", "fps-game: script line 1: next: needs fill or fail, not \"maybe\""},
+      {"next cb maybe\n", "fps-game: script line 1: next: needs fill, fail or fail-show, not \"maybe\""},
       {"next cb fail\n", "fps-game: script line 1: next: fail needs the error text"},
       {"close-ad now\n", "fps-game: script line 1: close-ad: takes no argument"},
   };

@@ -99,10 +99,7 @@ TEST_F(AutoplayTest, TheSameSeedAndDataFolderPlayTheSameGame) {
     ASSERT_EQ(runs.back().exit_code, 0) << runs.back().stderr_text;
   }
   EXPECT_EQ(runs[0].raw_log, runs[1].raw_log);
-  for (GameRun& run : runs) {
-    run.report.erase("wall_seconds");
-    run.report.erase("speed");
-  }
+  for (GameRun& run : runs) erase_wall_clock(run.report);
   EXPECT_EQ(runs[0].report, runs[1].report);
 }
 

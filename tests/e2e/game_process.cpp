@@ -39,6 +39,12 @@ std::string no_full_screen_ads() {
   return lines;
 }
 
+void erase_wall_clock(nlohmann::json& report) {
+  report.erase("wall_seconds");
+  report.erase("speed");
+  if (report.contains("frames") && report["frames"].is_object()) report["frames"] = report["frames"]["count"];
+}
+
 bool GameRun::logged(const std::string& text) const { return count(text) > 0; }
 
 bool GameRun::ended_behind_an_ad() const {

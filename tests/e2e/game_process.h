@@ -40,6 +40,10 @@ struct GameRun {
   std::vector<std::string> sdk_shows_after(double time) const;
 };
 
+// Takes out of a report what the wall clock decides ("wall_seconds", "speed" and the
+// timings of "frames", whose count stays), so two runs of one session compare equal.
+void erase_wall_clock(nlohmann::json& report);
+
 // Script lines that leave `keyword` the one ad network that fills: "fill NET 0" for every
 // other network, every format ("fill NET 1" for `keyword` itself).
 std::string fill_only(const std::string& keyword);

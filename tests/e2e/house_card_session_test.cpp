@@ -80,7 +80,7 @@ TEST_F(HouseCardSessionTest, TheCardLeavesTheGameRunningAndTakesTheTapsOnItsArea
   EXPECT_FALSE(run.logged("ui: pressed Resume"));
   EXPECT_EQ(index_of(run, std::string("scene: unload \"") + kCardScene + "\"", loaded), -1);  // still up
   // Every step of the session was a frame of the game.
-  EXPECT_NEAR(run.report["frames"].get<double>(), run.report["real_time"].get<double>() * 60, 0.5);
+  EXPECT_NEAR(run.report["frames"]["count"].get<double>(), run.report["real_time"].get<double>() * 60, 0.5);
 }
 
 TEST_F(HouseCardSessionTest, WithNothingFilledThePauseShowsTheCachedCardAndItsCloseAsksForTheBanner) {

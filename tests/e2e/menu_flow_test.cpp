@@ -152,7 +152,7 @@ TEST_F(MenuFlowTest, WithoutAScriptTheRunEndsAtTheTimeLimit) {
   EXPECT_EQ(run.report["ended_by"], "time limit");
   EXPECT_FALSE(run.report["quit"].get<bool>());
   EXPECT_NEAR(run.report["real_time"].get<double>(), 2.0, 1.0 / 60);
-  EXPECT_EQ(run.report["frames"], 120);
+  EXPECT_EQ(run.report["frames"]["count"], 120);
   EXPECT_EQ(run.report["seed"], 1);
   EXPECT_EQ(run.report["log_lines"].get<std::size_t>(), run.raw_log.size());
 }
@@ -164,10 +164,8 @@ TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
   ASSERT_EQ(a.exit_code, 0) << a.stderr_text;
   EXPECT_FALSE(a.raw_log.empty());
   EXPECT_EQ(a.raw_log, b.raw_log);
-  for (const char* wall_clock : {"wall_seconds", "speed"}) {
-    a.report.erase(wall_clock);
-    b.report.erase(wall_clock);
-  }
+  erase_wall_clock(a.report);
+  erase_wall_clock(b.report);
   EXPECT_EQ(a.report, b.report);
   EXPECT_EQ(a.report["seed"], 7);
 }

@@ -24,6 +24,7 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
+#include "tests/e2e/books_check.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/nginx_server.h"
@@ -118,7 +119,8 @@ TEST_F(OnlineSessionTest, TheChainReadsBothDocumentsOverHttpAndTheSecondRunDownl
   EXPECT_TRUE(first.logged("globalcomplete"));
 
   const json& chain = first.report["config_chain"];
-  EXPECT_EQ(chain["online"], true);
+  EXPECT_EQ(chain["online_at_start"], true);
+  EXPECT_EQ(chain["online_at_end"], true);
   EXPECT_EQ(chain["complete"], true);
   EXPECT_EQ(chain["ads_object"], true);
   for (const char* kind : {"account", "global"}) {
@@ -162,6 +164,24 @@ TEST_F(OnlineSessionTest, TheChainReadsBothDocumentsOverHttpAndTheSecondRunDownl
   EXPECT_EQ(count_requests(after, "GET /global.txt HTTP/1.1 200"), 2);
 }
 
+// Online, the chain's end shows a first interstitial outside any moment: the books are the
+// moments' shows plus that one, and the report lists it with no moment.
+TEST_F(OnlineSessionTest, TheChainsFirstInterstitialIsInTheBooksOutsideMoments) {
+  start_publisher();
+  // Every network fills here (run_online would keep full-screen ads away); each ad is closed
+  // before the game goes on behind it.
+  GameRun run = runner_.run("wait 6\nclose-ad\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+                            "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n",
+                            {"--connectivity", "wifi", "--assets", assets(), "--data", data()});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  ASSERT_TRUE(run.logged("globalcomplete"));
+  const json& ads = run.report["ads"];
+  EXPECT_EQ(expect_books_agree(ads), 1) << ads["impressions"].dump();
+  int walked = 0;
+  for (const auto& [moment, p] : ads["placements"].items()) walked += p["walked"].get<int>();
+  EXPECT_GT(walked, 0);
+}
+
 TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMakesTheAdsObject) {
   start_publisher();
   fs::remove(root() + "/global.txt");
@@ -176,7 +196,11 @@ TEST_F(OnlineSessionTest, AMissingGlobalDocumentStopsTheChainAndTheLevelPageMake
   EXPECT_EQ(global["status"], 404);
   EXPECT_EQ(global["applied"], false);
   EXPECT_EQ(global["error"], "HTTP 404 Not Found");  // the failure's own text, no separator
+  // Why not, in words: the error again.
+  ASSERT_TRUE(global["why_not"].is_string());
+  EXPECT_TRUE(global["why_not"].get<std::string>().starts_with("HTTP 404")) << global["why_not"];
   EXPECT_EQ(document_of(run, "account")["applied"], true);
+  EXPECT_EQ(document_of(run, "account")["why_not"], nullptr);
   EXPECT_EQ(run.report["config_chain"]["complete"], false);
   // The level-selection boot object made the ads object when the level page opened.
   EXPECT_EQ(run.report["config_chain"]["ads_object"], true);

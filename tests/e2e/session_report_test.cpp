@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,11 +53,9 @@ TEST_F(SessionReportTest, TheSameSeedScriptAndDataFolderGiveTheSameLogAndReportB
   EXPECT_EQ(a.report["levels"][0]["outcome"], "won");
   EXPECT_EQ(a.report["levels"][1]["outcome"], "failed");
   EXPECT_FALSE(a.report["ads"]["impressions"].empty());
-  for (const char* wall_clock : {"wall_seconds", "speed"}) {
-    EXPECT_TRUE(a.report.contains(wall_clock)) << wall_clock;
-    a.report.erase(wall_clock);
-    b.report.erase(wall_clock);
-  }
+  for (const char* wall_clock : {"wall_seconds", "speed", "frames"}) EXPECT_TRUE(a.report.contains(wall_clock)) << wall_clock;
+  erase_wall_clock(a.report);
+  erase_wall_clock(b.report);
   EXPECT_EQ(a.report, b.report);
 }
 
@@ -104,12 +103,62 @@ TEST_F(SessionReportTest, EverySectionOfAPlayedSession) {
   for (const auto& [network, entry] : report["banners"].items()) banner_seconds += entry["seconds"].get<double>();
   EXPECT_GT(banner_seconds, 0);
   EXPECT_LE(banner_seconds, 3 * report["real_time"].get<double>());
-  EXPECT_EQ(report["config_chain"]["online"], false);
+  // They are the books' seconds of each network's banners and rectangles, by position.
+  for (const auto& [network, formats] : ads["networks"].items()) {
+    double booked = 0;
+    for (const char* format : {"banner", "rectangle"}) {
+      if (formats.contains(format)) booked += formats[format]["seconds"].get<double>();
+    }
+    const double listed = report["banners"].contains(network) ? report["banners"][network]["seconds"].get<double>() : 0;
+    EXPECT_NEAR(listed, booked, 1e-9) << network;
+  }
+  EXPECT_EQ(report["config_chain"]["online_at_start"], false);
+  EXPECT_EQ(report["config_chain"]["online_at_end"], false);
   EXPECT_EQ(report["config_chain"]["documents"][0]["applied"], true);
+  EXPECT_EQ(report["config_chain"]["documents"][0]["why_not"], nullptr);
   EXPECT_EQ(report["config_chain"]["documents"][1]["requested"], false);
+  EXPECT_EQ(report["config_chain"]["documents"][1]["why_not"], "offline when the local document was applied");
+  EXPECT_EQ(report["config_chain"]["documents"][2]["why_not"], "the account document was not applied");
   EXPECT_EQ(report["promo_cache"]["downloads"], 0);
   EXPECT_GT(report["speed"]["game_seconds_per_wall_second"].get<double>(), 0);
   EXPECT_TRUE(report["log"]["errors"].is_number());
+}
+
+// The chain decides online or offline once, after the shipped document: a phone that comes
+// online later is online at the end but not at the start, and nothing more was asked for.
+TEST_F(SessionReportTest, TheChainSaysTheConnectionAtItsStartAndAtTheEnd) {
+  GameRun run = runner_.run("wait 2\nconnectivity wifi\nwait 1\n", {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json& chain = run.report["config_chain"];
+  EXPECT_EQ(chain["online_at_start"], false);
+  EXPECT_EQ(chain["online_at_end"], true);
+  EXPECT_EQ(chain["documents"][1]["requested"], false);
+  EXPECT_EQ(chain["documents"][1]["why_not"], "offline when the local document was applied");
+}
+
+// The closing summary comes after the log, on stderr, in one block.
+TEST_F(SessionReportTest, TheClosingSummaryFollowsTheLogOnStderr) {
+  const std::string script = runner_.folder() + "/played.txt";
+  std::ofstream(script) << kPlayedSession;
+  GameRun run = runner_.run_raw({"--fresh", "--script", script, "--report", runner_.folder() + "/r.json"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const json report = json::parse(read_text(runner_.folder() + "/r.json"));
+  const std::size_t summary = run.stderr_text.find("Session summary (end of script)\n");
+  ASSERT_NE(summary, std::string::npos) << run.stderr_text.substr(0, 500);
+  const std::string block = run.stderr_text.substr(summary);
+  // Nothing of the log after it: every line of the block is one of its own.
+  EXPECT_EQ(run.stderr_text.find("\n[", summary), std::string::npos);
+  const std::string levels = "  levels    2 played: level 1 won, level " +
+                             std::to_string(report["levels"][1]["level"].get<int>()) + " failed\n";
+  EXPECT_NE(block.find(levels), std::string::npos) << block;
+  EXPECT_NE(block.find("  time      "), std::string::npos);
+  EXPECT_NE(block.find(" wall time\n"), std::string::npos);
+  EXPECT_NE(block.find("  moments   "), std::string::npos);
+  EXPECT_NE(block.find("  networks  "), std::string::npos);
+  EXPECT_NE(block.find("  rewards   0\n"), std::string::npos);
+  const std::string log_line = "  log       " + std::to_string(report["log"]["errors"].get<int>()) + " error";
+  EXPECT_NE(block.find(log_line), std::string::npos) << block;
+  EXPECT_LE(std::count(block.begin(), block.end(), '\n'), 8);
 }
 
 TEST_F(SessionReportTest, AnHtmlReportIsOneSelfContainedPageOfTheSameSections) {
@@ -131,6 +180,23 @@ TEST_F(SessionReportTest, AnHtmlReportIsOneSelfContainedPageOfTheSameSections) {
   EXPECT_NE(html.find("Level outcomes"), std::string::npos);
   EXPECT_NE(html.find("<td>won</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>failed</td>"), std::string::npos);
+
+  // The page says what the JSON of the same session says: each book a row of the networks
+  // table in its column order, each shown count of the placements.
+  GameRun same = runner_.run(kPlayedSession, {"--fresh"});
+  ASSERT_EQ(same.exit_code, 0) << same.stderr_text;
+  for (const auto& [network, formats] : same.report["ads"]["networks"].items()) {
+    for (const auto& [format, book] : formats.items()) {
+      const std::string row = fps::testing::book_row(network, format, book);
+      EXPECT_NE(html.find(row), std::string::npos) << row;
+    }
+  }
+  for (const auto& [moment, p] : same.report["ads"]["placements"].items()) {
+    const std::string row = "<tr><td>" + moment + "</td><td>" + std::to_string(p["walked"].get<int>()) + "</td><td>" +
+                            std::to_string(p["shown"].get<int>()) + "</td><td>" +
+                            std::to_string(p["missed"].get<int>()) + "</td>";
+    EXPECT_NE(html.find(row), std::string::npos) << row;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,27 @@ TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {
                      out),
             0);
   EXPECT_EQ(read_text(again), html);
+
+  // The page's books are the JSON's: each a row of its networks table, in column order, and
+  // each moment a row of what it believed and what appeared.
+  const std::string json_out = folder.path() + "/out.json";
+  ASSERT_EQ(run_tool({"simulate", "--plain", samples + "local.xml", samples + "account.xml", samples + "global.xml",
+                      "--moments", "pause*3,fail*2,select,exit,video*2", "--house-ad", "cached", "--fill", "admob=0",
+                      "--json"},
+                     json_out),
+            0);
+  const nlohmann::json report = nlohmann::json::parse(read_text(json_out));
+  ASSERT_FALSE(report["networks"].empty());
+  for (const auto& [network, formats] : report["networks"].items()) {
+    for (const auto& [format, book] : formats.items()) {
+      const std::string row = fps::testing::book_row(network, format, book);
+      EXPECT_NE(html.find(row), std::string::npos) << row;
+    }
+  }
+  for (const auto& m : report["moments"]) {
+    const std::string cells = "<td>" + m["believed"].get<std::string>() + "</td><td>" + m["shown"].get<std::string>() + "</td>";
+    EXPECT_NE(html.find(cells), std::string::npos) << cells;
+  }
 }
 
 }  // namespace

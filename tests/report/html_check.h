@@ -3,8 +3,11 @@
 // tags nest and close, there is no script, and nothing is loaded from anywhere else.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fps::testing {
 
@@ -44,6 +47,21 @@ inline std::string html_outside_reference(const std::string& html) {
     if (html.find(bad) != std::string::npos) return bad;
   }
   return {};
+}
+
+// The row a page's networks table holds for one of the market's books, in the table's column
+// order, as the page writes the cells: the fill rate a percentage, the seconds to 0.1.
+inline std::string book_row(const std::string& network, const std::string& format, const nlohmann::json& book) {
+  const auto cell = [](const std::string& text) { return "<td>" + text + "</td>"; };
+  char rate[32] = "";
+  if (book["fill_rate"].is_number()) std::snprintf(rate, sizeof rate, "%.1f %%", 100 * book["fill_rate"].get<double>());
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", book["seconds"].get<double>());
+  std::string row = "<tr>" + cell(network) + cell(format);
+  for (const char* count : {"requests", "fills", "failures"}) row += cell(std::to_string(book[count].get<int>()));
+  row += cell(rate);
+  for (const char* count : {"shows", "clicks", "rewards"}) row += cell(std::to_string(book[count].get<int>()));
+  return row + cell(seconds) + "</tr>";
 }
 
 }  // namespace fps::testing

@@ -557,5 +557,119 @@ TEST(AdExchangeTest, AShowThatBreaksOffOrNeverStartsIsReportedAsAFailedShow) {
             (std::vector<std::string>{"loaded", "displayed", "show failed: player crashed", "show failed: not ready"}));
 }
 
+// A show the market is told to fail does not reach the screen: the ad is spent, the sink
+// hears the failure, and the books count no show; the show after it is the market's again.
+TEST(AdExchangeTest, AFailedShowIsNeitherOnScreenNorBooked) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AdMob).latency = 0;
+  auto sink = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::AdMob, "inter", AdKind::Interstitial, sink);
+  ex.request(AdNetwork::AdMob, "inter", AdKind::Interstitial, sink);
+  rt.step();
+  ASSERT_EQ(sink->events, (std::vector<std::string>{"loaded", "loaded"}));
+  const AdId second = sink->last_ad;
+  const AdId first = second - 1;
+  ex.fail_next_show(AdNetwork::AdMob, "Renderer crashed");
+  EXPECT_FALSE(ex.show(first, sink));
+  EXPECT_FALSE(ex.is_valid(first));
+  EXPECT_TRUE(ex.screen().empty());
+  EXPECT_TRUE(ex.shown().empty());
+  rt.step();
+  EXPECT_EQ(sink->events.back(), "show failed: Renderer crashed");
+  EXPECT_EQ(ex.book(AdNetwork::AdMob, AdFormat::Interstitial).shows, 0);
+  EXPECT_TRUE(ex.show(second, sink));
+  EXPECT_EQ(ex.book(AdNetwork::AdMob, AdFormat::Interstitial).shows, 1);
+  ASSERT_EQ(ex.shown().size(), 1u);
+  EXPECT_EQ(ex.shown()[0].format, AdFormat::Interstitial);
+}
+
+// Native panels are booked when seen, with their clicks, and banners, rectangles and native
+// panels count the seconds they stay on screen (hidden, a banner holds its place and a panel
+// its ad, uncounted).
+TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AdMob).latency = 0;
+  ex.network_settings(AdNetwork::AudienceNetwork).latency = 0;
+  auto banner = std::make_shared<RecordingSink>();
+  auto rectangle = std::make_shared<RecordingSink>();
+  auto native = std::make_shared<RecordingSink>();
+  ex.request(AdNetwork::AdMob, "bar", AdKind::Banner, banner);
+  ex.request(AdNetwork::AdMob, "mrec", AdKind::Banner, rectangle, AdFormat::Rectangle);
+  ex.request(AdNetwork::AudienceNetwork, "panel", AdKind::Native, native);
+  rt.step();
+  ASSERT_TRUE(ex.show_banner(banner->last_ad, "bottom", "standard"));
+  ASSERT_TRUE(ex.show_banner(rectangle->last_ad, "top", "mrec"));
+  ASSERT_TRUE(ex.book_impression(native->last_ad));
+  ex.book_click(native->last_ad);
+  EXPECT_FALSE(ex.book_impression(12345));  // not an ad the market holds
+  rt.step(1, 2.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AdMob, "top", false));
+  rt.step(1, 3.0);
+  ex.set_native_visible(native->last_ad, false);  // its panel hidden: the seconds stop
+  rt.step(1, 1.0);
+  ex.set_native_visible(native->last_ad, true);
+  rt.step(1, 0.5);
+  ex.discard(native->last_ad);
+  rt.step(1, 4.0);
+
+  const FormatBook& bar = ex.book(AdNetwork::AdMob, AdFormat::Banner);
+  const FormatBook& mrec = ex.book(AdNetwork::AdMob, AdFormat::Rectangle);
+  const FormatBook& panel = ex.book(AdNetwork::AudienceNetwork, AdFormat::Native);
+  EXPECT_EQ(bar.shows, 1);
+  EXPECT_EQ(mrec.shows, 1);
+  EXPECT_EQ(panel.shows, 1);
+  EXPECT_EQ(panel.clicks, 1);
+  EXPECT_NEAR(bar.seconds, 10.5, 1e-9);  // on screen through every step
+  EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);  // until it was hidden
+  EXPECT_NEAR(panel.seconds, 5.5, 1e-9); // while shown, until its ad was discarded
+  // The panel is booked when seen, the banners at the frame after their show.
+  std::vector<AdFormat> formats;
+  for (const AdShow& show : ex.shown()) formats.push_back(show.format);
+  EXPECT_EQ(formats, (std::vector<AdFormat>{AdFormat::Native, AdFormat::Banner, AdFormat::Rectangle}));
+}
+
+// A banner reaches the screen when a frame passes with it visible: one hidden (or replaced)
+// before that is no show; shown again later, it is booked once, however often it is hidden.
+TEST(AdExchangeTest, ABannerIsBookedOnceAFrameSeesIt) {
+  TestRuntime rt;
+  SimAdExchange& ex = ad_exchange();
+  ex.network_settings(AdNetwork::AppLovin).latency = 0;
+  std::vector<AdId> ads;
+  for (int i = 0; i < 3; ++i) {
+    auto sink = std::make_shared<RecordingSink>();
+    ex.request(AdNetwork::AppLovin, "banner-" + std::to_string(i), AdKind::Banner, sink);
+    rt.step();
+    ads.push_back(sink->last_ad);
+  }
+  const FormatBook& book = ex.book(AdNetwork::AppLovin, AdFormat::Banner);
+  // Shown on load and hidden at once, as an SDK that keeps a hidden banner's place does.
+  ASSERT_TRUE(ex.show_banner(ads[0], "bottom", "standard"));
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", false));
+  rt.step(1, 2.0);
+  EXPECT_EQ(book.shows, 0);
+  EXPECT_EQ(book.seconds, 0);
+  EXPECT_TRUE(ex.shown().empty());
+  // Shown later: booked at the frame after, once, with its seconds while visible.
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", true));
+  rt.step(1, 1.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", false));
+  rt.step(1, 1.0);
+  ASSERT_TRUE(ex.set_banner_visible(AdNetwork::AppLovin, "bottom", true));
+  rt.step(1, 1.0);
+  EXPECT_EQ(book.shows, 1);
+  EXPECT_NEAR(book.seconds, 2.0, 1e-9);
+  // Replaced before any frame saw it: only the banner that stayed is booked.
+  ASSERT_TRUE(ex.show_banner(ads[1], "bottom", "standard"));
+  ASSERT_TRUE(ex.show_banner(ads[2], "bottom", "standard"));
+  rt.step();
+  EXPECT_EQ(book.shows, 2);
+  ASSERT_EQ(ex.shown().size(), 2u);
+  EXPECT_EQ(ex.shown()[0].placement_id, "banner-0");
+  EXPECT_EQ(ex.shown()[1].placement_id, "banner-2");
+  EXPECT_EQ(ex.shown()[1].format, AdFormat::Banner);
+}
+
 }  // namespace
 }  // namespace fps

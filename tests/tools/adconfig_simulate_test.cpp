@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -131,6 +132,57 @@ TEST_F(SimulateTest, AMomentWhileAnAdIsUpIsBusy) {
   EXPECT_NE(got[2], "pause busy");
   EXPECT_NE(got[2], "pause none");
   EXPECT_EQ(report["totals"]["nothing_shown"], 1);
+}
+
+// The simulator reads its moments as the session report does: what appeared is the market's
+// books, the moments' network shows plus the shows outside moments, over fills and seeds.
+TEST_F(SimulateTest, TheShowsAreTheMarketsBooksOverFillsAndSeeds) {
+  for (const char* seed : {"2", "9"}) {
+    SCOPED_TRACE(seed);
+    Simulated run = simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause*6,fail*6,select*3,exit*2,video*4",
+                              "--fill", "admob=0.4,fb=0.5,unityad=0.3,applovin=0.6,cb=0.5,adcolony=0.4,startapp=0.5",
+                              "--house-ad", "cached", "--seed", seed, "--json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const Json report = run.json();
+    std::map<std::string, int> books, moments;
+    for (const auto& [network, formats] : report["networks"].items()) {
+      for (const char* format : {"interstitial", "video"}) {
+        if (formats.contains(format)) books[network] += formats[format]["shows"].get<int>();
+      }
+    }
+    int network_moments = 0;
+    for (const Json& m : report["moments"]) {
+      const std::string shown = m["shown"];
+      if (shown == "none" || shown == "off" || shown == "myinster") continue;
+      ++moments[shown];
+      ++network_moments;
+    }
+    int book_total = 0;
+    for (const auto& [network, n] : books) {
+      book_total += n;
+      EXPECT_GE(n, moments[network]) << network;
+      if (n > 0) {
+        EXPECT_EQ(report["totals"]["shows"][network], n) << network;
+      }
+    }
+    EXPECT_EQ(book_total, network_moments + report["totals"]["outside_moments"].get<int>());
+    EXPECT_EQ(report["totals"]["missed"], 0);
+  }
+}
+
+// Off Android the platform gate skips the placements: nothing is walked. The rewarded video
+// has no such gate and is walked (AppLovin is the first of its list ready there).
+TEST_F(SimulateTest, OffAndroidThePlacementsAreSkippedByThePlatform) {
+  Simulated run = simulate({"--plain", kLocal, "--moments", "pause*2,fail,video", "--platform", "ios", "--json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Json report = run.json();
+  EXPECT_EQ(shown(report), (std::vector<std::string>{"pause off", "pause off", "fail off", "video applovin"}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(report["moments"][i]["skipped_platform"], true);
+    EXPECT_TRUE(report["moments"][i]["order"].is_null());
+  }
+  EXPECT_EQ(report["totals"]["skipped_platform"], 3);
+  EXPECT_EQ(report["totals"]["nothing_shown"], 0);
 }
 
 TEST_F(SimulateTest, BadArgumentsAreOneLineErrors) {

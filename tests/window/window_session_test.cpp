@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/image.h"
 #include "tests/window/virtual_display.h"
@@ -181,6 +182,39 @@ TEST_F(WindowSession, OverAnAdKeysAndClicksGoToTheAdAndEscapeClosesIt) {
   EXPECT_NE(log.find("ui: button Level1", closed), std::string::npos) << log;  // the level page stayed
 }
 
+// The report of a window session times its frames as a person saw them, and its wall time is
+// the whole session's, not the simulation steps' alone.
+TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
+  const std::string folder = screenshot_folder();
+  const std::string script = folder + "/frames.txt";
+  const std::string report_file = folder + "/frames.json";
+  std::ofstream(script) << "wait 1\ntap Play\nwait 2\n";
+  ProcessResult run = run_game({"--fresh", "--script", script, "--log", folder + "/frames.log", "--report", report_file},
+                               display_->name());
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const nlohmann::json report = nlohmann::json::parse(read_text(report_file));
+  const nlohmann::json& frames = report["frames"];
+  ASSERT_TRUE(frames.is_object()) << report.dump();
+  EXPECT_EQ(frames["window"], true);
+  EXPECT_GT(frames["drawn"].get<int>(), 10);
+  // The menu's ad is up for a while: the window draws it while the game runs no frame, so
+  // frames drawn and frames run differ either way.
+  EXPECT_GT(frames["count"].get<long>(), 0);
+  EXPECT_GT(frames["frames_per_second"].get<double>(), 0);
+  const nlohmann::json& ms = frames["frame_ms"];
+  EXPECT_GT(ms["p50"].get<double>(), 0);
+  EXPECT_LE(ms["p50"].get<double>(), ms["p95"].get<double>());
+  EXPECT_LE(ms["p95"].get<double>(), ms["p99"].get<double>());
+  EXPECT_LE(ms["p99"].get<double>(), ms["max"].get<double>());
+  EXPECT_LE(frames["over_one_sixtieth"].get<int>(), frames["drawn"].get<int>());
+  EXPECT_FALSE(frames["series"].empty());
+  // Every frame's time passed on the wall clock too (the runtime clamps long frames, so the
+  // real clock can only be behind).
+  EXPECT_GE(report["wall_seconds"].get<double>(), 0.9 * report["real_time"].get<double>());
+  // The closing summary on the terminal, the log in its file.
+  EXPECT_NE(run.stderr_text.find("Session summary (end of script)"), std::string::npos) << run.stderr_text;
+}
+
 // Without a display the same script runs headless: a screenshot is a logged no-op.
 TEST(HeadlessSession, ScreenshotIsSkippedWithoutAWindow) {
   const std::string folder = screenshot_folder();
@@ -197,6 +231,22 @@ TEST(HeadlessSession, ScreenshotIsSkippedWithoutAWindow) {
   // A headless click is a tap at that point.
   EXPECT_NE(log.find("ui: pressed Play"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+// Headless there is nothing on screen to be smooth: the report has the CPU time of a step.
+TEST(HeadlessSession, TheReportHasTheStepCpuTimes) {
+  const std::string folder = screenshot_folder();
+  const std::string script = folder + "/steps.txt";
+  const std::string report_file = folder + "/steps.json";
+  std::ofstream(script) << "frames 30\n";
+  ProcessResult run = run_game({"--fresh", "--script", script, "--log", folder + "/steps.log", "--report", report_file}, "");
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const nlohmann::json frames = nlohmann::json::parse(read_text(report_file))["frames"];
+  EXPECT_EQ(frames["window"], false);
+  EXPECT_EQ(frames["steps"], 31);  // the first frame and the script's 30
+  EXPECT_EQ(frames["count"], 31);
+  EXPECT_LE(frames["step_cpu_us"]["p50"].get<double>(), frames["step_cpu_us"]["p99"].get<double>());
+  EXPECT_FALSE(frames.contains("frame_ms"));
 }
 
 TEST(HeadlessSession, WindowCommandsAreCheckedBeforeTheFirstFrame) {

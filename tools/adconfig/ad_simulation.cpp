@@ -12,6 +12,7 @@
 #include "app/scenes/scene_list.h"
 #include "app/session/session_log.h"
 #include "mediation/ad_placements.h"
+#include "report/ads_report.h"
 #include "mediation/adscaller.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "mediation/rewarded_video_caller.h"
@@ -118,6 +119,7 @@ class Simulation {
     options.max_step = static_cast<float>(longest + kBusySeconds + 1);
     runtime_ = std::make_unique<Runtime>(std::move(options));
     runtime_->make_current();
+    app::moment_tally().start();
     runtime_->add_scene("simulator", [] {});
     // The game's own house card scene, so the card shows (and closes) as it does in the game.
     for (const app::SceneEntry& scene : app::game_scenes()) {
@@ -133,39 +135,47 @@ class Simulation {
     if (Status started = start(result.online); !started) return Error{started.error()};
 
     Ref<RewardedVideoCaller> reward_screen = create_object("RewardScreen")->add_component<RewardedVideoCaller>();
-    std::optional<MomentCall> last_call;
-    const auto watch =
-        PlacementWatch::moment_called->subscribe([&last_call](const MomentCall& call) { last_call = call; });
-
+    const app::MomentTally& tally = app::moment_tally();
     for (std::size_t i = 0; i < setup_.moments.size(); ++i) {
       const AdMoment moment = setup_.moments[i];
       run_for(i < setup_.waits.size() ? setup_.waits[i] : setup_.every);
-      last_call.reset();
-      SimulatedMoment done{moment, order_of(moment), "none", false, runtime_->real_time()};
+      const std::size_t before = tally.events().size();
+      SimulatedMoment done{moment, order_of(moment), "none", "none", false, false, runtime_->real_time()};
       call(moment, reward_screen);
-      if (!last_call || last_call->suppressed || (moment != AdMoment::video && !on_android())) done.order.reset();
-      if (last_call && last_call->suppressed) {
-        done.shown = "off";
-      } else if (last_call && !last_call->shown.empty()) {
-        done.shown = last_call->shown;
-        done.fallback = last_call->fallback;
+      if (tally.events().size() > before) {
+        const app::MomentEvent& event = tally.events().back();
+        done.believed = event.believed;
+        done.shown = event.shown;
+        done.fallback = event.fallback && event.shown != "none";
+        done.skipped_platform = event.skipped_platform;
+        result.missed += event.missed();
       }
+      if (tally.events().size() == before || done.believed == "off") done.order.reset();
       result.fallbacks += done.fallback;
       result.nothing_shown += done.shown == "none" || done.shown == kShownBusy;
+      result.skipped_platform += done.skipped_platform;
       if (done.shown == "myinster") ++result.shows["myinster"];
       result.moments.push_back(std::move(done));
     }
     run_for(kBusySeconds);  // the last ad is closed and its reward counted
-    PlacementWatch::moment_called->unsubscribe(watch);
 
     const SimAdExchange& exchange = ad_exchange();
+    for (std::size_t i = 0; i < exchange.shown().size(); ++i) {
+      const AdKind kind = exchange.shown()[i].kind;
+      const bool full_screen = kind == AdKind::Interstitial || kind == AdKind::RewardedVideo;
+      result.outside_moments += full_screen && !tally.show_moments().contains(i);
+    }
     for (int n = 0; n < kAdNetworkCount; ++n) {
       const auto network = static_cast<AdNetwork>(n);
       const int shows = exchange.book(network, AdFormat::Interstitial).shows +
                         exchange.book(network, AdFormat::RewardedVideo).shows;
       if (shows > 0) result.shows[network_key(network)] += shows;
       int loads = 0;
-      for (AdFormat format : kAdFormats) loads += exchange.book(network, format).requests;
+      for (AdFormat format : kAdFormats) {
+        const FormatBook& book = exchange.book(network, format);
+        loads += book.requests;
+        if (book.requests > 0 || book.shows > 0) result.books[network_key(network)][format_name(format)] = book;
+      }
       if (loads > 0) result.loads[network_key(network)] = loads;
     }
     result.rewards = reward_screen ? reward_screen->rewardamount / kRewardPerVideo : 0;
@@ -175,8 +185,6 @@ class Simulation {
   }
 
  private:
-  bool on_android() const { return setup_.platform == RuntimePlatform::Android; }
-
   // The configuration object, the documents applied in turn with the end-of-document step
   // after each (the fetches it starts never answer: the next document is the next file), and
   // the ads object, from the chain or, when the chain stopped, as level selection makes it.

@@ -4,7 +4,8 @@
 // the simulated ad exchange, and runs placement moments one after another, the player
 // closing every full-screen ad a few seconds after it appears. The walks, adapters and SDKs
 // are the game's; the simulator only drives the clock and the player, and reads the
-// exchange's books and the placement watch.
+// exchange's books and the session report's tally of moments (report/ads_report.h), so a
+// moment reads here as it does in the game's report.
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +21,7 @@
 #include "platform/files.h"
 #include "platform/result.h"
 #include "platform/settings.h"
-
-namespace fps {
-class SimAdExchange;
-}
+#include "sim/ads/ad_exchange.h"
 
 namespace fps::tool {
 
@@ -61,18 +59,26 @@ struct SimulationSetup {
 struct SimulatedMoment {
   AdMoment moment = AdMoment::pause;
   std::optional<int> order;  // the order number it walked; empty when it walked nothing
-  std::string shown;         // a keyword, "myinster", "none" or "off"
+  std::string believed;      // what the walk believed it showed (report/ads_report.h)
+  std::string shown;         // what appeared: a keyword, "myinster", "none", "off" or "busy"
   bool fallback = false;     // the show came from the fallback rotation
+  bool skipped_platform = false;  // the platform gate skipped the walk
   double time = 0;           // the runtime's real clock when it ran
 };
 
 struct SimulationResult {
   bool online = false;  // the chain ran online (more than one document)
   std::vector<SimulatedMoment> moments;
-  std::map<std::string, int> shows;  // full-screen shows per network keyword, "myinster" too
+  std::map<std::string, int> shows;  // full-screen shows per network keyword (the market's books),
+                                     // "myinster" too
   std::map<std::string, int> loads;  // requests per network keyword, every format
+  // The market's books: network keyword -> format name -> counts (formats with traffic).
+  std::map<std::string, std::map<std::string, FormatBook>> books;
   int fallbacks = 0;                 // moments whose show came from the fallback rotation
   int nothing_shown = 0;             // moments that walked and showed nothing
+  int missed = 0;                    // moments that believed a network showed while none appeared
+  int skipped_platform = 0;          // moments the platform gate skipped
+  int outside_moments = 0;           // full-screen shows outside any moment (the chain's first)
   int rewards = 0;                   // reward events the rewarded-video screen received
   double simulated_seconds = 0;
   std::string trace;                 // the stamped session log, when asked for

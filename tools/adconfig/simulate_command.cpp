@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "adconfig/document_text.h"
+#include "report/ads_report.h"
 #include "sim/ads/ad_exchange.h"
 #include "tools/adconfig/ad_simulation.h"
 #include "tools/adconfig/chain_arguments.h"
@@ -172,15 +174,20 @@ std::string text_report(const SimulationResult& result, const SimulateOptions& o
   for (const SimulatedMoment& m : result.moments) {
     std::string time = fixed(m.time, 1);
     std::string moment = moment_name(m.moment);
+    std::string note = m.fallback ? " (fallback)" : "";
+    if (m.skipped_platform) note = " (not on this platform)";
+    if (m.shown == "none" && m.believed != "none") note = " (" + m.believed + " believed shown, missed)";
     out += std::string(10 - std::min<std::size_t>(10, time.size()), ' ') + time + "  " + moment +
            std::string(8 - moment.size(), ' ') + (m.order ? std::to_string(*m.order) : "-") + "      " + m.shown +
-           (m.fallback ? " (fallback)" : "") + "\n";
+           note + "\n";
   }
   out += "\nTotals:\n";
   out += "  shows per network:  " + counts_line(result.shows) + "\n";
   out += "  fallbacks taken:    " + std::to_string(result.fallbacks) + "\n";
   out += "  nothing shown:      " + std::to_string(result.nothing_shown) + " moment" +
          (result.nothing_shown == 1 ? "" : "s") + "\n";
+  if (result.missed > 0) out += "  missed:             " + std::to_string(result.missed) + "\n";
+  if (result.skipped_platform > 0) out += "  not on platform:    " + std::to_string(result.skipped_platform) + "\n";
   out += "  loads per network:  " + counts_line(result.loads) + "\n";
   out += "  rewards:            " + std::to_string(result.rewards) + "\n";
   return out;
@@ -191,17 +198,29 @@ std::string json_report(const SimulationResult& result) {
   for (const SimulatedMoment& m : result.moments) {
     moments.push_back({{"moment", moment_name(m.moment)},
                        {"order", m.order ? Json(*m.order) : Json(nullptr)},
+                       {"believed", m.believed},
                        {"shown", m.shown},
                        {"fallback", m.fallback},
+                       {"skipped_platform", m.skipped_platform},
                        {"time", m.time}});
   }
   Json totals = {{"shows", Json(result.shows)},
                  {"fallbacks", result.fallbacks},
                  {"nothing_shown", result.nothing_shown},
+                 {"missed", result.missed},
+                 {"skipped_platform", result.skipped_platform},
+                 {"outside_moments", result.outside_moments},
                  {"loads", Json(result.loads)},
                  {"rewards", result.rewards},
                  {"simulated_seconds", result.simulated_seconds}};
-  Json report = {{"online", result.online}, {"moments", std::move(moments)}, {"totals", std::move(totals)}};
+  Json networks = Json::object();
+  for (const auto& [network, formats] : result.books) {
+    for (const auto& [format, book] : formats) networks[network][format] = Json(app::book_json(book));
+  }
+  Json report = {{"online", result.online},
+                 {"moments", std::move(moments)},
+                 {"totals", std::move(totals)},
+                 {"networks", std::move(networks)}};
   return report.dump(2) + "\n";
 }
 
