@@ -27,6 +27,10 @@
 namespace fps {
 namespace {
 
+// Seconds: the real time one step counts for at most (a phone asleep for a night wakes to
+// one long frame), so the real clock stays finite and keeps its resolution.
+constexpr double kLongestStep = 86400;
+
 thread_local Runtime* current_runtime = nullptr;
 // The newest runtime alive on this thread; each links to the one made before it. When the
 // current one goes, the newest survivor takes over, whatever order they are destroyed in.
@@ -201,6 +205,13 @@ void Runtime::begin_frame_times(double real_seconds) {
     std::snprintf(text, sizeof text, "%g", real_seconds);
     log(std::string("step of ") + text + " s refused: the frame counts as 0 s");
     real_seconds = 0;
+  } else if (real_seconds > kLongestStep) {
+    // Two steps near the largest double would still make the real clock infinite, and then
+    // every real-time wait would end at once: a step counts for a day at most.
+    char text[96];
+    std::snprintf(text, sizeof text, "step of %g s cut to %g s: the longest step is a day", real_seconds, kLongestStep);
+    log(text);
+    real_seconds = kLongestStep;
   }
   unscaled_delta_time_ = static_cast<float>(std::min<double>(real_seconds, options_.max_step));
   // In double, and kept finite: a huge scale must not overflow the float frame time.

@@ -80,10 +80,13 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-// The topmost live button under the point, by the list of elements.
+// The topmost live button under the point, by the list of elements. A button marked for
+// destruction takes no more taps: they go to what lies below, as past a hidden one.
 const UiElement* topmost_button(const std::vector<UiElement>& elements, Vec2 point) {
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-    if (it->kind == UiKind::Button && it->rect.contains(point)) return &*it;
+    if (it->kind != UiKind::Button || !it->rect.contains(point)) continue;
+    const Component* button = it->component.get();
+    if (button != nullptr && !button->object().destroy_pending()) return &*it;
   }
   return nullptr;
 }

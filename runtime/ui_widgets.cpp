@@ -37,7 +37,9 @@ void Button::add_listener(std::function<void()> handler) {
 void Button::remove_all_listeners() { handlers_.clear(); }
 
 bool Button::press() {
-  if (!interactable || !is_active_and_enabled()) return false;
+  // Marked for destruction, it is gone for taps already: a second tap of the frame must not
+  // buy twice.
+  if (!interactable || !is_active_and_enabled() || object().destroy_pending()) return false;
   log("ui: pressed " + object().name);
   // A handler may add or remove listeners, or destroy the button: run the ones there were.
   auto handlers = handlers_;
