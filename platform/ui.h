@@ -62,6 +62,8 @@ class RectTransform : public Component {
 
   // The rectangle on screen, in reference units, through the parents' rectangles.
   UiRect screen_rect() const;
+  // The same, given the rectangle of the parent (for a walk down the tree, which knows it).
+  UiRect rect_in(const UiRect& parent) const;
 };
 
 // Something drawn: panels, images, texts.

@@ -32,9 +32,18 @@ bool kind_of(const Component& component, UiKind& kind) {
   return true;
 }
 
-void add_elements_of(const SceneObject& object, std::vector<UiElement>& out) {
+// The rectangle of `object` from its parent's, as ui_rect_of() finds it by walking up.
+UiRect rect_within(const SceneObject& object, const UiRect& parent) {
+  if (object.get_component<Canvas>()) return kWholeScreen;
+  if (auto layout = object.get_component<RectTransform>()) return layout->rect_in(parent);
+  return parent;
+}
+
+// Each object's rectangle comes from its parent's on the way down, so a deep tree costs
+// one layout per object, not one walk up to its canvas for each.
+void add_elements_of(const SceneObject& object, const UiRect& parent_rect, std::vector<UiElement>& out) {
   if (!object.active_in_hierarchy()) return;
-  UiRect rect = ui_rect_of(object);
+  UiRect rect = rect_within(object, parent_rect);
   for (const auto& ref : object.components()) {
     Component* component = ref.get();
     UiKind kind{};
@@ -45,7 +54,7 @@ void add_elements_of(const SceneObject& object, std::vector<UiElement>& out) {
     out.push_back(std::move(element));
   }
   for (int i = 0; i < object.child_count(); ++i) {
-    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, out);
+    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, rect, out);
   }
 }
 
@@ -120,7 +129,7 @@ std::vector<UiElement> ui_elements(const World& world) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const CanvasRoot& a, const CanvasRoot& b) { return a.sort_order < b.sort_order; });
   std::vector<UiElement> elements;
-  for (const auto& canvas : canvases) add_elements_of(*canvas.object, elements);
+  for (const auto& canvas : canvases) add_elements_of(*canvas.object, kWholeScreen, elements);
   return elements;
 }
 

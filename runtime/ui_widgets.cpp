@@ -11,11 +11,13 @@
 namespace fps {
 
 UiRect RectTransform::screen_rect() const {
+  SceneObject* parent_object = object().parent().get();
+  return rect_in(parent_object != nullptr ? ui_rect_of(*parent_object) : UiRect{0, 0, kReferenceWidth, kReferenceHeight});
+}
+
+UiRect RectTransform::rect_in(const UiRect& parent) const {
   const SceneObject& self = object();
   if (self.get_component<Canvas>()) return UiRect{0, 0, kReferenceWidth, kReferenceHeight};
-  SceneObject* parent_object = self.parent().get();
-  UiRect parent = parent_object != nullptr ? ui_rect_of(*parent_object)
-                                           : UiRect{0, 0, kReferenceWidth, kReferenceHeight};
   const Transform& t = self.transform;
   float centre_x = parent.x + anchor.x * parent.width + t.local_position.x;
   float centre_y = parent.y + anchor.y * parent.height + t.local_position.y;
