@@ -14,8 +14,8 @@
 #include "platform/routines.h"
 #include "platform/time.h"
 #include "platform/ui.h"
-#include "runtime/testing.h"
 #include "runtime/ui_tree.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
