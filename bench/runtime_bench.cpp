@@ -11,6 +11,8 @@
 
 #include "platform/engine.h"
 #include "platform/event.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
 #include "platform/routines.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -176,6 +178,45 @@ void BM_ListNestedUi(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListNestedUi)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Many trigger contacts beginning in one frame (a pickup field spawned over a floor): each
+// pair finds its colliders by a table made once for the frame.
+void BM_ManyContactsBeginInOneFrame(benchmark::State& state) {
+  TestRuntime rt;
+  auto floor = create_object("floor")->add_component<BoxCollider>();
+  floor->size = {1000, 1, 1000};
+  floor->is_static = true;
+  rt->step(1.0 / 60);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto field = create_object("field");
+    for (long i = 0; i < state.range(0); ++i) {
+      auto pickup = create_object("pickup", field);
+      pickup->transform.set_position({static_cast<float>(i % 300) * 2 - 300, 0.4f, static_cast<float>(i / 300) * 2});
+      pickup->add_component<SphereCollider>()->is_trigger = true;
+    }
+    state.ResumeTiming();
+    rt->step(1.0 / 60);
+    state.PauseTiming();
+    destroy(field);
+    rt->step(1.0 / 60);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ManyContactsBeginInOneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The largest navigation mesh a level may ask for: two floors of 250 x 250 units, one above
+// the other, fill the grid's 1024 x 1024 cells nearly to the cap.
+void BM_NavMeshOfTheLargestLevel(benchmark::State& state) {
+  TestRuntime rt;
+  const std::vector<NavBox> boxes = {{{0, -0.5f, 0}, {250, 1, 250}, {}}, {{0, 5.5f, 0}, {250, 1, 250}, {}}};
+  for (auto _ : state) {
+    auto built = build_navmesh(boxes);
+    if (!built) state.SkipWithError(built.error().c_str());
+  }
+}
+BENCHMARK(BM_NavMeshOfTheLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace fps

@@ -100,11 +100,11 @@ void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, st
 }
 
 // What one build may take: the grid Recast rasterizes into has a column per cell, and
-// every box adds at most one span to each column under it. A 500 x 500 unit level at the
+// every box adds at most one span to each column under it. A 250 x 250 unit level at the
 // default cell size fills the grid; a far-away box or a huge floor is refused before
-// anything is allocated (each column and span costs Recast some 12 and 28 bytes through
-// the build, so the caps hold a build to a few hundred megabytes).
-constexpr long long max_cells = 2048LL * 2048;
+// anything is allocated (two floors filling the grid, one above the other, peak at about
+// 120 MB and take a second or two to build).
+constexpr long long max_cells = 1024LL * 1024;
 constexpr long long max_spans = 2 * max_cells;
 // Recast keeps span heights in 13 bits and erodes by up to 127 cells.
 constexpr double max_height_cells = 8191;

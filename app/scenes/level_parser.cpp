@@ -14,8 +14,8 @@ namespace {
 constexpr float kMaxCoordinate = 10000;
 constexpr int kMaxCount = 100000;
 // World units the level's geometry may span each way: its navigation mesh is built over a
-// grid of 0.25-unit cells that holds at most 2048 x 2048 of them.
-constexpr float kMaxLevelSpan = 500;
+// grid of 0.25-unit cells that holds at most 1024 x 1024 of them.
+constexpr float kMaxLevelSpan = 250;
 
 // The words of one line; '#' starts a comment.
 std::vector<std::string> split_words(std::string_view line) {

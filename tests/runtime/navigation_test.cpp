@@ -370,11 +370,11 @@ TEST_F(NavigationTest, BadGeometryOrSettingsAreRefusedBeforeRecastIsAsked) {
       {"a tower of an agent", level(), settings_with([](NavMeshSettings& s) { s.agent_height = 1e30f; }),
        "navigation: agent_height and max_climb must be at most 8191 cell heights"},
       {"a huge floor", {{{0, -0.5f, 0}, {10000, 1, 10000}, {}}}, {},
-       "navigation: the geometry spans 10000 x 10000 units, a grid of 40000 x 40000 cells: more than 4194304 cells"},
+       "navigation: the geometry spans 10000 x 10000 units, a grid of 40000 x 40000 cells: more than 1048576 cells"},
       {"a box far away", with({{4000, 0, 4000}, {1, 1, 1}, {}}), {},
-       "navigation: the geometry spans 4010 x 4010 units, a grid of 16042 x 16042 cells: more than 4194304 cells"},
-      {"a tower of floors", std::vector<NavBox>(3, NavBox{{0, -0.5f, 0}, {500, 1, 500}, {}}), {},
-       "navigation: the boxes would fill more than 8388608 cells of the grid"},
+       "navigation: the geometry spans 4010 x 4010 units, a grid of 16042 x 16042 cells: more than 1048576 cells"},
+      {"a tower of floors", std::vector<NavBox>(3, NavBox{{0, -0.5f, 0}, {250, 1, 250}, {}}), {},
+       "navigation: the boxes would fill more than 2097152 cells of the grid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
