@@ -25,8 +25,8 @@ std::string video_zone() {
 
 void AdColonyAdsEventHandler::on_created() {
   instance = self<AdColonyAdsEventHandler>();
-  NetworkRoles::adcolony_interstitial = self<AdColonyAdsEventHandler>();
-  NetworkRoles::adcolony_video = self<AdColonyAdsEventHandler>();
+  NetworkRoles::interstitial->set("adcolony", self<AdColonyAdsEventHandler>());
+  NetworkRoles::video->set("adcolony", self<AdColonyAdsEventHandler>());
   dont_destroy_on_load(object().ref());
 }
 

@@ -23,6 +23,9 @@ class AppLovinEventRelay : public Component, public applovin::EventReceiver {
 
 void AdsApplovinEventHandler::on_created() {
   instance = self<AdsApplovinEventHandler>();
+  NetworkRoles::interstitial->set("applovin", self<AdsApplovinEventHandler>());
+  NetworkRoles::video->set("applovin", self<AdsApplovinEventHandler>());
+  NetworkRoles::banner->set("applovin", self<AdsApplovinEventHandler>());
   dont_destroy_on_load(object().ref());
   const Ref<ReaderXMLController>& store = ReaderXMLController::instance;
   applovin::set_sdk_key(store ? store->ApplovinKey : std::string());

@@ -12,8 +12,8 @@ constexpr const char* kLocation = chartboost::kLocationDefault;
 
 void AdsChartboostController::on_created() {
   instance = self<AdsChartboostController>();
-  NetworkRoles::cb_interstitial = self<AdsChartboostController>();
-  NetworkRoles::cb_video = self<AdsChartboostController>();
+  NetworkRoles::interstitial->set("cb", self<AdsChartboostController>());
+  NetworkRoles::video->set("cb", self<AdsChartboostController>());
   dont_destroy_on_load(object().ref());
   const Ref<ReaderXMLController>& store = ReaderXMLController::instance;
   chartboost::create_with_app_id(store ? store->CBAppId : std::string(), store ? store->CBSignId : std::string());

@@ -1,6 +1,5 @@
 #include "adapters/ads_irns_handler.h"
 
-#include "adapters/ads_applovin_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "mediation/house_ad_screen.h"
@@ -10,6 +9,9 @@ namespace fps {
 
 void Ads_IrnSHandler::on_created() {
   instance = self<Ads_IrnSHandler>();
+  NetworkRoles::interstitial->set("irns", self<Ads_IrnSHandler>());
+  NetworkRoles::video->set("irns", self<Ads_IrnSHandler>());
+  NetworkRoles::banner->set("irns", self<Ads_IrnSHandler>());
   dont_destroy_on_load(object().ref());
   const Ref<ReaderXMLController>& store = ReaderXMLController::instance;
   ironsource::agent().init(store ? store->IronSKey : std::string());
@@ -27,14 +29,14 @@ void Ads_IrnSHandler::on_started() {
   });
   banner_loaded_ = sdk.subscribe_banner_ad_loaded([self_ref] {
     if (!self_ref) return;
-    if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->hidebanner();
+    if (BannerRole* applovin = NetworkRoles::banner->find("applovin")) applovin->hide_banner();
     self_ref->isbanneravailable = true;
     ironsource::agent().hide_banner();
   });
   banner_failed_ = sdk.subscribe_banner_ad_load_failed([self_ref](const ironsource::Error&) {
     if (!self_ref) return;
     self_ref->isbanneravailable = false;
-    if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->showBanner();
+    if (BannerRole* applovin = NetworkRoles::banner->find("applovin")) applovin->show_banner();
   });
   loadbanner();
 }
@@ -69,7 +71,7 @@ void Ads_IrnSHandler::show_rewardedvideo() {
 void Ads_IrnSHandler::loadbanner() {
   if (isbanneravailable) {
     if (house_ad_covering()) return;  // it waits, hidden, until the house card has closed
-    if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->hidebanner();
+    if (BannerRole* applovin = NetworkRoles::banner->find("applovin")) applovin->hide_banner();
     if (const Ref<Adscaller>& admob = Adscaller::instance) admob->hide_admob_smartbanner();
     ironsource::agent().display_banner();
   } else {

@@ -1,16 +1,17 @@
 #pragma once
 // Ads_IrnSHandler: the ironSource interstitial and rewarded video for the mediation
-// controller, and a top banner that takes over when the AdMob banner fails. Readiness of the
-// full-screen formats is always asked of the SDK (the controller asks the agent itself); the
-// one flag kept here is the banner's.
+// controller ("irns"), and a top banner that takes over when the AdMob banner fails. Readiness
+// of the full-screen formats is always the SDK's own answer; the one flag kept here is the
+// banner's.
 
+#include "mediation/network_roles.h"
 #include "platform/ads/ironsource.h"
 #include "platform/engine.h"
 #include "platform/process_static.h"
 
 namespace fps {
 
-class Ads_IrnSHandler : public Component {
+class Ads_IrnSHandler : public Component, public InterstitialRole, public VideoRole, public BannerRole {
  public:
   static inline ProcessStatic<Ref<Ads_IrnSHandler>> instance;  // the latest one created
 
@@ -28,8 +29,20 @@ class Ads_IrnSHandler : public Component {
   void hidebanner();  // takes the banner off the screen
   void showbanner();  // puts a loaded banner back on screen
 
+  // --- the mediation's roles
+  bool interstitial_ready() override { return ironsource::agent().is_interstitial_ready(); }
+  void show_interstitial() override { show_instertitial(); }
+  void load_interstitial() override { load_instertital(); }
+  bool video_ready() override { return ironsource::agent().is_rewarded_video_available(); }
+  void show_video() override { show_rewardedvideo(); }
+  void load_video() override { load_rewardedvideo(); }
+  bool banner_available() override { return isbanneravailable; }
+  void show_banner() override { showbanner(); }
+  void hide_banner() override { hidebanner(); }
+  void load_banner() override { loadbanner(); }
+
  protected:
-  void on_created() override;   // singleton, kept across loads, SDK start, first interstitial
+  void on_created() override;   // singleton and role slots, kept across loads, SDK start, first interstitial
   void on_started() override;   // subscribes to the SDK's events and asks for the banner
   void on_disabled() override;  // unsubscribes; a later enable does not subscribe again
 

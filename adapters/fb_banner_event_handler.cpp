@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "adapters/ads_applovin_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "mediation/house_ad_screen.h"
@@ -12,6 +11,7 @@ namespace fps {
 
 void FB_BannerEventHandler::on_created() {
   instance = self<FB_BannerEventHandler>();
+  NetworkRoles::banner->set("fb", self<FB_BannerEventHandler>());
   dont_destroy_on_load(object().ref());
   // The banner starts off here, not at start: Adscaller asks for it while the ads object is
   // being made, and with no network delay its answer comes before this component's start.
@@ -48,7 +48,7 @@ void FB_BannerEventHandler::load_Banner() {
     if (house_ad_covering()) return;
     self_ref->is_baner_on = true;
     if (const Ref<Adscaller>& admob = Adscaller::instance) admob->hide_admob_smartbanner();
-    if (const Ref<AdsApplovinEventHandler>& applovin = AdsApplovinEventHandler::instance) applovin->hidebanner();
+    if (BannerRole* applovin = NetworkRoles::banner->find("applovin")) applovin->hide_banner();
     // The two calls above may have replaced or dropped the view: ask again.
     if (current()) view->show(audience_network::AdPosition::TOP);
   };

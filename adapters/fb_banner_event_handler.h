@@ -6,13 +6,14 @@
 
 #include <memory>
 
+#include "mediation/network_roles.h"
 #include "platform/ads/audience_network_banner.h"
 #include "platform/engine.h"
 #include "platform/process_static.h"
 
 namespace fps {
 
-class FB_BannerEventHandler : public Component {
+class FB_BannerEventHandler : public Component, public BannerRole {
  public:
   static inline ProcessStatic<Ref<FB_BannerEventHandler>> instance;  // the latest one created
 
@@ -27,8 +28,17 @@ class FB_BannerEventHandler : public Component {
   // The hand-over to AdMob: the flag goes down and Adscaller asks for its banner.
   void on_failbanner();
 
+  // --- the banner hand-over's role ("fb"): the banner shows itself when it loads, so showing
+  // one that is off asks for a new one, and hiding it disposes of its view.
+  bool banner_available() override { return is_baner_on; }
+  void show_banner() override {
+    if (!is_baner_on) load_Banner();
+  }
+  void hide_banner() override { ondestroy_Banner(); }
+  void load_banner() override { load_Banner(); }
+
  protected:
-  void on_created() override;    // registers the singleton, keeps the object across loads; the banner starts off
+  void on_created() override;    // singleton and banner slot, kept across loads; the banner starts off
   void on_destroyed() override;  // the view goes with the component
 };
 

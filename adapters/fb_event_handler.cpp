@@ -43,7 +43,7 @@ Ad& renew(std::unique_ptr<Ad>& slot, const std::string& placement_id, const Ref<
 
 void FBEventHandler::on_created() {
   instance = self<FBEventHandler>();
-  NetworkRoles::fb_interstitial = self<FBEventHandler>();
+  NetworkRoles::interstitial->set("fb", self<FBEventHandler>());
   dont_destroy_on_load(object().ref());
 }
 

@@ -28,6 +28,7 @@ void AdDisplayListenerImplementation::adClicked() { log("Ad startappInstClicked"
 void StartAppEventHandler::on_created() {
   instance = self<StartAppEventHandler>();
   NetworkRoles::startapp = self<StartAppEventHandler>();
+  NetworkRoles::interstitial->set("startapp", self<StartAppEventHandler>());
   dont_destroy_on_load(object().ref());
 }
 

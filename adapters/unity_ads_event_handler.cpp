@@ -9,8 +9,8 @@ namespace fps {
 
 void UnityAdsEventHandler::on_created() {
   instance = self<UnityAdsEventHandler>();
-  NetworkRoles::unityad_interstitial = self<UnityAdsEventHandler>();
-  NetworkRoles::unityad_video = self<UnityAdsEventHandler>();
+  NetworkRoles::interstitial->set("unityad", self<UnityAdsEventHandler>());
+  NetworkRoles::video->set("unityad", self<UnityAdsEventHandler>());
   dont_destroy_on_load(object().ref());
 }
 

@@ -61,11 +61,11 @@ struct AdsRun {
     // The game's own ads object, then any network adapter it does not carry yet, so that no
     // keyword of the list falls through to the missing-adapter line.
     fps::Ref<fps::SceneObject> ads = fps::instantiate(fps::app::ads_object_template());
-    if (!fps::NetworkRoles::fb_interstitial.get()) ads->add_component<fps::FBEventHandler>();
-    if (!fps::NetworkRoles::unityad_interstitial.get()) ads->add_component<fps::UnityAdsEventHandler>();
-    if (!fps::NetworkRoles::adcolony_interstitial.get()) ads->add_component<fps::AdColonyAdsEventHandler>();
+    if (!fps::NetworkRoles::interstitial->find("fb")) ads->add_component<fps::FBEventHandler>();
+    if (!fps::NetworkRoles::interstitial->find("unityad")) ads->add_component<fps::UnityAdsEventHandler>();
+    if (!fps::NetworkRoles::interstitial->find("adcolony")) ads->add_component<fps::AdColonyAdsEventHandler>();
     if (!fps::NetworkRoles::startapp.get()) ads->add_component<fps::StartAppEventHandler>();
-    if (!fps::NetworkRoles::cb_interstitial.get()) ads->add_component<fps::AdsChartboostController>();
+    if (!fps::NetworkRoles::interstitial->find("cb")) ads->add_component<fps::AdsChartboostController>();
     rt.step(2);
     manager = fps::MainAdsManagerController::instance.get();  // set when it starts
     rt.log().clear();

@@ -3,9 +3,6 @@
 
 #include "mediation/adscaller.h"
 
-#include "adapters/ads_applovin_event_handler.h"
-#include "adapters/ads_irns_handler.h"
-#include "adapters/fb_banner_event_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller_texts.h"
 #include "mediation/house_ad_screen.h"
@@ -27,16 +24,19 @@ bool switch_on(bool ReaderXMLController::*field) {
   return s != nullptr && s->*field;
 }
 
-FB_BannerEventHandler* fb_banner() { return FB_BannerEventHandler::instance.get().get(); }
+// The other networks' banners in the hand-over, by keyword; nullptr without an adapter.
+BannerRole* fb_banner() { return NetworkRoles::banner->find("fb"); }
+BannerRole* applovin_banner() { return NetworkRoles::banner->find("applovin"); }
+BannerRole* irns_banner() { return NetworkRoles::banner->find("irns"); }
 
 // The Audience Network banner holds the top slot.
 bool fb_banner_on() {
-  const FB_BannerEventHandler* fb = fb_banner();
-  return fb != nullptr && fb->is_baner_on;
+  BannerRole* fb = fb_banner();
+  return fb != nullptr && fb->banner_available();
 }
 
 void hide_applovin_banner() {
-  if (AdsApplovinEventHandler* applovin = AdsApplovinEventHandler::instance.get().get()) applovin->hidebanner();
+  if (BannerRole* applovin = applovin_banner()) applovin->hide_banner();
 }
 
 void show_with_order(int order) {
@@ -50,6 +50,8 @@ void show_with_order(int order) {
 void Adscaller::on_created() {
   instance = self<Adscaller>();
   AdPlacements::instance = Ref<AdPlacements>(self<Adscaller>());
+  NetworkRoles::interstitial->set("admob", self<Adscaller>());
+  NetworkRoles::video->set("admob", self<Adscaller>());
   dont_destroy_on_load(object().ref());
   // Cleared before the first requests go out: with a short latency their answers arrive
   // before this component's start, and clearing then would forget them.
@@ -102,19 +104,19 @@ void Adscaller::startupadscaller() {
 
 void Adscaller::request_smartbanner() {
   if (!on_android()) return;
-  FB_BannerEventHandler* fb = fb_banner();
-  if (fb != nullptr && !fb->is_baner_on) fb->load_Banner();
+  BannerRole* fb = fb_banner();
+  if (fb != nullptr && !fb->banner_available()) fb->load_banner();
 }
 
 void Adscaller::show_smartbanner() {
   if (!on_android()) return;
   // Same request as request_smartbanner(); without a banner component there is nobody to ask.
-  FB_BannerEventHandler* fb = fb_banner();
-  if (fb != nullptr && !fb->is_baner_on) fb->load_Banner();
+  BannerRole* fb = fb_banner();
+  if (fb != nullptr && !fb->banner_available()) fb->load_banner();
 }
 
 void Adscaller::hide_smartbanner() {
-  if (FB_BannerEventHandler* fb = fb_banner()) fb->ondestroy_Banner();
+  if (BannerRole* fb = fb_banner()) fb->hide_banner();
   hide_admob_smartbanner();
   hide_applovin_banner();
   // The ironSource banner stays.
@@ -157,7 +159,7 @@ void Adscaller::hide_admob_smartbanner() {
 
 void Adscaller::HandleAdLoaded() {
   hide_applovin_banner();
-  if (Ads_IrnSHandler* irns = Ads_IrnSHandler::instance.get().get()) irns->hidebanner();
+  if (BannerRole* irns = irns_banner()) irns->hide_banner();
   checkingbanad = false;
   checkisbanner = true;
   // Shown on load by the network; the Audience Network banner that took the slot meanwhile
@@ -174,7 +176,7 @@ void Adscaller::HandleAdFailedToLoad(const std::string& message) {
   checkisbanner = false;
   // ironSource takes the slot only when nobody holds it.
   if (!fb_banner_on()) {
-    if (Ads_IrnSHandler* irns = Ads_IrnSHandler::instance.get().get()) irns->loadbanner();
+    if (BannerRole* irns = irns_banner()) irns->load_banner();
   }
   log(std::string(kAdFailed) + message);
 }

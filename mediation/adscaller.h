@@ -2,8 +2,9 @@
 // Adscaller: what the rest of the game talks to about ads. The four placement moments (each
 // switched off by its configuration switch, the pause moment rotating over three order
 // numbers), the banner at the top of the screen handed over Audience Network -> AdMob ->
-// ironSource, the AdMob medium rectangle, and the AdMob interstitial and rewarded video that
-// the mediation controller reaches through it.
+// ironSource (the other networks' banners reached through their banner slots), the AdMob
+// medium rectangle, and the AdMob interstitial and rewarded video, which fill the "admob"
+// slots the mediation controller walks through.
 //
 // A singleton on the ads object, kept across scene loads. Banner, rectangle and placement
 // operations act only on Android. The AdMob objects are per process; their handlers reach
@@ -14,13 +15,14 @@
 #include <vector>
 
 #include "mediation/ad_placements.h"
+#include "mediation/network_roles.h"
 #include "platform/ads/admob.h"
 #include "platform/engine.h"
 #include "platform/process_static.h"
 
 namespace fps {
 
-class Adscaller : public Component, public AdPlacements {
+class Adscaller : public Component, public AdPlacements, public InterstitialRole, public VideoRole {
  public:
   static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerView;  // the top banner
   static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerRec;   // the medium rectangle
@@ -64,6 +66,14 @@ class Adscaller : public Component, public AdPlacements {
   void RequestVideo();
   void show_AdmobVideo();
 
+  // --- the same, as the "admob" role slots
+  bool interstitial_ready() override { return checkisinterstitial; }
+  void show_interstitial() override { show_AdmobInsterstitial(); }
+  void load_interstitial() override { RequestInterstitial(); }
+  bool video_ready() override { return checkisvideo; }
+  void show_video() override { show_AdmobVideo(); }
+  void load_video() override { RequestVideo(); }
+
   // --- AdMob event handlers
   void HandleAdLoaded();
   void HandleAdFailedToLoad(const std::string& message);
@@ -85,7 +95,7 @@ class Adscaller : public Component, public AdPlacements {
   void HandleRewardedAd(const admob::Reward& reward);
 
  protected:
-  void on_created() override;    // singleton, kept across loads, flags cleared, banner, rectangle
+  void on_created() override;    // singleton and role slots, kept across loads, flags cleared, banner, rectangle
   void on_started() override;    // the first interstitial request
   void on_destroyed() override;  // leaves the shared video and the placement slot
 

@@ -1,15 +1,14 @@
 #include "mediation/main_ads_manager_controller.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "adapters/ads_applovin_event_handler.h"
-#include "adapters/ads_irns_handler.h"
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/adscaller.h"
 #include "mediation/network_roles.h"
 #include "mediation/placement_watch.h"
-#include "platform/ads/ironsource.h"
+#include "platform/ads/network_keywords.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
@@ -20,48 +19,48 @@ namespace {
 // The order number of the rewarded-video list.
 constexpr int kVideoOrder = 3;
 
-// A keyword whose adapter does not exist answers "not ready" and requests nothing. The lines
-// are literals: a walk over a list of missing adapters builds no text.
-#define FPS_MISSING_LINE(keyword) "Mediation: no " keyword " adapter, not ready"
-void log_missing(std::string_view keyword) {
-  static constexpr std::string_view lines[] = {
-      FPS_MISSING_LINE("admob"),    FPS_MISSING_LINE("fb"),       FPS_MISSING_LINE("unityad"),
-      FPS_MISSING_LINE("adcolony"), FPS_MISSING_LINE("applovin"), FPS_MISSING_LINE("startapp"),
-      FPS_MISSING_LINE("irns"),     FPS_MISSING_LINE("cb")};
-  for (std::string_view line : lines) {
-    if (line.substr(14, keyword.size()) == keyword && line[14 + keyword.size()] == ' ') {
-      log(line);
-      return;
-    }
-  }
-  log(std::string("Mediation: no ") + std::string(keyword) + " adapter, not ready");
-}
-#undef FPS_MISSING_LINE
+// The house card's keyword ("myinster"): the controller's own card, not a network's.
+constexpr std::string_view kHouseCardKeyword = network_keyword(KeywordNetwork::HouseCard).keyword;
 
-// The common step of a network reached through a role slot: show when ready, else load.
-bool interstitial_step(const char* keyword, InterstitialRole* role, bool has_load = true) {
+// A network of the keyword table whose adapter does not exist answers "not ready" and
+// requests nothing.
+void log_missing(std::string_view keyword) {
+  log("Mediation: no " + std::string(keyword) + " adapter, not ready");
+}
+
+// An empty slot is reported only for a keyword the table says can fill the format; any
+// other text is passed over in silence.
+void note_empty_slot(std::string_view keyword, AdFormat format) {
+  const std::optional<NetworkKeyword> known = find_network_keyword(keyword);
+  if (known && known->supports(format)) log_missing(keyword);
+}
+
+// One network's step, through its slot: show when ready, else load for a later walk.
+bool interstitial_step(std::string_view keyword) {
+  InterstitialRole* role = NetworkRoles::interstitial->find(keyword);
   if (role == nullptr) {
-    log_missing(keyword);
+    note_empty_slot(keyword, AdFormat::Interstitial);
     return false;
   }
   if (role->interstitial_ready()) {
     role->show_interstitial();
     return true;
   }
-  if (has_load) role->load_interstitial();
+  role->load_interstitial();
   return false;
 }
 
-bool video_step(const char* keyword, VideoRole* role, bool has_load = true) {
+bool video_step(std::string_view keyword) {
+  VideoRole* role = NetworkRoles::video->find(keyword);
   if (role == nullptr) {
-    log_missing(keyword);
+    note_empty_slot(keyword, AdFormat::RewardedVideo);
     return false;
   }
   if (role->video_ready()) {
     role->show_video();
     return true;
   }
-  if (has_load) role->load_video();
+  role->load_video();
   return false;
 }
 
@@ -122,26 +121,12 @@ std::string MainAdsManagerController::get_NetworkName(int adorder, int tempadord
 }
 
 bool MainAdsManagerController::show_AD_NetworkInster(const std::string& networkname) {
-  if (networkname == "admob") return show_Admob_Inster();
-  if (networkname == "fb") return show_FB_Inster();
-  if (networkname == "unityad") return show_Unity_Inster();
-  if (networkname == "adcolony") return show_Adcolony_Inster();
-  if (networkname == "applovin") return show_Applovin_Inster();
-  if (networkname == "startapp") return show_Startapp_Inster();
-  if (networkname == "myinster") return show_My_Inster();
-  if (networkname == "irns") return show_IrnS_Inster();
-  if (networkname == "cb") return show_CB_Inster();
-  return false;  // not a keyword: skipped without a request
+  if (networkname == kHouseCardKeyword) return show_My_Inster();
+  return interstitial_step(networkname);
 }
 
 bool MainAdsManagerController::show_AD_NetworkVideo(const std::string& networkname) {
-  if (networkname == "admob") return show_Admob_Video();
-  if (networkname == "unityad") return show_Unity_Video();
-  if (networkname == "adcolony") return show_Adcolony_Video();
-  if (networkname == "irns") return show_Irns_Video();
-  if (networkname == "applovin") return show_Applovin_Video();
-  if (networkname == "cb") return show_CB_Video();
-  return false;  // "fb", "startapp", "myinster" and anything else have no video here
+  return video_step(networkname);
 }
 
 // --- the house ad and the fallback rotation
@@ -176,7 +161,7 @@ void MainAdsManagerController::last_insterAd(int /*adorder*/) {
       if (parsing_done()) {
         if (house_ad_available()) {
           open_house_ad();
-          note_moment_shown("myinster", true);
+          note_moment_shown(kHouseCardKeyword, true);
           return;
         }
       } else if (++count_attempts == total_attempt) {
@@ -219,7 +204,7 @@ void MainAdsManagerController::totalAddnetwork_traverse() {
   count_attempts = 0;
   if (house_ad_available()) {
     open_house_ad();
-    note_moment_shown("myinster", true);
+    note_moment_shown(kHouseCardKeyword, true);
   }
 }
 
@@ -232,124 +217,5 @@ void MainAdsManagerController::give_Reward() {
 }
 
 void MainAdsManagerController::removeall_rewardevent() { videocomplete->remove_all(); }
-
-// --- one step per network and format
-
-bool MainAdsManagerController::show_Admob_Inster() {
-  Adscaller* ads = Adscaller::instance.get().get();
-  if (ads == nullptr) {
-    log_missing("admob");
-    return false;
-  }
-  if (ads->checkisinterstitial) {
-    ads->show_AdmobInsterstitial();
-    return true;
-  }
-  ads->RequestInterstitial();
-  return false;
-}
-
-bool MainAdsManagerController::show_FB_Inster() {
-  return interstitial_step("fb", NetworkRoles::fb_interstitial.get().get());
-}
-
-bool MainAdsManagerController::show_Unity_Inster() {
-  return interstitial_step("unityad", NetworkRoles::unityad_interstitial.get().get(), false);
-}
-
-bool MainAdsManagerController::show_Adcolony_Inster() {
-  return interstitial_step("adcolony", NetworkRoles::adcolony_interstitial.get().get());
-}
-
-bool MainAdsManagerController::show_Applovin_Inster() {
-  AdsApplovinEventHandler* applovin = AdsApplovinEventHandler::instance.get().get();
-  if (applovin == nullptr) {
-    log_missing("applovin");
-    return false;
-  }
-  if (applovin->is_AvailableInstertitial()) {
-    applovin->ShowInterstitial();
-    return true;
-  }
-  applovin->requestInterstitial();
-  return false;
-}
-
-bool MainAdsManagerController::show_Startapp_Inster() {
-  return interstitial_step("startapp", NetworkRoles::startapp.get().get());
-}
-
-bool MainAdsManagerController::show_IrnS_Inster() {
-  Ads_IrnSHandler* irns = Ads_IrnSHandler::instance.get().get();
-  if (irns == nullptr) {
-    log_missing("irns");
-    return false;
-  }
-  // Readiness is the network's own answer, not the adapter's.
-  if (ironsource::agent().is_interstitial_ready()) {
-    irns->show_instertitial();
-    return true;
-  }
-  irns->load_instertital();
-  return false;
-}
-
-bool MainAdsManagerController::show_CB_Inster() {
-  return interstitial_step("cb", NetworkRoles::cb_interstitial.get().get());
-}
-
-bool MainAdsManagerController::show_Admob_Video() {
-  Adscaller* ads = Adscaller::instance.get().get();
-  if (ads == nullptr) {
-    log_missing("admob");
-    return false;
-  }
-  if (ads->checkisvideo) {
-    ads->show_AdmobVideo();
-    return true;
-  }
-  ads->RequestVideo();
-  return false;
-}
-
-bool MainAdsManagerController::show_Unity_Video() {
-  return video_step("unityad", NetworkRoles::unityad_video.get().get(), false);
-}
-
-bool MainAdsManagerController::show_Adcolony_Video() {
-  return video_step("adcolony", NetworkRoles::adcolony_video.get().get());
-}
-
-bool MainAdsManagerController::show_Irns_Video() {
-  Ads_IrnSHandler* irns = Ads_IrnSHandler::instance.get().get();
-  if (irns == nullptr) {
-    log_missing("irns");
-    return false;
-  }
-  if (ironsource::agent().is_rewarded_video_available()) {
-    irns->show_rewardedvideo();
-    return true;
-  }
-  irns->load_rewardedvideo();
-  return false;
-}
-
-bool MainAdsManagerController::show_Applovin_Video() {
-  AdsApplovinEventHandler* applovin = AdsApplovinEventHandler::instance.get().get();
-  if (applovin == nullptr) {
-    log_missing("applovin");
-    return false;
-  }
-  if (applovin->is_AvailablerewardedVideo()) {
-    applovin->ShowRewardedInterstitial();
-    return true;
-  }
-  applovin->requestRewardedInsterstitial();
-  return false;
-}
-
-bool MainAdsManagerController::show_CB_Video() {
-  return video_step("cb", NetworkRoles::cb_video.get().get());
-}
 
 }  // namespace fps

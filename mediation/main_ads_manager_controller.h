@@ -6,8 +6,8 @@
 // rotation between the house full-screen card and StartApp. Rewarded videos walk order
 // number 3. Adapters report earned videos through give_Reward(), which raises videocomplete.
 //
-// A singleton on the ads object, kept across scene loads. Adapters are reached through their
-// singletons (AdMob through Adscaller) or the slots of mediation/network_roles.h.
+// A singleton on the ads object, kept across scene loads. Every network, AdMob included, is
+// reached through its keyword's slots in mediation/network_roles.h.
 
 #include <string>
 
@@ -51,23 +51,6 @@ class MainAdsManagerController : public Component {
   void on_started() override;  // count_attempts to 0, the singleton, kept across loads
 
  private:
-  // One network's interstitial step per keyword (true: it showed).
-  bool show_Admob_Inster();
-  bool show_FB_Inster();
-  bool show_Unity_Inster();
-  bool show_Adcolony_Inster();
-  bool show_Applovin_Inster();
-  bool show_Startapp_Inster();
-  bool show_IrnS_Inster();
-  bool show_CB_Inster();
-  // One network's rewarded-video step per keyword.
-  bool show_Admob_Video();
-  bool show_Unity_Video();
-  bool show_Adcolony_Video();
-  bool show_Irns_Video();
-  bool show_Applovin_Video();
-  bool show_CB_Video();
-
   // Whether the house card may show: configuration parsed, a full-screen image cached, and
   // no card up or asked for in this frame (a second copy would sit on the first).
   bool house_ad_available() const;

@@ -32,7 +32,7 @@ void add(SceneObject& object) {
 // Every component of the ads object, made in this order: a new adapter is one line here.
 // The Audience Network banner comes before Adscaller, which asks for that banner while it
 // is being made; the adapters after the mediation controller register themselves when
-// they are made and are reached through their singletons or role slots.
+// they are made and are reached through their role slots.
 constexpr AddComponent kAdsComponents[] = {
     add<FB_BannerEventHandler>,
     add<Adscaller>,

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "adconfig/network_keywords.h"
+#include "platform/ads/network_keywords.h"
 #include "runtime/random_source.h"
 
 namespace fps {
@@ -51,7 +51,7 @@ enum class AdNetwork {
   Chartboost,       // "cb"
 };
 inline constexpr int kAdNetworkCount = 8;  // every value of AdNetwork, for tables over all of them
-// The network's row in the keyword table (adconfig/network_keywords.h), and its keyword.
+// The network's row in the keyword table (platform/ads/network_keywords.h), and its keyword.
 KeywordNetwork keyword_network(AdNetwork network);
 const char* network_key(AdNetwork network);
 // The simulated network a keyword selects; nothing for other text and for the house card,
@@ -62,7 +62,7 @@ std::optional<AdNetwork> network_of_key(std::string_view keyword);
 enum class AdKind { Interstitial, RewardedVideo, Banner, Native };
 const char* kind_name(AdKind kind);  // "interstitial", "rewarded video", "banner", "native"
 
-// The formats (adconfig/network_keywords.h) a request is counted and filled as: its kind,
+// The formats (platform/ads/network_keywords.h) a request is counted and filled as: its kind,
 // with the medium rectangle told apart from other banners (the SDK says which when it asks).
 inline constexpr int kAdFormatCount = 5;
 inline constexpr AdFormat kAdFormats[kAdFormatCount] = {AdFormat::Interstitial, AdFormat::RewardedVideo,

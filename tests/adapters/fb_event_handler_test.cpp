@@ -155,7 +155,7 @@ TEST_F(FbEventHandlerTest, OffAndroidTheFirstLoadIsNotMade) {
 TEST_F(FbEventHandlerTest, TheWalkShowsWhenReadyAndLoadsWhenNot) {
   ReaderXMLController::add_adorderHandler(0, "fb");
   add_adapter();
-  EXPECT_TRUE(NetworkRoles::fb_interstitial.get() == Ref<InterstitialRole>(fb));
+  EXPECT_EQ(NetworkRoles::interstitial->find("fb"), static_cast<InterstitialRole*>(fb.get()));
   rt.step(2);
   ASSERT_TRUE(fb->is_Available_Interest);
 

@@ -2,7 +2,7 @@
 // What the mediation tests share: a runtime whose networks answer in the next frame, a
 // configuration store set directly (its loader chain never starts), a stand-in house-ad
 // scene, and an ads object built per test with the real AdMob, AppLovin, ironSource and
-// Audience Network banner adapters and stand-ins for the networks reached through role slots.
+// Audience Network banner adapters and stand-ins in the other networks' role slots.
 //
 // What the walk did is read back as a journal: "load <keyword>" and "show <keyword>" for
 // every interstitial or video load and show (the simulated SDKs' "sdk" lines and the
@@ -31,7 +31,7 @@
 
 namespace fps::testing {
 
-// Stands in for an adapter that is reached through a role slot. Readiness is set by the test;
+// Stands in for a network's adapter in its role slots. Readiness is set by the test;
 // every call is logged as "stand-in <keyword> <what> <format>".
 class StandInAdapter : public Component, public StartAppFallbackRole, public VideoRole {
  public:
@@ -42,10 +42,15 @@ class StandInAdapter : public Component, public StartAppFallbackRole, public Vid
 
   bool interstitial_ready() override { return interstitial_is_ready; }
   void show_interstitial() override { note("show interstitial"); }
-  void load_interstitial() override { note("load interstitial"); }
+  // Unity Ads fetches its own ads: its adapter's loads do nothing, and so do the stand-in's.
+  void load_interstitial() override {
+    if (keyword != "unityad") note("load interstitial");
+  }
   bool video_ready() override { return video_is_ready; }
   void show_video() override { note("show video"); }
-  void load_video() override { note("load video"); }
+  void load_video() override {
+    if (keyword != "unityad") note("load video");
+  }
   void set_count_InterestAttempt(int count) override { count_InterestAttempt = count; }
   void request_rewardvideo() override { note("load video"); }
 
@@ -116,19 +121,8 @@ class MediationTest : public ::testing::Test {
       Ref<StandInAdapter> adapter = ads_object->add_component<StandInAdapter>();
       adapter->keyword = keyword;
       stand_in[keyword] = adapter;
-      if (keyword == "fb") NetworkRoles::fb_interstitial = adapter;
-      if (keyword == "unityad") {
-        NetworkRoles::unityad_interstitial = adapter;
-        NetworkRoles::unityad_video = adapter;
-      }
-      if (keyword == "adcolony") {
-        NetworkRoles::adcolony_interstitial = adapter;
-        NetworkRoles::adcolony_video = adapter;
-      }
-      if (keyword == "cb") {
-        NetworkRoles::cb_interstitial = adapter;
-        NetworkRoles::cb_video = adapter;
-      }
+      NetworkRoles::interstitial->set(keyword, adapter);
+      if (keyword == "unityad" || keyword == "adcolony" || keyword == "cb") NetworkRoles::video->set(keyword, adapter);
       if (keyword == "startapp") NetworkRoles::startapp = adapter;
     }
     rt.advance(0.25);

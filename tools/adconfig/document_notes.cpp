@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "adconfig/document_attributes.h"
-#include "adconfig/network_keywords.h"
+#include "platform/ads/network_keywords.h"
 
 namespace fps::tool {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "adconfig/network_keywords.h"
+#include "platform/ads/network_keywords.h"
 
 namespace fps {
 namespace {
