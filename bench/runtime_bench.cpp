@@ -187,14 +187,20 @@ void BM_ManyContactsBeginInOneFrame(benchmark::State& state) {
   floor->size = {1000, 1, 1000};
   floor->is_static = true;
   rt->step(1.0 / 60);
+  // Built by a template, so that every collider joins as a trigger: one flagged after it
+  // joined is taken out of Bullet and put back, and Bullet's removal of a body looks through
+  // every pair it keeps, which would swamp the lookup measured here.
+  const Template pickups{"field", [n = state.range(0)](SceneObject& root) {
+                           for (long i = 0; i < n; ++i) {
+                             auto pickup = create_object("pickup", root.ref());
+                             pickup->transform.set_position(
+                                 {static_cast<float>(i % 300) * 2 - 300, 0.4f, static_cast<float>(i / 300) * 2});
+                             pickup->add_component<SphereCollider>()->is_trigger = true;
+                           }
+                         }};
   for (auto _ : state) {
     state.PauseTiming();
-    auto field = create_object("field");
-    for (long i = 0; i < state.range(0); ++i) {
-      auto pickup = create_object("pickup", field);
-      pickup->transform.set_position({static_cast<float>(i % 300) * 2 - 300, 0.4f, static_cast<float>(i / 300) * 2});
-      pickup->add_component<SphereCollider>()->is_trigger = true;
-    }
+    auto field = instantiate(pickups);
     state.ResumeTiming();
     rt->step(1.0 / 60);
     state.PauseTiming();
@@ -204,7 +210,7 @@ void BM_ManyContactsBeginInOneFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ManyContactsBeginInOneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyContactsBeginInOneFrame)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The largest navigation mesh a level may ask for: two floors of 250 x 250 units, one above
 // the other, fill the grid's 1024 x 1024 cells nearly to the cap.
