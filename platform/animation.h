@@ -10,6 +10,10 @@
 //   state's time and fires the events it passed, in time order.
 // - play() and set_bool() take effect at once, from any callback; the transitions they
 //   cause are taken in the next motion step.
+// - An event handler may replace `controller`: the animator takes up the new one (its
+//   parameters at their initial values, its default state) at the next play(), set_bool(),
+//   get_bool(), current_state() or motion step; taking it up inside a handler ends that
+//   animator's step, as a change of state does.
 // - Only a live animator (enabled, on an active object) advances; a hidden one keeps its
 //   state and time and goes on from there when shown again.
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -172,7 +173,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   template <class T>
   Ref<T> get_component_in_children() const {
     if (auto own = get_component<T>()) return own;
-    for (const auto& child : children_) {
+    for (const auto& child : children()) {
       if (auto found = child->template get_component_in_children<T>()) return found;
     }
     return {};
@@ -182,7 +183,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Ref<SceneObject> parent() const;
   // Re-parents the object, keeping its local values; nullptr makes it a root of its scene.
   void set_parent(const Ref<SceneObject>& parent);
-  int child_count() const { return static_cast<int>(children_.size()); }
+  int child_count() const { return static_cast<int>(children_.size() - first_child_); }
   // The child at `index`, or an empty Ref when the index is out of range.
   Ref<SceneObject> child(int index) const;
   // The first direct child with this name, or an empty Ref.
@@ -229,7 +230,14 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool in_world_ = false;  // false while a builder is still putting it together
   bool sweep_queued_ = false;  // its list of children holds destroyed ones to sweep out
   SceneObject* parent_ = nullptr;  // non-owning: the parent owns this object
+  // The children are children_[first_child_...]: the places before were left by children
+  // moved away from the front, swept once they are half the list, so moving every child of
+  // a parent elsewhere one by one, front first, stays linear.
   std::vector<std::shared_ptr<SceneObject>> children_;
+  std::size_t first_child_ = 0;
+  std::span<const std::shared_ptr<SceneObject>> children() const {
+    return {children_.data() + first_child_, children_.size() - first_child_};
+  }
   std::vector<std::shared_ptr<Component>> components_;
 };
 

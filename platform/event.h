@@ -13,6 +13,7 @@
 // component is destroyed: its handler is never called again, and what it holds is let go
 // at the next raise or subscribe. Whether the component is enabled or active does not matter.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -44,16 +45,24 @@ class Event {
     if (!owner) return 0;
     return add(std::move(handler), owner.weak(), true);
   }
-  // Removes one subscription; false when it is not there (removed already, or 0).
+  // Removes one subscription; false when it is not there (removed already, or 0). Its
+  // handler is let go at once; its place in the list is swept out later, so leaving many
+  // subscriptions one by one stays linear.
   bool unsubscribe(Token token) {
-    for (auto it = subscriptions_.begin(); it != subscriptions_.end(); ++it) {
-      if (it->token != token) continue;
-      subscriptions_.erase(it);
-      return true;
-    }
-    return false;
+    // Tokens grow with each subscription and the list keeps its order: a binary search.
+    auto it = std::lower_bound(subscriptions_.begin(), subscriptions_.end(), token,
+                               [](const Subscription& s, Token t) { return s.token < t; });
+    if (it == subscriptions_.end() || it->token != token || it->removed) return false;
+    it->removed = true;
+    it->handler = Handler{};
+    it->owner.reset();
+    if (++removed_ * 2 > subscriptions_.size()) sweep();
+    return true;
   }
-  void remove_all() { subscriptions_.clear(); }
+  void remove_all() {
+    subscriptions_.clear();
+    removed_ = 0;
+  }
 
   // Calls every handler subscribed when the raise began whose owner (if any) still exists.
   void raise(Args... args) {
@@ -68,7 +77,7 @@ class Event {
   // Subscriptions whose owner (if any) still exists.
   std::size_t subscriber_count() const {
     std::size_t n = 0;
-    for (const Subscription& s : subscriptions_) n += s.owned && s.owner.expired() ? 0 : 1;
+    for (const Subscription& s : subscriptions_) n += gone(s) ? 0 : 1;
     return n;
   }
 
@@ -78,7 +87,14 @@ class Event {
     Handler handler;
     std::weak_ptr<Component> owner;
     bool owned;  // ends with `owner`
+    bool removed = false;  // unsubscribed: waits for the next sweep
   };
+
+  static bool gone(const Subscription& s) { return s.removed || (s.owned && s.owner.expired()); }
+  void sweep() {
+    std::erase_if(subscriptions_, [](const Subscription& s) { return s.removed; });
+    removed_ = 0;
+  }
 
   Token add(Handler handler, std::weak_ptr<Component> owner, bool owned) {
     // Subscriptions of destroyed owners (and what their handlers hold) go here and in
@@ -89,11 +105,13 @@ class Event {
     return token;
   }
   void drop_gone_owners() {
-    std::erase_if(subscriptions_, [](const Subscription& s) { return s.owned && s.owner.expired(); });
+    std::erase_if(subscriptions_, [](const Subscription& s) { return gone(s); });
+    removed_ = 0;
     size_after_sweep_ = subscriptions_.size();
   }
 
   std::vector<Subscription> subscriptions_;
+  std::size_t removed_ = 0;  // unsubscribed entries still in the list
   Token next_token_ = 1;
   std::size_t size_after_sweep_ = 0;
 };

@@ -87,7 +87,10 @@ std::optional<Vec3> nearest_navmesh_point(Vec3 point);
 
 // A path-finding agent: walks its object to a destination along the mesh. Enable and
 // disable it with set_enabled (a disabled agent stands still and forgets its path); it
-// joins the mesh where its object stands when it becomes live.
+// joins the mesh where its object stands when it becomes live. One that stands off the
+// mesh (OffMesh) joins in the first motion step after its object was moved onto it. At
+// most 256 agents stand on the mesh at once: one more waits off it (logged once,
+// "navigation: no room for agent <name>") and joins in the motion step after another left.
 class NavAgent : public Component {
  public:
   float speed = 3.5f;           // world units per second of game time

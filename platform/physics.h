@@ -117,7 +117,10 @@ class CharacterBody : public CapsuleCollider {
 
   // Moves by `delta` (world units, world axes) as far as the solid colliders allow,
   // sliding along what it meets; pushes a PushableBody it walks into. Moves the object's
-  // transform and returns the movement made. Triggers do not block.
+  // transform and returns the movement made. Triggers do not block. A delta that is not a
+  // finite distance (NaN, infinite, or taking the body past the largest float) moves
+  // nothing; the first such move of a body logs "physics: <name> not moved: the move is
+  // not a finite distance".
   Vec3 move(Vec3 delta);
   // The last move ended standing on ground (a surface within slope_limit below).
   bool grounded() const { return grounded_; }

@@ -10,10 +10,10 @@
 //
 // Taps. A tap presses the topmost button under it: canvases by sort order, then later objects
 // of a canvas (depth first) above earlier ones. Only live widgets count (object active in the
-// hierarchy, component enabled). An interactable button runs its click handlers in the
-// physics step of the frame the tap arrives in and logs "ui: pressed <name>"; a blocked
-// (non-interactable) button takes the tap and does nothing. A tap that lands on no button
-// goes on to the colliders of the scene.
+// hierarchy, component enabled), and no button marked for destruction: a tap goes past it.
+// An interactable button runs its click handlers in the physics step of the frame the tap
+// arrives in and logs "ui: pressed <name>"; a blocked (non-interactable) button takes the
+// tap and does nothing. A tap that lands on no button goes on to the colliders of the scene.
 
 #include <functional>
 #include <memory>
@@ -62,6 +62,8 @@ class RectTransform : public Component {
 
   // The rectangle on screen, in reference units, through the parents' rectangles.
   UiRect screen_rect() const;
+  // The same, given the rectangle of the parent (for a walk down the tree, which knows it).
+  UiRect rect_in(const UiRect& parent) const;
 };
 
 // Something drawn: panels, images, texts.
@@ -111,7 +113,8 @@ class Button : public Component {
   void add_listener(std::function<void()> handler);
   void remove_all_listeners();
   // Presses the button as a tap would: logs "ui: pressed <name>" and runs the handlers,
-  // but only while it is interactable and live. Returns whether it ran them.
+  // but only while it is interactable, live and not marked for destruction. Returns
+  // whether it ran them.
   bool press();
 
  private:

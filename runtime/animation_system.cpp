@@ -45,7 +45,9 @@ void AnimationSystem::update(float seconds) {
   }
 }
 
-void AnimationSystem::fire(Animator& animator, const std::string& name) {
+void AnimationSystem::fire(Animator& animator, const std::string& event_name) {
+  // A copy: a handler may replace the controller the name lives in.
+  const std::string name = event_name;
   bool handled = false;
   // By index, each handler copied: a handler may bind more.
   for (std::size_t i = 0; i < animator.handlers_.size(); ++i) {
@@ -60,7 +62,12 @@ void AnimationSystem::fire(Animator& animator, const std::string& name) {
 void AnimationSystem::advance(Animator& animator, float seconds) {
   animator.ensure_started();
   if (animator.state_ == nullptr) return;
-  const AnimatorController& controller = *animator.started_with_;
+  // Held through the step: an event handler may replace the controller (dropping the last
+  // other reference), and the state and events walked below live in it. The animator takes
+  // up the new one when next used: play(), set_bool() or current_state() in the handler
+  // take it up at once, which ends the step as any change of state does.
+  const std::shared_ptr<const AnimatorController> held = animator.started_with_;
+  const AnimatorController& controller = *held;
   // The first transition whose condition holds.
   for (const auto& t : controller.transitions) {
     bool from_here = t.from.empty() ? t.to != animator.state_name_ : t.from == animator.state_name_;

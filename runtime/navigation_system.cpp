@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -69,6 +70,7 @@ void put(float* out, Vec3 v) {
   out[2] = v.z;
 }
 Vec3 get(const float* v) { return {v[0], v[1], v[2]}; }
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The triangles of the boxes, each facing out of its box.
 void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, std::vector<int>& tris) {
@@ -97,6 +99,77 @@ void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, st
   }
 }
 
+// What one build may take: the grid Recast rasterizes into has a column per cell, and
+// every box adds at most one span to each column under it. A 250 x 250 unit level at the
+// default cell size fills the grid; a far-away box or a huge floor is refused before
+// anything is allocated (two floors filling the grid, one above the other, peak at about
+// 120 MB and take a second or two to build).
+constexpr long long max_cells = 1024LL * 1024;
+constexpr long long max_spans = 2 * max_cells;
+// Recast keeps span heights in 13 bits and erodes by up to 127 cells.
+constexpr double max_height_cells = 8191;
+constexpr double max_radius_cells = 127;
+
+bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// Why the settings cannot build a mesh, or empty.
+std::string settings_fault(const NavMeshSettings& s) {
+  struct Field {
+    const char* name;
+    float value;
+    bool above_zero;  // else from 0
+  };
+  for (Field f : {Field{"cell_size", s.cell_size, true}, Field{"cell_height", s.cell_height, true},
+                  Field{"agent_height", s.agent_height, true}, Field{"agent_radius", s.agent_radius, false},
+                  Field{"max_climb", s.max_climb, false}, Field{"crowd_step", s.crowd_step, false}}) {
+    if (!std::isfinite(f.value) || f.value < 0 || (f.above_zero && f.value == 0)) {
+      return std::string(f.name) + " must be a finite number " + (f.above_zero ? "above 0" : "from 0");
+    }
+  }
+  if (!std::isfinite(s.max_slope)) return "max_slope must be a finite number";
+  double cs = std::max(s.cell_size, 0.01f);
+  double ch = std::max(s.cell_height, 0.01f);
+  if (s.agent_height / ch > max_height_cells || s.max_climb / ch > max_height_cells) {
+    return "agent_height and max_climb must be at most 8191 cell heights";
+  }
+  if (s.agent_radius / cs > max_radius_cells) return "agent_radius must be at most 127 cell sizes";
+  return {};
+}
+
+// Whether the grid over these bounds, and the spans the boxes (8 corners each in `verts`)
+// put in it, stay within the caps and cover some ground across.
+Status check_grid(const std::vector<float>& verts, const float* bmin, const float* bmax, float cs) {
+  double across_x = double{bmax[0]} - bmin[0];
+  double across_z = double{bmax[2]} - bmin[2];
+  double width = std::floor(across_x / cs + 0.5);
+  double depth = std::floor(across_z / cs + 0.5);
+  if (width < 1 || depth < 1) {
+    return Error{"navigation: the geometry covers no ground (it is narrower than a cell across x or z)"};
+  }
+  if (width * depth > static_cast<double>(max_cells)) {
+    char line[192];
+    std::snprintf(line, sizeof line,
+                  "navigation: the geometry spans %.0f x %.0f units, a grid of %.0f x %.0f cells: more than %lld cells",
+                  across_x, across_z, width, depth, max_cells);
+    return Error{line};
+  }
+  double spans = 0;
+  for (std::size_t box = 0; box + 24 <= verts.size(); box += 24) {
+    float lo[3];
+    float hi[3];
+    rcCalcBounds(verts.data() + box, 8, lo, hi);
+    spans += (std::floor((double{hi[0]} - lo[0]) / cs) + 2) * (std::floor((double{hi[2]} - lo[2]) / cs) + 2);
+  }
+  if (spans > static_cast<double>(max_spans)) {
+    char line[128];
+    std::snprintf(line, sizeof line, "navigation: the boxes would fill more than %lld cells of the grid", max_spans);
+    return Error{line};
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 struct NavigationSystem::Impl {
@@ -114,6 +187,10 @@ struct NavigationSystem::Impl {
     bool resting = false;  // jammed: standing, not steered (see jammed_speed); NavAgent::jammed_
     float rested = 0;     // game seconds of this rest
     Vec3 rest_goal;       // its destination when it began to rest
+    // Off the mesh: where its object stood when it last failed to join (it tries again once
+    // moved), and whether the crowd was full then (it tries again once another left).
+    Vec3 tried;
+    bool no_room = false;
   };
 
   Owned<dtNavMesh> mesh;
@@ -123,6 +200,7 @@ struct NavigationSystem::Impl {
   float max_radius = 0;
   std::vector<AgentData> agents;  // by slot
   std::vector<int> free_slots;
+  bool room_freed = false;  // an agent left the crowd since the last motion step
   float crowd_step = 0;    // NavMeshSettings::crowd_step of the mesh
   float since_step = 0;    // game time since the crowd's last step
   // The last goal looked up on the mesh: a crowd chasing one target asks for the same
@@ -153,7 +231,8 @@ struct NavigationSystem::Impl {
   }
 
   dtPolyRef nearest(Vec3 point, float* on_mesh) const {
-    if (!query) return 0;
+    // A place that is not a finite number is on no mesh (and Detour is not asked).
+    if (!query || !finite(point)) return 0;
     float p[3];
     put(p, point);
     dtPolyRef ref = 0;
@@ -189,35 +268,49 @@ struct NavigationSystem::Impl {
            ag.corridor.getPathCount() == 1 && ag.corridor.getFirstPoly() == ag.targetRef;
   }
 
-  // Puts a live agent on the mesh where its object stands (no-op without a mesh).
+  // Puts a live agent on the mesh where its object stands (no-op without a mesh). One that
+  // stands off it, or finds the crowd full, waits off the mesh (see retry_join).
   void join(AgentData& d) {
     NavAgent& a = *d.agent;
     d.crowd = -1;
     d.goal = 0;
     stop_resting(d);
-    if (!crowd) {
-      a.status_ = NavAgent::Status::OffMesh;
-      return;
-    }
-    Vec3 at = a.transform().position() - Vec3{0, a.base_offset, 0};
+    a.status_ = NavAgent::Status::OffMesh;
+    if (!crowd) return;
+    d.tried = a.transform().position();
+    bool was_full = std::exchange(d.no_room, false);
+    Vec3 at = d.tried - Vec3{0, a.base_offset, 0};
     float on_mesh[3];
-    if (nearest(at, on_mesh) == 0) {
-      a.status_ = NavAgent::Status::OffMesh;
-      return;
-    }
+    if (nearest(at, on_mesh) == 0) return;
     dtCrowdAgentParams p = params_of(a, max_radius);
     d.crowd = crowd->addAgent(on_mesh, &p);
     if (d.crowd < 0) {
-      log("navigation: no room for agent " + a.object().name);
-      a.status_ = NavAgent::Status::OffMesh;
+      d.no_room = true;
+      if (!was_full) log("navigation: no room for agent " + a.object().name);
       return;
     }
     d.written = a.transform().position();
     a.status_ = NavAgent::Status::Idle;
   }
 
+  // An agent off the mesh tries again once its object was moved (back onto the floor, say)
+  // or, refused for lack of room, once another agent left the crowd. Returns whether it
+  // stands on the mesh now.
+  bool retry_join(AgentData& d) {
+    const Vec3 at = d.agent->transform().position();
+    bool moved = std::memcmp(&at, &d.tried, sizeof at) != 0;
+    if (!moved && !(d.no_room && room_freed)) return false;
+    join(d);
+    if (d.crowd < 0) return false;
+    if (d.agent->has_destination_) plan(d, d.agent->destination_);
+    return true;
+  }
+
   void leave(AgentData& d) {
-    if (d.crowd >= 0 && crowd) crowd->removeAgent(d.crowd);
+    if (d.crowd >= 0 && crowd) {
+      crowd->removeAgent(d.crowd);
+      room_freed = true;
+    }
     d.crowd = -1;
     d.goal = 0;
     stop_resting(d);
@@ -362,6 +455,14 @@ NavigationSystem::~NavigationSystem() = default;
 
 Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, const NavMeshSettings& settings) {
   clear();
+  // Recast is handed only what it can build from: finite numbers, a grid of bounded size.
+  if (std::string fault = settings_fault(settings); !fault.empty()) return Error{"navigation: " + fault};
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const NavBox& box = boxes[i];
+    if (!finite(box.center) || !finite(box.size) || !finite(box.rotation)) {
+      return Error{"navigation: box " + std::to_string(i) + " is not finite (its centre, size or rotation)"};
+    }
+  }
   std::vector<float> verts;
   std::vector<int> tris;
   triangulate(boxes, verts, tris);
@@ -385,6 +486,7 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
   cfg.detailSampleDist = cfg.cs * 6;
   cfg.detailSampleMaxError = cfg.ch;
   rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  if (Status grid = check_grid(verts, cfg.bmin, cfg.bmax, cfg.cs); !grid) return Error{grid.error()};
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);
@@ -620,9 +722,11 @@ void NavigationSystem::update(float seconds) {
   bool steer = impl_->since_step >= impl_->crowd_step * (1 - 1e-4f);
   for (auto& d : impl_->agents) {
     NavAgent* a = d.used ? d.agent.get() : nullptr;
-    if (a == nullptr || d.crowd < 0) continue;
-    // Moved by the game since the last frame (a teleport): it joins again from there.
-    if (distance(a->transform().position(), d.written) > 1e-3f) {
+    if (a == nullptr) continue;
+    if (d.crowd < 0 && !impl_->retry_join(d)) continue;
+    // Moved by the game since the last frame (a teleport, also to NaN): it joins again
+    // from there.
+    if (!(distance(a->transform().position(), d.written) <= 1e-3f)) {
       impl_->leave(d);
       impl_->join(d);
       if (d.crowd < 0) continue;
@@ -635,6 +739,7 @@ void NavigationSystem::update(float seconds) {
     if (impl_->rests(d, impl_->since_step)) p.updateFlags = 0;
     crowd.updateAgentParameters(d.crowd, &p);
   }
+  impl_->room_freed = false;  // every agent waiting for room had its try
   if (!steer) {
     impl_->coast();
     return;

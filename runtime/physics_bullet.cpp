@@ -35,10 +35,11 @@ struct ContactPairsOnly : btOverlapFilterCallback {
 };
 
 // An object's second user index says whether it moved or changed shape since the last
-// contact step. A pair of which neither did keeps the answer found last time: the same
-// shapes in the same places touch the same way. The answer is kept in the pair itself.
-constexpr int changed = 1;
-bool changed_since_last_step(const btCollisionObject* o) { return o->getUserIndex2() == changed; }
+// contact step: above 0 it did, and is its place in the list of changed objects plus one
+// (so removing it is no search of that list). A pair of which neither did keeps the answer
+// found last time: the same shapes in the same places touch the same way. The answer is
+// kept in the pair itself.
+bool changed_since_last_step(const btCollisionObject* o) { return o->getUserIndex2() > 0; }
 constexpr int pair_unknown = 0;  // Bullet starts every new pair at 0
 constexpr int pair_apart = 1;
 constexpr int pair_touching = 2;
@@ -238,7 +239,7 @@ struct BulletCollisionWorld::Impl {
   ContactPairsOnly contact_pairs_only;
   std::vector<Object> objects;  // by id; a removed one has no object
   std::vector<int> free_ids;
-  std::vector<btCollisionObject*> changed_objects;  // since the last contact step
+  std::vector<btCollisionObject*> changed_objects;  // since the last contact step; nullptr: removed since
 
   Impl() {
     world.setForceUpdateAllAabbs(false);
@@ -250,8 +251,8 @@ struct BulletCollisionWorld::Impl {
   }
   void mark_changed(btCollisionObject& o) {
     if (changed_since_last_step(&o)) return;
-    o.setUserIndex2(changed);
     changed_objects.push_back(&o);
+    o.setUserIndex2(static_cast<int>(changed_objects.size()));
   }
   ~Impl() {
     for (auto& o : objects) {
@@ -302,7 +303,11 @@ void BulletCollisionWorld::remove(int id) {
   auto& o = impl_->objects.at(static_cast<std::size_t>(id));
   if (!o.object) return;
   impl_->world.removeCollisionObject(o.object.get());
-  std::erase(impl_->changed_objects, o.object.get());
+  // Its place in the list of changed objects is left empty: many removed in one frame cost
+  // one step each, not a search of the list each.
+  if (int place = o.object->getUserIndex2(); place > 0) {
+    impl_->changed_objects[static_cast<std::size_t>(place - 1)] = nullptr;
+  }
   o = Object{};
   impl_->free_ids.push_back(id);
 }
@@ -371,7 +376,9 @@ void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& o
     int slot_b = b->getUserIndex();
     out.emplace_back(std::min(slot_a, slot_b), std::max(slot_a, slot_b));
   }
-  for (btCollisionObject* o : impl_->changed_objects) o->setUserIndex2(0);
+  for (btCollisionObject* o : impl_->changed_objects) {
+    if (o != nullptr) o->setUserIndex2(0);
+  }
   impl_->changed_objects.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/log.h"
 #include "runtime/physics_box2d.h"
 #include "runtime/physics_bullet.h"
 #include "runtime/runtime.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr float skin = 0.01f;      // world units a body keeps from what it slides along
 constexpr int slide_passes = 4;    // sweeps per move: enough for a corner and a floor
 constexpr float ground_probe = 0.05f;  // world units looked below a body for ground
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool is_2d_kind(ColliderShape::Kind kind) {
   return kind == ColliderShape::Kind::Box2D || kind == ColliderShape::Kind::Circle2D;
@@ -62,6 +65,7 @@ struct PhysicsWorld::Impl {
     ColliderShape local_shape;
     Vec3 center;
     std::vector<Link> placed;
+    bool refused_move_logged = false;  // a body's move that is not finite is logged once
   };
 
   World& world;
@@ -77,6 +81,7 @@ struct PhysicsWorld::Impl {
   // Scratch of find_contacts, kept so that a frame allocates nothing.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_now;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
+  std::vector<std::pair<std::uint64_t, int>> serial_slots;  // used entries by serial
 
   Impl(World& w, UiSystem& u) : world(w), ui(u) {}
 
@@ -291,6 +296,12 @@ struct PhysicsWorld::Impl {
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(began));
     std::swap(touching, now);
     if (began.empty()) return;
+    // Serials to entries once for the frame, not by a search of every entry for each pair.
+    serial_slots.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].used) serial_slots.emplace_back(entries[i].serial, static_cast<int>(i));
+    }
+    std::sort(serial_slots.begin(), serial_slots.end());
     std::vector<std::pair<Ref<SceneObject>, Ref<SceneObject>>> deliveries;
     for (auto [first, second] : began) {
       const Entry* a = by_serial(first);
@@ -305,11 +316,12 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The entry of a serial, by serial_slots as find_contacts made it.
   const Entry* by_serial(std::uint64_t serial) const {
-    for (const Entry& e : entries) {
-      if (e.used && e.serial == serial) return &e;
-    }
-    return nullptr;
+    auto it = std::lower_bound(serial_slots.begin(), serial_slots.end(), std::pair<std::uint64_t, int>{serial, -1});
+    if (it == serial_slots.end() || it->first != serial) return nullptr;
+    const Entry& e = entries[static_cast<std::size_t>(it->second)];
+    return e.used && e.serial == serial ? &e : nullptr;
   }
 
   Ref<SceneObject> pick(ScreenPoint pixels) {
@@ -429,6 +441,14 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
   self = impl_->entry(slot);
   if (self == nullptr) return result;
   SceneObject& object = body.object();
+  if (!finite(delta) || !std::isfinite(delta.length()) || !finite(self->position + delta)) {
+    // A NaN or infinite move would leave the body there for good: it stands where it is.
+    if (!self->refused_move_logged) {
+      self->refused_move_logged = true;
+      log("physics: " + object.name + " not moved: the move is not a finite distance");
+    }
+    return result;
+  }
   Vec3 pivot_offset = object.transform.position() - self->position;  // from the shape's centre to the object
   float ground_y = std::cos(slope_limit * 3.14159265f / 180);
   auto solid = [&](int other) {
@@ -499,6 +519,8 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
     }
     self->position = position;
     object.transform.set_position(position + pivot_offset);
+    // Read from where it stands now: a body put back later in the frame is read again.
+    Impl::remember_placement(*self, body);
   }
   result.moved = position - start;
   return result;

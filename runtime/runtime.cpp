@@ -27,6 +27,10 @@
 namespace fps {
 namespace {
 
+// Seconds: the real time one step counts for at most (a phone asleep for a night wakes to
+// one long frame), so the real clock stays finite and keeps its resolution.
+constexpr double kLongestStep = 86400;
+
 thread_local Runtime* current_runtime = nullptr;
 // The newest runtime alive on this thread; each links to the one made before it. When the
 // current one goes, the newest survivor takes over, whatever order they are destroyed in.
@@ -213,7 +217,14 @@ double Runtime::checked_step(double real_seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", real_seconds);
     log(std::string("step of ") + text + " s refused: the frame counts as 0 s");
-    return 0;
+    real_seconds = 0;
+  } else if (real_seconds > kLongestStep) {
+    // Two steps near the largest double would still make the real clock infinite, and then
+    // every real-time wait would end at once: a step counts for a day at most.
+    char text[96];
+    std::snprintf(text, sizeof text, "step of %g s cut to %g s: the longest step is a day", real_seconds, kLongestStep);
+    log(text);
+    real_seconds = kLongestStep;
   }
   return real_seconds;
 }

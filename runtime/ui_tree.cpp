@@ -32,9 +32,18 @@ bool kind_of(const Component& component, UiKind& kind) {
   return true;
 }
 
-void add_elements_of(const SceneObject& object, std::vector<UiElement>& out) {
+// The rectangle of `object` from its parent's, as ui_rect_of() finds it by walking up.
+UiRect rect_within(const SceneObject& object, const UiRect& parent) {
+  if (object.get_component<Canvas>()) return kWholeScreen;
+  if (auto layout = object.get_component<RectTransform>()) return layout->rect_in(parent);
+  return parent;
+}
+
+// Each object's rectangle comes from its parent's on the way down, so a deep tree costs
+// one layout per object, not one walk up to its canvas for each.
+void add_elements_of(const SceneObject& object, const UiRect& parent_rect, std::vector<UiElement>& out) {
   if (!object.active_in_hierarchy()) return;
-  UiRect rect = ui_rect_of(object);
+  UiRect rect = rect_within(object, parent_rect);
   for (const auto& ref : object.components()) {
     Component* component = ref.get();
     UiKind kind{};
@@ -45,7 +54,7 @@ void add_elements_of(const SceneObject& object, std::vector<UiElement>& out) {
     out.push_back(std::move(element));
   }
   for (int i = 0; i < object.child_count(); ++i) {
-    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, out);
+    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, rect, out);
   }
 }
 
@@ -80,10 +89,13 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-// The topmost live button under the point, by the list of elements.
+// The topmost live button under the point, by the list of elements. A button marked for
+// destruction takes no more taps: they go to what lies below, as past a hidden one.
 const UiElement* topmost_button(const std::vector<UiElement>& elements, Vec2 point) {
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-    if (it->kind == UiKind::Button && it->rect.contains(point)) return &*it;
+    if (it->kind != UiKind::Button || !it->rect.contains(point)) continue;
+    const Component* button = it->component.get();
+    if (button != nullptr && !button->object().destroy_pending()) return &*it;
   }
   return nullptr;
 }
@@ -117,7 +129,7 @@ std::vector<UiElement> ui_elements(const World& world) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const CanvasRoot& a, const CanvasRoot& b) { return a.sort_order < b.sort_order; });
   std::vector<UiElement> elements;
-  for (const auto& canvas : canvases) add_elements_of(*canvas.object, elements);
+  for (const auto& canvas : canvases) add_elements_of(*canvas.object, kWholeScreen, elements);
   return elements;
 }
 

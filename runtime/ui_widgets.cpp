@@ -11,11 +11,13 @@
 namespace fps {
 
 UiRect RectTransform::screen_rect() const {
+  SceneObject* parent_object = object().parent().get();
+  return rect_in(parent_object != nullptr ? ui_rect_of(*parent_object) : UiRect{0, 0, kReferenceWidth, kReferenceHeight});
+}
+
+UiRect RectTransform::rect_in(const UiRect& parent) const {
   const SceneObject& self = object();
   if (self.get_component<Canvas>()) return UiRect{0, 0, kReferenceWidth, kReferenceHeight};
-  SceneObject* parent_object = self.parent().get();
-  UiRect parent = parent_object != nullptr ? ui_rect_of(*parent_object)
-                                           : UiRect{0, 0, kReferenceWidth, kReferenceHeight};
   const Transform& t = self.transform;
   float centre_x = parent.x + anchor.x * parent.width + t.local_position.x;
   float centre_y = parent.y + anchor.y * parent.height + t.local_position.y;
@@ -37,7 +39,9 @@ void Button::add_listener(std::function<void()> handler) {
 void Button::remove_all_listeners() { handlers_.clear(); }
 
 bool Button::press() {
-  if (!interactable || !is_active_and_enabled()) return false;
+  // Marked for destruction, it is gone for taps already: a second tap of the frame must not
+  // buy twice.
+  if (!interactable || !is_active_and_enabled() || object().destroy_pending()) return false;
   log("ui: pressed " + object().name);
   // A handler may add or remove listeners, or destroy the button: run the ones there were.
   auto handlers = handlers_;

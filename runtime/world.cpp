@@ -11,6 +11,19 @@ namespace {
 
 constexpr int kKeptScene = 0;  // handle of the scene that holds objects kept across loads
 
+// Where `object` stands in `list` from `first` on, looked for from both ends at once: an
+// object moved away from either end of a long list is found at once.
+std::vector<std::shared_ptr<SceneObject>>::iterator find_from_both_ends(std::vector<std::shared_ptr<SceneObject>>& list,
+                                                                        std::size_t first, const SceneObject* object) {
+  for (std::size_t front = first, back = list.size(); front < back;) {
+    if (list[front].get() == object) return list.begin() + static_cast<std::ptrdiff_t>(front);
+    --back;
+    if (list[back].get() == object) return list.begin() + static_cast<std::ptrdiff_t>(back);
+    ++front;
+  }
+  return list.end();
+}
+
 }  // namespace
 
 // Objects made while a builder runs are put together without callbacks; they enter the
@@ -123,14 +136,41 @@ void World::add_root(Scene& scene, std::shared_ptr<SceneObject> object) {
 std::shared_ptr<SceneObject> World::detach_root(SceneObject& object) {
   std::shared_ptr<SceneObject> keep = object.shared_from_this();
   if (object.parent_ != nullptr) {
-    auto& siblings = object.parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+    remove_child(*object.parent_, object);
     object.parent_ = nullptr;
-  } else if (Scene* scene = scene_by_handle(object.scene_)) {
-    scene->roots.erase(std::remove(scene->roots.begin(), scene->roots.end(), keep),
-                       scene->roots.end());
+  } else {
+    remove_root(object);
   }
   return keep;
+}
+
+void World::remove_child(SceneObject& parent, const SceneObject& child) {
+  auto& list = parent.children_;
+  auto it = find_from_both_ends(list, parent.first_child_, &child);
+  if (it == list.end()) return;
+  auto at = static_cast<std::size_t>(it - list.begin());
+  if (at + 1 == list.size()) {
+    list.pop_back();
+  } else if (at == parent.first_child_) {
+    it->reset();
+    ++parent.first_child_;
+  } else {
+    list.erase(it);
+  }
+  if (parent.first_child_ == list.size()) {
+    list.clear();
+    parent.first_child_ = 0;
+  } else if (parent.first_child_ * 2 >= list.size()) {
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(parent.first_child_));
+    parent.first_child_ = 0;
+  }
+}
+
+void World::remove_root(const SceneObject& object) {
+  if (Scene* scene = scene_by_handle(object.scene_)) {
+    auto it = find_from_both_ends(scene->roots, 0, &object);
+    if (it != scene->roots.end()) scene->roots.erase(it);
+  }
 }
 
 Ref<SceneObject> World::create_object(const std::string& name, SceneObject* parent) {
@@ -147,6 +187,7 @@ Ref<SceneObject> World::create_object(const std::string& name, SceneObject* pare
     // comes alive, so it gets no callbacks (and cannot make a replacement of its own).
     object->dying_ = true;
     object->destroy_pending_ = true;
+    if (Scene* scene = scene_by_handle(object->scene_); parent == nullptr && scene != nullptr) scene->lost_roots = true;
   } else if (build_depth_ > 0) {
     // Part of a tree being built: it enters the world with its root.
     if (parent == nullptr || parent->in_world_) building_.push_back(Built{object, nullptr, {}});
@@ -174,7 +215,8 @@ void World::for_subtree(SceneObject& root, Fn&& fn) {
     SceneObject* o = stack.back();
     stack.pop_back();
     fn(*o);
-    for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) stack.push_back(child->get());
+    auto children = o->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
   }
 }
 
@@ -246,9 +288,8 @@ void World::visit_active_objects(Visit&& visit) const {
     bool visible = o->in_world_ ? o->active_in_hierarchy_ : build_depth_ > 0 && o->active_self_ && !o->dying_;
     if (!visible) continue;
     if (!visit(*o)) return;
-    for (auto child = o->children_.rbegin(); child != o->children_.rend(); ++child) {
-      stack.push_back(child->get());
-    }
+    auto children = o->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
   }
 }
 
@@ -305,10 +346,9 @@ void World::on_enabled_changed(Component& component) {
 void World::on_parent_changed(SceneObject& object, SceneObject* old_parent, SceneObject* new_parent) {
   std::shared_ptr<SceneObject> keep = object.shared_from_this();
   if (old_parent != nullptr) {
-    auto& siblings = old_parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
-  } else if (Scene* scene = scene_by_handle(object.scene_)) {
-    scene->roots.erase(std::remove(scene->roots.begin(), scene->roots.end(), keep), scene->roots.end());
+    remove_child(*old_parent, object);
+  } else {
+    remove_root(object);
   }
   int scene_handle = object.scene_;
   if (new_parent != nullptr) {
@@ -349,7 +389,8 @@ void World::refresh(SceneObject& object) {
   if (was_live && !object.active_in_hierarchy_) {
     for (auto& c : components) scheduler_.stop_routines(*c);
   }
-  std::vector<std::shared_ptr<SceneObject>> children = object.children_;
+  auto live_children = object.children();
+  std::vector<std::shared_ptr<SceneObject>> children(live_children.begin(), live_children.end());
   for (auto& child : children) {
     if (child->parent_ == &object) refresh(*child);
   }
@@ -544,17 +585,23 @@ void World::finish_destroy(SceneObject& object) {
   if (SceneObject* parent = object.parent_; parent != nullptr && !parent->sweep_queued_) {
     parent->sweep_queued_ = true;
     sweep_parents_.push_back(parent->shared_from_this());
+  } else if (parent == nullptr) {
+    // Only the scenes that lost a root are swept: destroying one object of many scenes
+    // looks at the roots of its own.
+    if (Scene* scene = scene_by_handle(object.scene_)) scene->lost_roots = true;
   }
   // The last owners are the locals here: every Ref to the subtree is empty from now on.
   // Objects a callback made under a dying parent never entered the world and go with it.
   for (auto& o : subtree) {
     o->children_.clear();
+    o->first_child_ = 0;
     o->components_.clear();
   }
 }
 
 void World::drop_dead_roots() {
   for (auto& scene : scenes_) {
+    if (!std::exchange(scene.lost_roots, false)) continue;
     std::erase_if(scene.roots, [](const std::shared_ptr<SceneObject>& o) { return o->dying_; });
   }
 }
@@ -563,6 +610,9 @@ void World::sweep_dead_children() {
   auto parents = std::exchange(sweep_parents_, {});
   for (auto& parent : parents) {
     parent->sweep_queued_ = false;
+    parent->children_.erase(parent->children_.begin(),
+                            parent->children_.begin() + static_cast<std::ptrdiff_t>(parent->first_child_));
+    parent->first_child_ = 0;
     std::erase_if(parent->children_, [](const std::shared_ptr<SceneObject>& child) {
       if (!child->dying_ || child->in_world_) return false;
       child->parent_ = nullptr;
@@ -707,11 +757,11 @@ void SceneObject::set_parent(const Ref<SceneObject>& new_parent) {
 
 Ref<SceneObject> SceneObject::child(int index) const {
   if (index < 0 || index >= child_count()) return {};
-  return Ref<SceneObject>(children_[static_cast<std::size_t>(index)]);
+  return Ref<SceneObject>(children_[first_child_ + static_cast<std::size_t>(index)]);
 }
 
 Ref<SceneObject> SceneObject::find_child(const std::string& child_name) const {
-  for (const auto& c : children_) {
+  for (const auto& c : children()) {
     if (c->name == child_name) return Ref<SceneObject>(c);
   }
   return {};

@@ -88,6 +88,7 @@ class World {
     int build_index = -1;
     std::vector<std::shared_ptr<SceneObject>> roots;
     bool closing = false;  // being torn down: what is made in it now is born dying
+    bool lost_roots = false;  // dying roots wait in `roots` for drop_dead_roots
   };
   struct SceneRequest {
     enum class Kind { Load, Unload } kind;
@@ -120,6 +121,10 @@ class World {
   Scene& target_scene_for_new_objects();
   void add_root(Scene& scene, std::shared_ptr<SceneObject> object);
   std::shared_ptr<SceneObject> detach_root(SceneObject& object);
+  // Takes a child out of its parent's list, or a root out of its scene's, keeping the order
+  // of the others.
+  static void remove_child(SceneObject& parent, const SceneObject& child);
+  void remove_root(const SceneObject& object);
   bool is_closing(int scene_handle) const;
   void enter_world(SceneObject& object);
   void enter_world_together(std::vector<Built> built);

@@ -1,7 +1,9 @@
 #include "app/scenes/level_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -11,6 +13,9 @@ namespace {
 // Generous bounds that catch a slipped digit without limiting a level's design.
 constexpr float kMaxCoordinate = 10000;
 constexpr int kMaxCount = 100000;
+// World units the level's geometry may span each way: its navigation mesh is built over a
+// grid of 0.25-unit cells that holds at most 1024 x 1024 of them.
+constexpr float kMaxLevelSpan = 250;
 
 // The words of one line; '#' starts a comment.
 std::vector<std::string> split_words(std::string_view line) {
@@ -276,6 +281,27 @@ Result<LevelMissionBox> read_mission_box(LineReader& r, int line) {
   return box;
 }
 
+// Whether the floors, walls and covers (turned by their yaws) fit in kMaxLevelSpan each way.
+Status check_span(const std::vector<LevelBox>& boxes, const std::string& source) {
+  if (boxes.empty()) return ok_status();
+  Vec3 lo{INFINITY, INFINITY, INFINITY};
+  Vec3 hi{-INFINITY, -INFINITY, -INFINITY};
+  for (const LevelBox& box : boxes) {
+    const float turn = box.yaw * 3.14159265f / 180;
+    const float c = std::fabs(std::cos(turn));
+    const float s = std::fabs(std::sin(turn));
+    const Vec3 half{(c * box.size.x + s * box.size.z) / 2, box.size.y / 2, (s * box.size.x + c * box.size.z) / 2};
+    lo = {std::min(lo.x, box.center.x - half.x), std::min(lo.y, box.center.y - half.y), std::min(lo.z, box.center.z - half.z)};
+    hi = {std::max(hi.x, box.center.x + half.x), std::max(hi.y, box.center.y + half.y), std::max(hi.z, box.center.z + half.z)};
+  }
+  const Vec3 span = hi - lo;
+  if (span.x <= kMaxLevelSpan && span.y <= kMaxLevelSpan && span.z <= kMaxLevelSpan) return ok_status();
+  char line[160];
+  std::snprintf(line, sizeof line, ": the level spans %g x %g x %g units, more than %g across", span.x, span.y,
+                span.z, kMaxLevelSpan);
+  return Error{source + line};
+}
+
 }  // namespace
 
 Result<EnemyKinds> parse_enemy_kinds(std::string_view text, const std::string& source) {
@@ -343,6 +369,7 @@ Result<LevelData> parse_level(std::string_view text, const std::string& source, 
 
   if (!started) return Error{source + ": no start"};
   if (!floored) return Error{source + ": no floor"};
+  if (Status span = check_span(level.boxes, source); !span) return Error{span.error()};
   const int enemies = static_cast<int>(level.enemies.size());
   if (family == LevelFamily::Kills) {
     if (!level.kills) return Error{source + ": no kills line"};

@@ -112,6 +112,13 @@ TEST(LevelParser, ErrorsNameTheFileTheLineAndWhatIsWrong) {
       {LevelFamily::Kills, floor + start + grunt + "civilian 0 0 1 goal 0 0 9\n",
        "lvl.txt line 4: civilian: kill-count levels hold no civilians"},
       {LevelFamily::Menu, floor + "start 0 0 1e9\n" + grunt, "must be a number, not \"1e9\""},
+      // Geometry its navigation mesh could not hold (a huge floor, a wall far away).
+      {LevelFamily::Menu, "floor 0 -0.5 0 size 10000 1 10000\n" + start + grunt,
+       "lvl.txt: the level spans 10000 x 1 x 10000 units, more than 250 across"},
+      {LevelFamily::Menu, floor + "wall 4000 1 0 size 1 2 1\n" + start + grunt,
+       "lvl.txt: the level spans 4005.5 x 3 x 10 units, more than 250 across"},
+      {LevelFamily::Menu, "floor 0 -0.5 0 size 200 1 40 yaw 90\nwall 0 1 150 size 1 2 1\n" + start + grunt,
+       "lvl.txt: the level spans 40 x 3 x 250.5 units, more than 250 across"},  // turned by its yaw
   };
   const EnemyKinds k = kinds();
   for (const Case& c : cases) {

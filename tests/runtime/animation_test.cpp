@@ -153,6 +153,37 @@ TEST_F(AnimationTest, AHandlerThatChangesTheStateEndsTheOldOnesStep) {
   EXPECT_NEAR(a->state_time(), 0.3f, 1e-4f);
 }
 
+// An event handler that swaps the controller drops the last reference to the one whose
+// state and event are being walked (run under the address sanitizer, a use after free
+// before). The new controller is taken up at once and the step ends; the handlers bound
+// after it still run.
+TEST_F(AnimationTest, AHandlerThatReplacesTheControllerTakesUpTheNewOneAtOnce) {
+  auto a = animator();
+  auto walker = std::make_shared<AnimatorController>();
+  walker->states = {{"Stand", 1, true, 1, {}}, {"Walk", 1, true, 1, {{0.5f, "Step"}}}};
+  walker->parameters = {{"Fast", false}};
+  std::string seen;
+  a->on_event("DoFire", [a, &seen, walker]() mutable {
+    a->controller = walker;
+    a->play("Walk");
+    a->set_bool("Fast", true);
+    seen = a->current_state();
+  });
+  a->on_event("DoFire", [this] { fired.push_back("after"); });
+  a->on_event("Step", [this] { fired.push_back("Step"); });
+  shoot(a);  // the animator holds the only references to its soldier controller
+  rt.step(1, 0.3);
+  EXPECT_EQ(fired, (std::vector<std::string>{"DoFire", "after"}));
+  EXPECT_EQ(seen, "Walk");
+  EXPECT_EQ(a->current_state(), "Walk");
+  EXPECT_TRUE(a->get_bool("Fast"));
+  EXPECT_FALSE(a->get_bool("InShootRange"));  // a parameter of the old controller: logged
+  EXPECT_EQ(a->state_time(), 0);
+  rt.step(1, 0.3);
+  rt.step(1, 0.3);
+  EXPECT_EQ(fired, (std::vector<std::string>{"DoFire", "after", "Step"}));
+}
+
 TEST_F(AnimationTest, AHiddenAnimatorStandsAndGoesOnWhereItStood) {
   auto a = animator();
   shoot(a);

@@ -42,6 +42,34 @@ TEST_F(EventTest, HandlersRunInSubscriptionOrderUntilUnsubscribed) {
   EXPECT_EQ(event.subscriber_count(), 0u);
 }
 
+// Leaving many subscriptions one by one, in any order, keeps the others in their order,
+// lets each handler go at once, and refuses a token twice.
+TEST_F(EventTest, ManySubscriptionsLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+  std::vector<Event<int>::Token> tokens;
+  auto held = std::make_shared<int>(0);
+  for (int i = 0; i < 40; ++i) {
+    tokens.push_back(event.subscribe([this, i, held](int) { calls.push_back(std::to_string(i)); }));
+  }
+  std::vector<int> left(40);
+  for (int i = 0; i < 40; ++i) left[static_cast<std::size_t>(i)] = i;
+  for (int i : {0, 1, 39, 20, 2, 3, 38, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23}) {
+    EXPECT_TRUE(event.unsubscribe(tokens[static_cast<std::size_t>(i)])) << i;
+    EXPECT_FALSE(event.unsubscribe(tokens[static_cast<std::size_t>(i)])) << i;
+    std::erase(left, i);
+    EXPECT_EQ(event.subscriber_count(), left.size());
+  }
+  calls.clear();
+  event.raise(0);
+  std::vector<std::string> expected;
+  for (int i : left) expected.push_back(std::to_string(i));
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(held.use_count(), static_cast<long>(left.size()) + 1);  // the others' handlers are gone
+  auto late = event.subscribe(record("late"));
+  EXPECT_TRUE(event.unsubscribe(late));
+  EXPECT_TRUE(event.unsubscribe(tokens[17]));
+  EXPECT_EQ(event.subscriber_count(), left.size() - 1);
+}
+
 TEST_F(EventTest, ChangesMadeDuringARaiseCountFromTheNextOne) {
   Event<int>::Token self = 0;
   Event<int>::Token later = 0;

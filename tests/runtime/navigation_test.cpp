@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,57 @@ TEST_F(NavigationTest, DisabledAgentStandsStillAndWalksAgainOnceEnabled) {
   EXPECT_TRUE(a->set_destination({-5, 0, -5}));
   rt.advance(0.5);
   EXPECT_LT(a->transform().position().x, stopped.x - 1);
+}
+
+// An agent off the mesh (placed beside the level, or teleported to NaN) joins it again as
+// soon as its object is moved back onto the floor, and walks to the destination it was
+// given meanwhile.
+TEST_F(NavigationTest, AnAgentOffTheMeshRejoinsOnceMovedBackOntoIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec3 away : {Vec3{50, 0, 50}, Vec3{nan, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(away.x));
+    auto a = agent({-5, 0, -5});
+    rt.step();
+    ASSERT_EQ(a->status(), NavAgent::Status::Idle);
+    a->transform().set_position(away);
+    rt.step();
+    EXPECT_EQ(a->status(), NavAgent::Status::OffMesh);
+    EXPECT_FALSE(a->set_destination({5, 0, -5}));
+    rt.step(5);
+    EXPECT_EQ(a->status(), NavAgent::Status::OffMesh);
+    a->transform().set_position({-5, 0, -5});
+    rt.step();
+    EXPECT_EQ(a->status(), NavAgent::Status::Moving);
+    rt.advance(4);
+    EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
+    EXPECT_TRUE(near(a->transform().position(), {5, 0, -5}, 0.2f));
+    destroy(a->object().ref());
+    rt.step();
+  }
+}
+
+// The crowd holds 256 agents; one more waits off the mesh (logged once) and joins, and
+// walks to its destination, as soon as another leaves.
+TEST_F(NavigationTest, AnAgentRefusedForLackOfRoomJoinsWhenAnotherLeaves) {
+  std::vector<Ref<NavAgent>> crowd;
+  for (int i = 0; i < 256; ++i) {
+    crowd.push_back(agent({-9.5f + 0.07f * static_cast<float>(i), 0, -9}));
+  }
+  auto late_object = create_object("Late");
+  late_object->transform.set_position({-5, 0, -5});
+  auto late = late_object->add_component<NavAgent>();
+  EXPECT_EQ(late->status(), NavAgent::Status::OffMesh);
+  EXPECT_FALSE(late->set_destination({5, 0, -5}));
+  rt.step(3);
+  EXPECT_EQ(late->status(), NavAgent::Status::OffMesh);
+  late->transform().set_position({-4, 0, -5});  // moving it makes no room
+  rt.step();
+  EXPECT_EQ(late->status(), NavAgent::Status::OffMesh);
+  EXPECT_EQ(rt.log().count("navigation: no room for agent Late"), 1);
+  crowd[10]->set_enabled(false);
+  rt.step();
+  EXPECT_EQ(late->status(), NavAgent::Status::Moving);
+  EXPECT_EQ(rt.log().count("navigation: no room for agent Late"), 1);
 }
 
 TEST_F(NavigationTest, GoalMovingWithinItsPolygonIsNotPlannedAgain) {
@@ -276,6 +328,76 @@ TEST_F(NavigationTest, MeshFromTheStaticCollidersOfALevelTree) {
   // Nothing walkable: an error, and no mesh.
   EXPECT_FALSE(build_navmesh({}));
   EXPECT_FALSE(has_navmesh());
+}
+
+// Geometry and settings Recast cannot build from are refused with an error before it is
+// asked (crashes inside it before), and so is a grid too large to hold: the mesh there was
+// is cleared, and a good level builds after them.
+TEST_F(NavigationTest, BadGeometryOrSettingsAreRefusedBeforeRecastIsAsked) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto with = [](NavBox box) {
+    auto boxes = level();
+    boxes.push_back(box);
+    return boxes;
+  };
+  auto settings_with = [](auto set) {
+    NavMeshSettings settings;
+    set(settings);
+    return settings;
+  };
+  struct Case {
+    std::string name;
+    std::vector<NavBox> boxes;
+    NavMeshSettings settings;
+    std::string error;
+  };
+  const std::string no_ground = "navigation: the geometry covers no ground (it is narrower than a cell across x or z)";
+  const Case cases[] = {
+      {"a zero-size box", {{{0, 0, 0}, {0, 0, 0}, {}}}, {}, no_ground},
+      {"walls of no thickness in one plane", {{{0, 1, 0}, {0, 2, 10}, {}}, {{0, 1, 20}, {0, 2, 10}, {}}}, {}, no_ground},
+      {"a NaN size", with({{0, 0, 0}, {nan, 1, 1}, {}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"a NaN rotation", with({{0, 0, 0}, {1, 1, 1}, {nan, 0, 0, 1}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"a box at infinity", with({{inf, 0, 0}, {1, 1, 1}, {}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"a NaN cell size", level(), settings_with([&](NavMeshSettings& s) { s.cell_size = nan; }),
+       "navigation: cell_size must be a finite number above 0"},
+      {"no cell height", level(), settings_with([](NavMeshSettings& s) { s.cell_height = 0; }),
+       "navigation: cell_height must be a finite number above 0"},
+      {"a negative radius", level(), settings_with([](NavMeshSettings& s) { s.agent_radius = -1; }),
+       "navigation: agent_radius must be a finite number from 0"},
+      {"a NaN crowd step", level(), settings_with([&](NavMeshSettings& s) { s.crowd_step = nan; }),
+       "navigation: crowd_step must be a finite number from 0"},
+      {"a tower of an agent", level(), settings_with([](NavMeshSettings& s) { s.agent_height = 1e30f; }),
+       "navigation: agent_height and max_climb must be at most 8191 cell heights"},
+      {"a huge floor", {{{0, -0.5f, 0}, {10000, 1, 10000}, {}}}, {},
+       "navigation: the geometry spans 10000 x 10000 units, a grid of 40000 x 40000 cells: more than 1048576 cells"},
+      {"a box far away", with({{4000, 0, 4000}, {1, 1, 1}, {}}), {},
+       "navigation: the geometry spans 4010 x 4010 units, a grid of 16042 x 16042 cells: more than 1048576 cells"},
+      {"a tower of floors", std::vector<NavBox>(3, NavBox{{0, -0.5f, 0}, {250, 1, 250}, {}}), {},
+       "navigation: the boxes would fill more than 2097152 cells of the grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(build_navmesh(level()));
+    auto built = build_navmesh(c.boxes, c.settings);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), c.error);
+    EXPECT_FALSE(has_navmesh());
+  }
+
+  // A level tree whose root is scaled to 0 has no extent; a zero-size box among good ones is
+  // harmless.
+  auto root = create_object("Level");
+  auto piece = create_object("Floor", root);
+  piece->transform.set_position({0, -0.5f, 0});
+  auto floor = piece->add_component<BoxCollider>();
+  floor->size = {20, 1, 20};
+  floor->is_static = true;
+  root->transform.local_scale = Vec3::zero();
+  auto scaled = build_navmesh_from(*root);
+  ASSERT_FALSE(scaled);
+  EXPECT_EQ(scaled.error(), no_ground);
+  EXPECT_TRUE(build_navmesh(with({{0, 0, 0}, {0, 0, 0}, {}})));
 }
 
 // Agents meeting head-on in the open, and a ring of them closing on one point as pursuers

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,47 @@ TEST_F(PhysicsTest, CharacterPushesTheBoxUntilAWallStopsIt) {
   EXPECT_NEAR(crate->transform().position().z, 5, 0.05f);  // against the wall
   EXPECT_NEAR(character->transform().position().z, 4, 0.05f);
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 1e-3f);
+}
+
+// A body moved and then put back by game code in the same frame (a respawn, an undo) is
+// met where it stands, not where the move took it.
+TEST_F(PhysicsTest, ABodyPutBackAfterAMoveIsMetWhereItStands) {
+  box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  auto character = body<CharacterBody>("Player", {0, 1, 0});
+  rt.step();
+  character->move({0, 0, 5});
+  character->transform().set_position({0, 1, 0});
+  auto hit = ray_cast({0, 1, -5}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object->name, "Player");
+  EXPECT_NEAR(hit->point.z, -0.5f, 0.01f);
+  rt.step();
+  hit = ray_cast({0, 1, 10}, {0, 0, -1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.z, 0.5f, 0.01f);
+}
+
+// A move by NaN or an infinite distance would leave the body there for good: it is refused
+// (logged once per body) and the body walks on with the next finite move.
+TEST_F(PhysicsTest, AMoveThatIsNotFiniteLeavesTheBodyWhereItStands) {
+  box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  auto character = body<CharacterBody>("Player", {0, 1, 0});
+  rt.step();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float big = std::numeric_limits<float>::max();
+  for (Vec3 bad : {Vec3{nan, 0, 0}, Vec3{0, inf, 0}, Vec3{0, 0, -inf}, Vec3{big, big, 0}}) {
+    Vec3 moved = character->move(bad);
+    EXPECT_EQ(moved, Vec3::zero()) << bad.x << " " << bad.y << " " << bad.z;
+    EXPECT_EQ(character->transform().position(), (Vec3{0, 1, 0}));
+  }
+  EXPECT_EQ(rt.log().count("physics: Player not moved: the move is not a finite distance"), 1);
+  character->move({1, 0, 0});
+  EXPECT_NEAR(character->transform().position().x, 1, 1e-3f);
+  rt.step();
+  auto hit = ray_cast({1, 1, -5}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object->name, "Player");
 }
 
 TEST_F(PhysicsTest, BothObjectsHearATriggerContactOnceWhenItBegins) {

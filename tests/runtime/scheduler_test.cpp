@@ -341,6 +341,22 @@ TEST(TimeTest, StepsAndTimeScalesThatAreNotFiniteNumbersAreRejected) {
   EXPECT_FLOAT_EQ(delta_time(), 0.025f);
 }
 
+// Steps near the largest double would add up to an infinite real clock, after which every
+// real-time wait ends at once; a step counts for a day at most.
+TEST_F(Scheduling, AStepCountsForADayAtMostSoTheRealClockStaysFinite) {
+  host->start_routine(recorder("real", wait_real_seconds(3 * 86400.0f)));
+  for (int i = 0; i < 2; ++i) rt.step(1, std::numeric_limits<double>::max());
+  EXPECT_TRUE(std::isfinite(real_time()));
+  EXPECT_DOUBLE_EQ(real_time(), 2 * 86400.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"real:begin"}));  // two days of three
+  host->start_routine(recorder("short", wait_real_seconds(1)));
+  rt.step(1, 0.5);
+  EXPECT_EQ(trace.back(), "short:begin");  // a one-second wait still takes its second
+  rt.step(1, 86400);  // a day is counted in full, and not logged
+  EXPECT_EQ(trace, (std::vector<std::string>{"real:begin", "short:begin", "real:0", "short:0"}));
+  EXPECT_EQ(rt.log().count("step of 1.79769e+308 s cut to 86400 s: the longest step is a day"), 2);
+}
+
 TEST(TimeTest, TimeScaleChangesAreLogged) {
   BareTestRuntime rt;
   set_time_scale(1);  // no change

@@ -200,6 +200,32 @@ TEST_F(UiTest, BlockedButtonSwallowsTheTapHiddenOrDisabledOnesLetItThrough) {
   EXPECT_EQ(past_ui(), 1u);
 }
 
+// A purchase button destroys itself when pressed: a second tap in the same frame must not
+// buy again. It goes past the dying button as past a hidden one.
+TEST_F(UiTest, AButtonMarkedForDestructionTakesNoMoreTaps) {
+  auto c = canvas("c");
+  button("below", c, {100, 100});
+  auto buy = button("buy", c, {100, 100});
+  buy->add_listener([buy] { destroy(buy->object().ref()); });
+  tap(100, 100);
+  tap(100, 100);
+  rt.step();
+  EXPECT_EQ(pressed, (std::vector<std::string>{"buy", "below"}));
+  EXPECT_EQ(rt.log().count("ui: pressed buy"), 1);
+  EXPECT_FALSE(buy);
+
+  // Marked through its parent, and pressed directly, likewise.
+  auto dialog = widget("dialog", c, {600, 300}, {200, 200});
+  auto ok = button("ok", dialog, {100, 100});
+  pressed.clear();
+  destroy(dialog);
+  EXPECT_FALSE(ok->press());
+  tap(600, 300);
+  rt.step();
+  EXPECT_TRUE(pressed.empty());
+  EXPECT_EQ(rt->ui().taps_past_ui().size(), 1u);
+}
+
 TEST_F(UiTest, TapsPressButtonsWhileTheGameIsFrozenInThePhysicsStep) {
   button("Resume", canvas("c"), {100, 100});
   set_time_scale(0);

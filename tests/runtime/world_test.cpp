@@ -409,6 +409,52 @@ TEST_F(WorldTest, DestroyingChildrenOneByOneKeepsTheOthersInOrder) {
   EXPECT_TRUE(children[5]);
 }
 
+// Children moved away one by one (from the front, the back and the middle, while others
+// are destroyed) leave the rest in order, wherever their places are swept out.
+TEST_F(WorldTest, MovingChildrenAwayOneByOneKeepsTheOthersInOrder) {
+  auto from = create_object("from");
+  auto to = create_object("to");
+  std::vector<std::string> model;  // what `from` should hold
+  for (int i = 0; i < 12; ++i) {
+    create_object(std::to_string(i), from);
+    model.push_back(std::to_string(i));
+  }
+  auto names = [](const Ref<SceneObject>& parent) {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent->child_count(); ++i) out.push_back(parent->child(i)->name);
+    return out;
+  };
+  auto move = [&](int index) {
+    from->child(index)->set_parent(to);
+    model.erase(model.begin() + index);
+  };
+  move(0);
+  move(0);
+  EXPECT_EQ(names(from), model);
+  EXPECT_EQ(from->find_child("2")->name, "2");
+  EXPECT_FALSE(from->find_child("0"));
+  move(from->child_count() - 1);
+  move(3);
+  destroy(from->child(1));
+  model.erase(model.begin() + 1);
+  move(0);
+  EXPECT_EQ(from->child_count(), static_cast<int>(model.size()) + 1);  // the destroyed one until the frame ends
+  rt.step();
+  EXPECT_EQ(names(from), model);
+  while (from->child_count() > 1) move(0);
+  EXPECT_EQ(names(from), model);
+  create_object("new", from);
+  model.push_back("new");
+  EXPECT_EQ(names(from), model);
+  EXPECT_EQ(names(to), (std::vector<std::string>{"0", "1", "11", "5", "2", "4", "6", "7", "8", "9"}));
+  // The moved ones live on under their new parent, and the tree is walked as it stands.
+  EXPECT_EQ(find_object("4")->parent()->name, "to");
+  destroy(to);
+  rt.step();
+  EXPECT_FALSE(find_object("4"));
+  EXPECT_EQ(names(from), model);
+}
+
 TEST_F(WorldTest, AnOnFrameThatCallsTheBaseClassStaysInTheWalk) {
   struct Polite : Component {
     int frames = 0;
