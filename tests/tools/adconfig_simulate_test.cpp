@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/testing.h"
+#include "runtime/testing_programs.h"
 
 namespace fps {
 namespace {
@@ -40,7 +41,9 @@ class SimulateTest : public ::testing::Test {
  protected:
   Simulated simulate(const std::vector<std::string>& args) {
     const std::string err_file = folder_.path() + "/err.txt";
-    std::string command = quoted(kTool) + " simulate";
+    std::string command;
+    for (const std::string& word : program_argv({kTool})) command += quoted(word) + " ";
+    command += "simulate";
     for (const std::string& arg : args) command += " " + quoted(arg);
     command += " 2>" + quoted(err_file);
     Simulated run;

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "runtime/testing_programs.h"
+
 extern char** environ;
 
 namespace fps::window_test {
@@ -116,6 +118,7 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
   const std::string binary = std::string(FPS_BIN_DIR) + "/fps-game";
   std::vector<std::string> argv_strings = {binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  argv_strings = program_argv(std::move(argv_strings));
   const std::string err_file = std::filesystem::temp_directory_path() / ("fps-window-err-" + std::to_string(::getpid()));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -124,7 +127,7 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
   auto envp = pointers(env);
   pid_t pid = -1;
   ProcessResult result;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, argv_strings.front().c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
