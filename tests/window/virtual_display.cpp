@@ -94,17 +94,19 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-ProcessResult run_game(const std::vector<std::string>& args, const std::string& display) {
+ProcessResult run_game(const std::vector<std::string>& args, const std::string& display,
+                       const std::vector<std::string>& extra_env) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
         entry.starts_with("LIBGL_ALWAYS_SOFTWARE=") || entry.starts_with("SDL_AUDIODRIVER=") ||
-        entry.starts_with("ASAN_OPTIONS=")) {
+        entry.starts_with("ASAN_OPTIONS=") || entry.starts_with("MESA_GL")) {
       continue;
     }
     env.push_back(entry);
   }
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   if (!display.empty()) {
     env.push_back("DISPLAY=" + display);

@@ -72,13 +72,14 @@ class WindowSession : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << display_->why();
   }
 
-  // Runs `script` in a window; returns the session log.
-  std::string play(const std::string& name, const std::string& script) {
+  // Runs `script` in a window (with `env` added to the game's environment); returns the
+  // session log.
+  std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& env = {}) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name());
+    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name(), env);
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
@@ -95,8 +96,18 @@ constexpr float kPage[3] = {0.08f, 0.1f, 0.16f};
 // The sky behind a perspective camera (render/scene_painter.cpp).
 constexpr float kSky[3] = {0.47f, 0.62f, 0.82f};
 
+// What follows "window: " on the window's context line; empty when the log has none.
+std::string context_version(const std::string& log) {
+  const std::size_t at = log.find("window: ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + 8;
+  return log.substr(from, log.find('\n', from) - from);
+}
+
 TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
-  play("menu", "wait 1\nscreenshot " + shot("menu") + "\n");
+  const std::string log = play("menu", "wait 1\nscreenshot " + shot("menu") + "\n");
+  // Mesa gives the ES 3.0 context the window asks for first (its GL_VERSION names 3.2).
+  EXPECT_TRUE(context_version(log).starts_with("OpenGL ES 3.")) << log;
   Picture picture(shot("menu"));
   ASSERT_TRUE(picture.ok());
   EXPECT_EQ(picture.width(), 1280);
@@ -161,6 +172,22 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   EXPECT_LT(std::abs(wall.r - wall.b), 40);
   EXPECT_FALSE(near_colour(wall, kSky[0], kSky[1], kSky[2], 40));
   EXPECT_FALSE(near_colour(wall, kPage[0], kPage[1], kPage[2], 10));
+}
+
+// A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
+// second try: the same shader bodies under the other header draw the level.
+TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
+  const std::string log = play("core", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 1\nscreenshot " +
+                                           shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
+  const std::string version = context_version(log);
+  EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
+  EXPECT_FALSE(version.starts_with("OpenGL ES")) << version;
+  Picture level(shot("core_level"));
+  ASSERT_TRUE(level.ok());
+  EXPECT_TRUE(near_colour(level.at(60, 700), kSky[0], kSky[1], kSky[2]));
+  const Rgb floor = level.at(640, 60);
+  EXPECT_GT(floor.g, floor.b);
+  EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40));
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
