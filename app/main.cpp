@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
+#include "app/session/game_main.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

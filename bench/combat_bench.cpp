@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/play_mode.h"
-#include "app/scenes.h"
+#include "app/scenes/play_mode.h"
+#include "app/scenes/scenes.h"
 #include "combat/enemy_follow_script.h"
 #include "game/saved_keys.h"
 #include "platform/fpskit.h"
@@ -23,7 +23,7 @@
 #include "platform/scenes.h"
 #include "platform/settings.h"
 #include "runtime/physics_world.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/world.h"
 
 namespace fps {

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <streambuf>
 
-#include "app/ad_script_commands.h"
-#include "app/autoplay.h"
-#include "app/scene_list.h"
-#include "app/script_commands.h"
-#include "app/session.h"
+#include "app/session/ad_script_commands.h"
+#include "app/session/autoplay.h"
+#include "app/scenes/scene_list.h"
+#include "app/session/script_commands.h"
+#include "app/session/session.h"
 #include "platform/engine.h"
 #include "runtime/testing.h"
 

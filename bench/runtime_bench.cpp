@@ -11,7 +11,7 @@
 #include "platform/engine.h"
 #include "platform/routines.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -13,10 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/data_folders.h"
-#include "app/scene_list.h"
-#include "app/session.h"
-#include "app/window_driver.h"
+#include "app/session/data_folders.h"
+#include "app/scenes/scene_list.h"
+#include "app/session/session.h"
+#include "app/session/window_driver.h"
 #include "game/saved_keys.h"
 #include "platform/scenes.h"
 #include "render/gl_window.h"

@@ -47,7 +47,7 @@ function(fps_tests)
       continue()
     endif()
     add_executable(${folder}_tests ${sources})
-    target_link_libraries(${folder}_tests PRIVATE fps_all fps_testing GTest::gtest_main GTest::gmock)
+    target_link_libraries(${folder}_tests PRIVATE fps_all fps_sim_testing GTest::gtest_main GTest::gmock)
     target_compile_definitions(${folder}_tests PRIVATE
       FPS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       FPS_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/testdata"
@@ -63,6 +63,6 @@ function(fps_benchmarks)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE fps_all fps_testing benchmark::benchmark_main OpenSSL::Crypto)
+    target_link_libraries(${name} PRIVATE fps_all fps_sim_testing benchmark::benchmark_main OpenSSL::Crypto)
   endforeach()
 endfunction()

@@ -44,7 +44,7 @@ ScopedLogCapture::~ScopedLogCapture() {
   }
 }
 
-TestRuntime::TestRuntime(TestRuntimeOptions options) {
+BareTestRuntime::BareTestRuntime(TestRuntimeOptions options) {
   persistent_path_ = options.persistent_data_path;
   if (persistent_path_.empty()) {
     temp_persistent_ = std::make_unique<TempFolder>();
@@ -55,29 +55,28 @@ TestRuntime::TestRuntime(TestRuntimeOptions options) {
     temp_streaming_ = std::make_unique<TempFolder>();
     streaming_path_ = temp_streaming_->path();
   }
-  device_ = std::make_shared<SimDevice>();
   RuntimeOptions runtime_options;
   runtime_options.persistent_data_path = persistent_path_;
   runtime_options.streaming_assets_path = streaming_path_;
   runtime_options.seed = options.seed;
   runtime_options.web = options.web;
-  runtime_options.device = device_;
+  runtime_options.device = std::move(options.device);
   runtime_options.echo_log = options.echo_log;
   runtime_ = std::make_unique<Runtime>(std::move(runtime_options));
 }
 
-TestRuntime::~TestRuntime() { runtime_.reset(); }
+BareTestRuntime::~BareTestRuntime() { runtime_.reset(); }
 
-void TestRuntime::step(int frames, double seconds_per_frame) {
+void BareTestRuntime::step(int frames, double seconds_per_frame) {
   for (int i = 0; i < frames; ++i) runtime_->step(seconds_per_frame);
 }
 
-void TestRuntime::advance(double seconds, double fps) {
+void BareTestRuntime::advance(double seconds, double fps) {
   long frames = std::lround(std::ceil(seconds * fps - 1e-9));
   for (long i = 0; i < frames; ++i) runtime_->step(1.0 / fps);
 }
 
-bool TestRuntime::run_until(const std::function<bool()>& done, double max_seconds) {
+bool BareTestRuntime::run_until(const std::function<bool()>& done, double max_seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

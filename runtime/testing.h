@@ -1,7 +1,8 @@
 #pragma once
-// What a test needs to drive a runtime by hand:
+// What a test needs to drive a runtime by hand. The runtime here has no phone behind it
+// (sim/testing.h adds the simulated one, for tests of what runs on it):
 //
-//   TestRuntime rt;                     // temporary persistent folder, simulated device
+//   BareTestRuntime rt;                 // temporary persistent and streaming folders
 //   auto probe = create_object("probe")->add_component<Probe>();
 //   rt.step();                          // one frame of 1/60 s
 //   rt.advance(3.0);                    // 3 s at 60 frames per second
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "sim/sim_device.h"
 
 namespace fps {
 
@@ -52,16 +52,16 @@ struct TestRuntimeOptions {
                  .transfer_timeout_seconds = 10,
                  .max_response_bytes = std::size_t{16} * 1024 * 1024};
   bool echo_log = false;  // the capture holds every line; set true to watch them
+  std::shared_ptr<Device> device;  // null: none (using the device is then a caught error)
 };
 
-class TestRuntime {
+class BareTestRuntime {
  public:
-  explicit TestRuntime(TestRuntimeOptions options = {});
-  ~TestRuntime();
+  explicit BareTestRuntime(TestRuntimeOptions options = {});
+  ~BareTestRuntime();
 
   Runtime& runtime() { return *runtime_; }
   Runtime* operator->() { return runtime_.get(); }
-  SimDevice& device() { return *device_; }
   LogCapture& log() { return runtime_->log_capture(); }
   const std::string& persistent_path() const { return persistent_path_; }
   const std::string& streaming_path() const { return streaming_path_; }
@@ -80,7 +80,6 @@ class TestRuntime {
   std::unique_ptr<TempFolder> temp_streaming_;
   std::string persistent_path_;
   std::string streaming_path_;
-  std::shared_ptr<SimDevice> device_;
   std::unique_ptr<Runtime> runtime_;
 };
 

@@ -8,7 +8,7 @@
 #include "adapters/start_app_back_plugin.h"
 #include "platform/scenes.h"
 #include "platform/settings.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/ui_system.h"
 #include "sim/ads/ad_exchange.h"
 

@@ -10,7 +10,7 @@
 #include "adapters/ads_irns_handler.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps {

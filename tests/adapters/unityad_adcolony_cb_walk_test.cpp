@@ -15,7 +15,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps {

@@ -10,7 +10,7 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
 
 namespace fps::testing {

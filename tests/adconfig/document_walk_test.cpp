@@ -5,7 +5,7 @@
 #include <map>
 
 #include "adconfig/reader_xml_controller.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -1,7 +1,7 @@
 // The level files: the format's lines and its errors, and every shipped level readable and
 // winnable (its enemies, box and zone reachable on the navigation mesh from the start).
 
-#include "app/level_parser.h"
+#include "app/scenes/level_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/level_files.h"
+#include "app/scenes/level_files.h"
 #include "platform/navigation.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps::app {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/native_builders.h"
+#include "app/scenes/native_builders.h"
 
 #include <gtest/gtest.h>
 
 #include "adconfig/reader_xml_controller.h"
-#include "app/ui_builder.h"
+#include "app/scenes/ui_builder.h"
 #include "platform/ads/audience_network_native.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/audience_network_native.h"
 

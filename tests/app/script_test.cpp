@@ -1,11 +1,11 @@
-#include "app/script.h"
+#include "app/session/script.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/script_commands.h"
-#include "app/session_control.h"
+#include "app/session/script_commands.h"
+#include "app/session/session_control.h"
 
 namespace fps::app {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/session_report.h"
+#include "report/session_report.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "app/session_log.h"
+#include "app/session/session_log.h"
 #include "runtime/log_capture.h"
 #include "runtime/sqlite_settings.h"
 #include "runtime/testing.h"

@@ -9,7 +9,7 @@
 #include "arcade/spawner.h"
 #include "platform/physics.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/world.h"
 
 namespace fps {

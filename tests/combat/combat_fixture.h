@@ -17,7 +17,7 @@
 #include "platform/fpskit.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps::testing {
 

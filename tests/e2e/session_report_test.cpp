@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/app/html_check.h"
+#include "tests/report/html_check.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/testing.h"
-#include "tests/app/html_check.h"
+#include "tests/report/html_check.h"
 #include "tests/e2e/child_process.h"
 
 namespace fps::e2e {

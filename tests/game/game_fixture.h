@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/process_static.h"
 #include "platform/ui.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps::testing {
 

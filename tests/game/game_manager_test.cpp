@@ -12,7 +12,7 @@
 #include "platform/scenes.h"
 #include "platform/settings.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "tests/game/game_fixture.h"
 
 namespace fps {

@@ -11,7 +11,7 @@
 #include "game/spinning_loading.h"
 #include "game/stepping_loading.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gameplay_prefab.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "tests/game/game_fixture.h"
 
 namespace fps {

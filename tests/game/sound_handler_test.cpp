@@ -10,7 +10,7 @@
 #include "platform/audio.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

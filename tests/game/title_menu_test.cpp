@@ -8,7 +8,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "tests/game/game_fixture.h"
 
 namespace fps {

@@ -8,7 +8,7 @@
 #include "platform/fpskit.h"
 #include "platform/physics.h"
 #include "platform/time.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

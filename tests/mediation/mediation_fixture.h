@@ -26,7 +26,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps::testing {

@@ -19,7 +19,7 @@
 #include "platform/ui.h"
 #include "promo/ad_icon_shower.h"
 #include "promo/full_screen_inters_controller.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
 
 namespace fps::testing {

@@ -35,7 +35,7 @@ std::shared_ptr<AnimatorController> soldier() {
 
 class AnimationTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
   std::vector<std::string> fired;
 
   Ref<Animator> animator(const std::string& name = "Soldier") {

@@ -13,7 +13,7 @@ namespace {
 
 class AudioTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
 
   Ref<AudioSource> source(const std::string& name, const std::string& clip, float length) {
     auto s = create_object(name)->add_component<AudioSource>();
@@ -156,10 +156,10 @@ TEST_F(AudioTest, HiddenOrDisabledSourcesDoNotPlayAndHidingStopsOne) {
 
 TEST(AudioProcess, EachRuntimeStartsUnpaused) {
   {
-    TestRuntime first;
+    BareTestRuntime first;
     set_audio_paused(true);
   }
-  TestRuntime second;
+  BareTestRuntime second;
   EXPECT_FALSE(audio_paused());
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 class EventTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
   Event<int> event;
   std::vector<std::string> calls;
 
@@ -95,11 +95,11 @@ ProcessStatic<Event<bool>> videocomplete;
 TEST(EventProcessStaticTest, EachRuntimeStartsWithoutSubscribers) {
   int heard = 0;
   {
-    TestRuntime first;
+    BareTestRuntime first;
     videocomplete->subscribe([&](bool) { ++heard; });
     videocomplete->raise(true);
   }
-  TestRuntime second;
+  BareTestRuntime second;
   EXPECT_EQ(videocomplete->subscriber_count(), 0u);
   videocomplete->raise(true);
   EXPECT_EQ(heard, 1);

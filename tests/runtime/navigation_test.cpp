@@ -28,7 +28,7 @@ std::vector<NavBox> level() {
 
 class NavigationTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
 
   int polygons = 0;
   void SetUp() override {

@@ -35,7 +35,7 @@ class Listener : public Component {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
 
   template <class T = BoxCollider>
   Ref<T> body(const std::string& name, Vec3 position) {

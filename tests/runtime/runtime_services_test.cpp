@@ -16,7 +16,7 @@
 #include "platform/time.h"
 #include "platform/web.h"
 #include "runtime/sqlite_settings.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
 #include "tests/runtime/test_files.h"
 

@@ -38,7 +38,7 @@ class ScenesTest : public ::testing::Test {
     return n;
   }
 
-  TestRuntime rt;
+  BareTestRuntime rt;
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
   std::map<std::string, int> builds;
 };
@@ -143,7 +143,7 @@ namespace fps {
 namespace {
 
 TEST(SceneTeardownTest, ObjectsMadeWhileScenesAreTornDownGoWithThem) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   struct Waiter : Component {
     int hits = 0;
     void on_enabled() override { start_routine(run()); }
@@ -168,7 +168,7 @@ TEST(SceneTeardownTest, ObjectsMadeWhileScenesAreTornDownGoWithThem) {
 }
 
 TEST(SceneTeardownTest, UnloadingManyObjectsTakesOnePass) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   rt->add_scene("big", [] {
     for (int i = 0; i < 20000; ++i) create_object("o");
   });
@@ -210,7 +210,7 @@ class SceneBuilderTest : public ::testing::Test {
     }
   };
 
-  TestRuntime rt;
+  BareTestRuntime rt;
 };
 
 TEST_F(SceneBuilderTest, EveryOnCreatedOfASceneFindsEveryObjectOfIt) {
@@ -351,7 +351,7 @@ class TeardownTest : public ::testing::Test {
 };
 
 TEST_F(TeardownTest, ASingleLoadEndsWhenOnDestroyedMakesAReplacement) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   rt->add_scene("a", [] {
     create_object("phoenix")->add_component<Phoenix>();
     create_object("sibling");
@@ -369,7 +369,7 @@ TEST_F(TeardownTest, ASingleLoadEndsWhenOnDestroyedMakesAReplacement) {
 }
 
 TEST_F(TeardownTest, UnloadingTheActiveSceneEnds) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   rt->add_scene("a", [] { create_object("phoenix")->add_component<Phoenix>(); });
   load_scene(0);
   rt.step();
@@ -381,7 +381,7 @@ TEST_F(TeardownTest, UnloadingTheActiveSceneEnds) {
 
 TEST_F(TeardownTest, ShutdownEndsAndObjectsKeptAcrossLoadsGoToo) {
   {
-    TestRuntime rt;
+    BareTestRuntime rt;
     auto kept = create_object("kept");
     kept->add_component<Phoenix>();
     dont_destroy_on_load(kept);
@@ -391,7 +391,7 @@ TEST_F(TeardownTest, ShutdownEndsAndObjectsKeptAcrossLoadsGoToo) {
 }
 
 TEST_F(TeardownTest, AReplacementMadeInAnotherSceneLivesOn) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   struct Mourner : Component {
     void on_destroyed() override { create_object("wreath", find_object("kept")); }
   };
@@ -408,7 +408,7 @@ TEST_F(TeardownTest, AReplacementMadeInAnotherSceneLivesOn) {
 }
 
 TEST_F(TeardownTest, AnObjectMadeInATeardownCannotBeKept) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   struct Saver : Component {
     void on_destroyed() override { dont_destroy_on_load(create_object("rescued")); }
   };
@@ -422,7 +422,7 @@ TEST_F(TeardownTest, AnObjectMadeInATeardownCannotBeKept) {
 }
 
 TEST(SceneLogTest, LoadsUnloadsAreLoggedWhenCarriedOut) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   rt->add_scene("MainMenuuu", [] {});
   rt->add_scene("FullScrenInstertitial", [] {});
   load_scene("MainMenuuu");

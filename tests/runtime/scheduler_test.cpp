@@ -20,7 +20,7 @@ class Host : public Component {};
 // The fixture needs its runtime before any object is made.
 class Scheduling : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
   Ref<Host> host = create_object("host")->add_component<Host>();
   std::vector<std::string> trace;
 
@@ -195,7 +195,7 @@ TEST_F(Scheduling, TenThousandWaitingRoutinesResumeInTheOrderTheyWaited) {
 }
 
 TEST(TimeTest, TimeScaleChangeCountsFromTheNextFrameAndStepsAreClamped) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   struct Sampler : Component {
     std::vector<float> deltas;
     void on_frame() override {
@@ -216,7 +216,7 @@ TEST(TimeTest, TimeScaleChangeCountsFromTheNextFrameAndStepsAreClamped) {
 }
 
 TEST(MainThreadQueueTest, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   int ran = 0;
   std::thread([&] { rt->post([&] { ++ran; }); }).join();
   EXPECT_EQ(ran, 0);
@@ -316,7 +316,7 @@ TEST_F(Scheduling, AZeroSecondStepIsNotFrozenTime) {
 }
 
 TEST(TimeTest, StepsAndTimeScalesThatAreNotFiniteNumbersAreRejected) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   rt.step(1, 0.5);
@@ -342,7 +342,7 @@ TEST(TimeTest, StepsAndTimeScalesThatAreNotFiniteNumbersAreRejected) {
 }
 
 TEST(TimeTest, TimeScaleChangesAreLogged) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   set_time_scale(1);  // no change
   set_time_scale(0);
   set_time_scale(0);

@@ -542,7 +542,7 @@ TEST_F(SqliteSettingsTest, TheRuntimeWritesWaitingChangesBetweenFrames) {
   options.persistent_data_path = folder.path();
   const std::string file = folder.path() + "/settings.sqlite";
   {
-    TestRuntime rt(options);
+    BareTestRuntime rt(options);
     {
       LockHolder other(file);
       settings().set_int("abcd", 1);

@@ -54,7 +54,7 @@ TEST(MathTest, LookRotationPointsForwardAlongTheDirectionEvenStraightUp) {
 }
 
 TEST(TransformTest, WorldValuesComeThroughTheParents) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   auto parent = create_object("parent");
   parent->transform.local_position = {10, 0, 0};
   parent->transform.local_rotation = Quat::euler(0, 90, 0);
@@ -73,7 +73,7 @@ TEST(TransformTest, WorldValuesComeThroughTheParents) {
 }
 
 TEST(TransformTest, TranslateInOwnAxesAndLookAt) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   auto o = create_object("o");
   o->transform.set_euler_angles({0, 90, 0});
   o->transform.translate({0, 0, 1});
@@ -88,7 +88,7 @@ TEST(TransformTest, TranslateInOwnAxesAndLookAt) {
 }
 
 TEST(TransformTest, ScaledParentScalesChildOffsetsAndTheInverseUndoesIt) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   auto parent = create_object("parent");
   parent->transform.local_scale = {2, 2, 2};
   auto child = create_object("child", parent);

@@ -17,7 +17,7 @@ namespace {
 
 class UiTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
   std::vector<std::string> pressed;  // handler runs, in order
 
   Ref<SceneObject> canvas(const std::string& name, int sort_order = 0) {
@@ -245,7 +245,7 @@ TEST_F(UiTest, EachTapSeesTheUiThePreviousTapsLeft) {
 }
 
 TEST(UiSystem, PixelsScaleToReferenceUnitsOnAnotherScreen) {
-  TestRuntime rt;
+  BareTestRuntime rt;
   auto c = create_object("c");
   c->add_component<Canvas>();
   auto b = create_object("b", c);

@@ -20,7 +20,7 @@ using Events = std::vector<std::string>;
 
 class WorldTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
 
   Ref<Probe> probe_on_new_object(const std::string& label) {
@@ -230,21 +230,21 @@ ProcessStatic<Ref<SceneObject>> remembered;
 
 TEST(ProcessStaticTest, EveryRuntimeStartsFromTheInitialValue) {
   {
-    TestRuntime first;
+    BareTestRuntime first;
     EXPECT_EQ(counter.get(), 7);
     counter = 42;
     remembered = create_object("kept");
     EXPECT_EQ(counter.get(), 42);
   }
-  TestRuntime second;
+  BareTestRuntime second;
   EXPECT_EQ(counter.get(), 7);
   EXPECT_FALSE(remembered.get());
 }
 
 TEST(ProcessStaticTest, TwoLiveRuntimesKeepTheirOwnValues) {
-  TestRuntime one;
+  BareTestRuntime one;
   counter = 1;
-  TestRuntime two;
+  BareTestRuntime two;
   counter = 2;
   one->make_current();
   EXPECT_EQ(counter.get(), 1);
@@ -262,7 +262,7 @@ namespace {
 // building it.
 class TreeChangesTest : public ::testing::Test {
  protected:
-  TestRuntime rt;
+  BareTestRuntime rt;
 };
 
 TEST_F(TreeChangesTest, ReactivatingAnObjectFromItsOwnOnDestroyedDoesNotBringItBack) {
@@ -352,8 +352,8 @@ TEST_F(TreeChangesTest, WorkPostedFromElsewhereMakesObjectsThatStartInTheNextFra
 }
 
 TEST_F(TreeChangesTest, RuntimesMayGoInAnyOrder) {
-  auto a = std::make_unique<TestRuntime>();
-  auto b = std::make_unique<TestRuntime>();
+  auto a = std::make_unique<BareTestRuntime>();
+  auto b = std::make_unique<BareTestRuntime>();
   a.reset();
   create_object("still fine");  // b is current
   b.reset();
@@ -378,7 +378,7 @@ TEST(ProcessStaticTest, RuntimesSteppedOnTwoThreadsKeepTheirOwnValues) {
     }
   };
   auto run = [](long* seen, long* expected) {
-    TestRuntime rt;
+    BareTestRuntime rt;
     auto tally = create_object("tally")->add_component<Tally>();
     rt.step(2000);
     *seen = per_process_count.get();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

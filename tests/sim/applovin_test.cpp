@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps {

@@ -9,7 +9,7 @@
 
 #include "platform/ads/audience_network_native.h"
 #include "platform/ui.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/sdk_log.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ads/audience_network.h"
 #include "platform/ads/startapp.h"
 #include "platform/settings.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

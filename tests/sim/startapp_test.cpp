@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/settings.h"
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing.h"
+#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps {

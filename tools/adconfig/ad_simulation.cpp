@@ -6,10 +6,10 @@
 #include <memory>
 #include <sstream>
 
-#include "app/ads_object.h"
-#include "app/boot_objects.h"
-#include "app/scene_list.h"
-#include "app/session_log.h"
+#include "app/scenes/ads_object.h"
+#include "app/scenes/boot_objects.h"
+#include "app/scenes/scene_list.h"
+#include "app/session/session_log.h"
 #include "mediation/ad_placements.h"
 #include "mediation/adscaller.h"
 #include "mediation/main_ads_manager_controller.h"

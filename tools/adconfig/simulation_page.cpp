@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/html_page.h"
-#include "app/svg_chart.h"
+#include "report/html_page.h"
+#include "report/svg_chart.h"
 
 namespace fps::tool {
 

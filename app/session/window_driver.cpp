@@ -1,0 +1,38 @@
+#include "app/session/window_driver.h"
+
+#include "render/gl_window.h"
+#include "render/window_frontend.h"
+#include "runtime/runtime.h"
+
+namespace fps::app {
+namespace {
+
+class WindowDriver final : public FrameDriver {
+ public:
+  explicit WindowDriver(std::unique_ptr<render::WindowFrontend> frontend) : frontend_(std::move(frontend)) {}
+
+  double begin_frame(Runtime& runtime) override { return frontend_->begin_frame(runtime); }
+  void end_frame(Runtime& runtime) override { frontend_->end_frame(runtime); }
+  bool closed() const override { return frontend_->closed(); }
+  Status screenshot(Runtime& runtime, const std::string& path) override { return frontend_->screenshot(runtime, path); }
+  void push_click(float x, float y) override { frontend_->push_click(x, y); }
+  bool push_key(const std::string& name) override { return frontend_->push_key(name); }
+
+ private:
+  std::unique_ptr<render::WindowFrontend> frontend_;
+};
+
+}  // namespace
+
+bool display_present() { return render::display_named(); }
+
+Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice) {
+  render::FrontendSettings settings;
+  settings.window.fullscreen = choice.fullscreen;
+  settings.show_fps = choice.show_fps;
+  auto frontend = render::WindowFrontend::open(settings);
+  if (!frontend) return Error{frontend.error()};
+  return std::unique_ptr<FrameDriver>(std::make_unique<WindowDriver>(std::move(frontend).value()));
+}
+
+}  // namespace fps::app

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop window as a session's frame driver (render/window_frontend.h does the work).
+
+#include <memory>
+#include <string>
+
+#include "app/session/frame_driver.h"
+#include "platform/result.h"
+
+namespace fps::app {
+
+struct WindowChoice {
+  bool fullscreen = false;
+  bool show_fps = false;
+};
+
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.
+bool display_present();
+
+// Opens the window; an error explains why there is none (no display, no video device, no
+// OpenGL 3.3), and the game runs headless.
+Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice);
+
+}  // namespace fps::app
