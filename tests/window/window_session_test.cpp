@@ -139,12 +139,14 @@ TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
   EXPECT_EQ(missed.find("ui: pressed"), std::string::npos) << missed;
 }
 
-// The level loads 5 s of game time after its button, and game time may stand while a
-// full-screen ad is up: the scripts wait that long after closing the ads, however slowly
-// the frames come (an emulated build draws a few a second).
+// The level loads 5 s of game time after its button, and game time stands while a
+// full-screen ad is up: the scripts wait for it after closing the ads. A frame adds at most
+// the runtime's maximum step (1/3 s) to game time however long it took, so where frames
+// are slow (an emulated build draws a few a second) the real-time wait is followed by
+// enough frames to make up 5 s.
 TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   const std::string log = play("level", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nscreenshot " + shot("ad_over_level") +
-                                            "\nclick 1095 615\nwait 0.5\nclose-ad\nclose-ad\nwait 6\nscreenshot " + shot("level") + "\n");
+                                            "\nclick 1095 615\nwait 0.5\nclose-ad\nclose-ad\nwait 6\nframes 15\nscreenshot " + shot("level") + "\n");
   // The interstitial of the level selection is up when the level starts.
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
   ASSERT_NE(log.find("interstitial on screen"), std::string::npos) << log;
@@ -180,7 +182,7 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
 // A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
 // second try: the same shader bodies under the other header draw the level.
 TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
-  const std::string log = play("core", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 1\nclose-ad\nclose-ad\nwait 6\nscreenshot " +
+  const std::string log = play("core", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 1\nclose-ad\nclose-ad\nwait 6\nframes 15\nscreenshot " +
                                            shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
   const std::string version = context_version(log);
   EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
