@@ -96,6 +96,11 @@ constexpr float kPage[3] = {0.08f, 0.1f, 0.16f};
 // The sky behind a perspective camera (render/scene_painter.cpp).
 constexpr float kSky[3] = {0.47f, 0.62f, 0.82f};
 
+// Where the level's floor is looked at, near the bottom: either side of the middle, where
+// the guard's shots fly towards the camera (by the time of the picture it has been firing
+// for a few seconds, and a shot in flight covers the floor), and off the touch controls.
+constexpr float kFloorColumns[] = {450, 830};
+
 // What follows "window: " on the window's context line; empty when the log has none.
 std::string context_version(const std::string& log) {
   const std::size_t at = log.find("window: ");
@@ -167,11 +172,13 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   ASSERT_TRUE(level.ok());
   // Sky at the top left (the banner sits at the top middle).
   EXPECT_TRUE(near_colour(level.at(60, 700), kSky[0], kSky[1], kSky[2]));
-  // The floor fills the bottom middle: lit green-grey, not sky.
-  const Rgb floor = level.at(640, 60);
-  EXPECT_GT(floor.g, floor.b);
-  EXPECT_GE(floor.g + 8, floor.r);
-  EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40));
+  // The floor fills the bottom: lit green-grey, not sky.
+  for (float x : kFloorColumns) {
+    const Rgb floor = level.at(x, 60);
+    EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
+    EXPECT_GE(floor.g + 8, floor.r) << "floor at x " << x;
+    EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
+  }
   // A wall on the left at eye height: grey-brown, each channel close to the others.
   const Rgb wall = level.at(20, 330);
   EXPECT_LT(std::abs(wall.r - wall.b), 40);
@@ -190,9 +197,11 @@ TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
   Picture level(shot("core_level"));
   ASSERT_TRUE(level.ok());
   EXPECT_TRUE(near_colour(level.at(60, 700), kSky[0], kSky[1], kSky[2]));
-  const Rgb floor = level.at(640, 60);
-  EXPECT_GT(floor.g, floor.b);
-  EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40));
+  for (float x : kFloorColumns) {
+    const Rgb floor = level.at(x, 60);
+    EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
+    EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
+  }
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
