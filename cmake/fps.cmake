@@ -33,6 +33,11 @@ endfunction()
 # one piece while the neighbouring files are being written.
 set(FPS_TEST_REGEX "" CACHE STRING "Build only test files whose name matches this regex")
 function(fps_tests)
+  # Listing a program's tests starts it; under a cross build's emulator that takes longer.
+  set(discovery_seconds 60)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_seconds 300)
+  endif()
   file(GLOB folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${folders})
     if(NOT IS_DIRECTORY ${dir})
@@ -52,8 +57,14 @@ function(fps_tests)
       FPS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       FPS_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/testdata"
       FPS_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${folder})
+    # Emulated, the window tests draw with mesa's software renderer inside qemu: each runs
+    # alone, so its frames come often enough for the real-time waits of its script.
+    set(serial FALSE)
+    if(CMAKE_CROSSCOMPILING AND folder STREQUAL "window")
+      set(serial TRUE)
+    endif()
+    gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_seconds}
+      PROPERTIES LABELS ${folder} RUN_SERIAL ${serial})
   endforeach()
 endfunction()
 

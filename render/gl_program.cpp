@@ -8,9 +8,15 @@
 namespace fps::render {
 namespace {
 
-GLuint compile(GLenum kind, const char* source) {
+// ES has no default precision for a fragment shader's floats; highp everywhere (which ES
+// 3.0 requires of fragment shaders) keeps the uniforms both stages declare alike.
+constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+constexpr const char* kCoreHeader = "#version 330 core\n";
+
+GLuint compile(GLenum kind, const char* body) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* sources[2] = {epoxy_is_desktop_gl() ? kCoreHeader : kEsHeader, body};
+  glShaderSource(shader, 2, sources, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

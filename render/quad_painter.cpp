@@ -12,7 +12,7 @@ namespace {
 constexpr int kCornerSteps = 6;   // segments of a quarter circle
 constexpr int kCircleSteps = 40;  // of a full one
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
@@ -26,7 +26,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D picture;

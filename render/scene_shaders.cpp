@@ -24,7 +24,7 @@ const SurfacePattern kSurfacePatterns[kSurfaceCount] = {
 // Light is worked out per vertex: box faces are flat, so their sun and ambient are the
 // same all over, and round shapes have enough vertices for it. The pattern and the fog
 // are per pixel.
-const char* const kShapeVertex = R"(#version 330 core
+const char* const kShapeVertex = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 color;
@@ -69,7 +69,7 @@ void main() {
 // brightness varies by `.y`. The coordinates come from the world position, so the pattern
 // lines up across boxes and slides past as the camera moves; fwidth() softens the lines
 // to a pixel against shimmer.
-const char* const kShapeFragment = R"(#version 330 core
+const char* const kShapeFragment = R"(
 in vec3 v_position;
 in vec3 v_color;
 in vec3 v_light;
@@ -106,7 +106,7 @@ void main() {
 
 // The blob under a character: black, its alpha falling off with the distance from the
 // centre (0 to 1, carried in the colour's red).
-const char* const kShadowFragment = R"(#version 330 core
+const char* const kShadowFragment = R"(
 in vec3 v_position;
 in vec3 v_color;
 uniform vec3 eye;
@@ -122,7 +122,7 @@ void main() {
 // The background: a grid of kBackgroundColumns x kBackgroundRows cells over the screen
 // at the far plane, drawn after the shapes with the depth test on, so it only shades the
 // pixels nothing else covered. The sky's gradient is worked out at the grid's corners.
-const char* const kBackgroundVertex = R"(#version 330 core
+const char* const kBackgroundVertex = R"(
 uniform vec3 camera_right;   // scaled by the half width of the view at distance 1
 uniform vec3 camera_up;      // scaled by its half height
 uniform vec3 camera_forward;
@@ -149,14 +149,14 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyFragment = R"(
 in vec3 v_colour;
 out vec4 colour;
 void main() { colour = vec4(v_colour, 1.0); }
 )";
 
 // Space behind the arcade: the gradient with a scatter of stars fixed to the screen.
-const char* const kSpaceFragment = R"(#version 330 core
+const char* const kSpaceFragment = R"(
 in vec3 v_colour;
 out vec4 colour;
 )" FPS_GLSL_HASH R"(void main() {

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/log.h"
 #include "render/ad_overlay.h"
 #include "render/png_writer.h"
 #include "render/quad_painter.h"
@@ -62,6 +63,8 @@ double WindowFrontend::begin_frame(Runtime& runtime) {
   const auto now = std::chrono::steady_clock::now();
   double seconds = kFirstFrame;
   if (!first_) seconds = std::chrono::duration<double>(now - last_start_).count();
+  // Which context the window runs on (ES on a phone's driver, core on a desktop's), once.
+  if (first_) log("window: " + window_->gl_version());
   first_ = false;
   last_start_ = now;
   stats_.frame_seconds = seconds;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Prints what it installs; does nothing when everything is present.
+# Usage: scripts/setup.sh [preset]   (the arm64 preset adds its cross tools and libraries)
 set -euo pipefail
+preset=${1:-default}
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -15,6 +17,23 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   chromium
 )
+
+# The arm64 preset: Debian's aarch64 cross compiler, qemu's user emulation to run what it
+# builds, and the arm64 builds of every library the game links (Debian multiarch, installed
+# beside the host's own; pkgconf answers for their .pc files), with clang's arm64 runtime
+# for the fuzz targets and mesa's arm64 drivers for the window tests.
+arm64_libraries=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev
+  libpugixml-dev libxml2-dev libcpp-httplib-dev
+  libbullet-dev libbox2d-dev librecast-dev
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev
+  pkgconf libclang-rt-14-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+)
+if [ "$preset" = arm64 ]; then
+  packages+=(g++-aarch64-linux-gnu qemu-user-static)
+  for p in "${arm64_libraries[@]}"; do packages+=("$p:arm64"); done
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,5 +54,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [ "$preset" = arm64 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

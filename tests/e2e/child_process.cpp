@@ -7,12 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/testing_programs.h"
+
 extern char** environ;
 
 namespace fps::e2e {
 
-pid_t start_child(const std::vector<std::string>& argv, const std::vector<Redirect>& outputs) {
-  if (argv.empty()) return -1;
+pid_t start_child(const std::vector<std::string>& program, const std::vector<Redirect>& outputs) {
+  if (program.empty()) return -1;
+  const std::vector<std::string> argv = program_argv(program);
   std::vector<char*> words;
   for (const auto& arg : argv) words.push_back(const_cast<char*>(arg.c_str()));
   words.push_back(nullptr);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/testing_programs.h"
+
 namespace fps::testing {
 namespace {
 
@@ -18,7 +20,9 @@ std::string quoted(const std::string& word) {
 }  // namespace
 
 AdconfigRun run_adconfig(const std::vector<std::string>& args, const std::string& err_file) {
-  std::string command = quoted(std::string(FPS_BIN_DIR) + "/adconfig");
+  // Under an emulator in a cross build, the emulator's words come first.
+  std::string command;
+  for (const std::string& word : program_argv({std::string(FPS_BIN_DIR) + "/adconfig"})) command += quoted(word) + " ";
   for (const std::string& arg : args) command += " " + quoted(arg);
   command += " 2>" + quoted(err_file);
   AdconfigRun run;

@@ -29,6 +29,7 @@
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
 #include "runtime/testing.h"
+#include "runtime/testing_programs.h"
 
 extern char** environ;
 
@@ -77,6 +78,7 @@ class Child {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<std::string> argv_text{kTool};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
+    argv_text = program_argv(std::move(argv_text));
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -84,7 +86,7 @@ class Child {
     std::vector<char*> envp;
     for (std::string& entry : env_text) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    int spawned = ::posix_spawn(&pid_, kTool.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawned = ::posix_spawn(&pid_, argv_text.front().c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << kTool;
     ::close(in[0]);

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "runtime/testing_programs.h"
+
 extern char** environ;
 
 namespace fps::window_test {
@@ -92,17 +94,19 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-ProcessResult run_game(const std::vector<std::string>& args, const std::string& display) {
+ProcessResult run_game(const std::vector<std::string>& args, const std::string& display,
+                       const std::vector<std::string>& extra_env) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
         entry.starts_with("LIBGL_ALWAYS_SOFTWARE=") || entry.starts_with("SDL_AUDIODRIVER=") ||
-        entry.starts_with("ASAN_OPTIONS=")) {
+        entry.starts_with("ASAN_OPTIONS=") || entry.starts_with("MESA_GL")) {
       continue;
     }
     env.push_back(entry);
   }
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   if (!display.empty()) {
     env.push_back("DISPLAY=" + display);
@@ -116,6 +120,7 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
   const std::string binary = std::string(FPS_BIN_DIR) + "/fps-game";
   std::vector<std::string> argv_strings = {binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  argv_strings = program_argv(std::move(argv_strings));
   const std::string err_file = std::filesystem::temp_directory_path() / ("fps-window-err-" + std::to_string(::getpid()));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -124,7 +129,7 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
   auto envp = pointers(env);
   pid_t pid = -1;
   ProcessResult result;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, argv_strings.front().c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -73,13 +73,14 @@ class WindowSession : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << display_->why();
   }
 
-  // Runs `script` in a window; returns the session log.
-  std::string play(const std::string& name, const std::string& script) {
+  // Runs `script` in a window (with `env` added to the game's environment); returns the
+  // session log.
+  std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& env = {}) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name());
+    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name(), env);
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
@@ -96,8 +97,23 @@ constexpr float kPage[3] = {0.08f, 0.1f, 0.16f};
 // The sky behind a perspective camera (render/scene_painter.cpp).
 constexpr float kSky[3] = {0.47f, 0.62f, 0.82f};
 
+// Where the level's floor is looked at, near the bottom: either side of the middle, where
+// the guard's shots fly towards the camera (by the time of the picture it has been firing
+// for a few seconds, and a shot in flight covers the floor), and off the touch controls.
+constexpr float kFloorColumns[] = {450, 830};
+
+// What follows "window: " on the window's context line; empty when the log has none.
+std::string context_version(const std::string& log) {
+  const std::size_t at = log.find("window: ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + 8;
+  return log.substr(from, log.find('\n', from) - from);
+}
+
 TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
-  play("menu", "wait 1\nscreenshot " + shot("menu") + "\n");
+  const std::string log = play("menu", "wait 1\nscreenshot " + shot("menu") + "\n");
+  // Mesa gives the ES 3.0 context the window asks for first (its GL_VERSION names 3.2).
+  EXPECT_TRUE(context_version(log).starts_with("OpenGL ES 3.")) << log;
   Picture picture(shot("menu"));
   ASSERT_TRUE(picture.ok());
   EXPECT_EQ(picture.width(), 1280);
@@ -129,11 +145,19 @@ TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
   EXPECT_EQ(missed.find("ui: pressed"), std::string::npos) << missed;
 }
 
+// The level loads 5 s of game time after its button, and game time stands while a
+// full-screen ad is up: the scripts wait for it after closing the ads. A frame adds at most
+// the runtime's maximum step (1/3 s) to game time however long it took, so where frames
+// are slow (an emulated build draws a few a second) the real-time wait is followed by
+// enough frames to make up 5 s.
 TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   // The level-selection ads are closed (the game runs no frame behind them); the pause's ad
-  // is drawn over the last picture of the paused level.
+  // is drawn over the last picture of the paused level. The level loads 5 s of game time after
+  // its button, and a frame adds at most the runtime's maximum step (1/3 s) however long it
+  // took: where frames are slow (an emulated build draws a few a second) the real-time wait is
+  // followed by enough frames to make up 5 s.
   const std::string log =
-      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\n"
                     "tap Pause\nwait 1\nscreenshot " + shot("ad_over_level") +
                     "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " + shot("level") + "\n");
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
@@ -156,11 +180,13 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   ASSERT_TRUE(level.ok());
   // Sky at the top left (the banner sits at the top middle).
   EXPECT_TRUE(near_colour(level.at(60, 700), kSky[0], kSky[1], kSky[2]));
-  // The floor fills the bottom middle: lit green-grey, not sky.
-  const Rgb floor = level.at(640, 60);
-  EXPECT_GT(floor.g, floor.b);
-  EXPECT_GE(floor.g + 8, floor.r);
-  EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40));
+  // The floor fills the bottom: lit green-grey, not sky.
+  for (float x : kFloorColumns) {
+    const Rgb floor = level.at(x, 60);
+    EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
+    EXPECT_GE(floor.g + 8, floor.r) << "floor at x " << x;
+    EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
+  }
   // A wall on the left at eye height: grey-brown, each channel close to the others.
   const Rgb wall = level.at(20, 330);
   EXPECT_LT(std::abs(wall.r - wall.b), 40);
@@ -213,6 +239,24 @@ TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
   EXPECT_GE(report["wall_seconds"].get<double>(), 0.9 * report["real_time"].get<double>());
   // The closing summary on the terminal, the log in its file.
   EXPECT_NE(run.stderr_text.find("Session summary (end of script)"), std::string::npos) << run.stderr_text;
+}
+
+// A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
+// second try: the same shader bodies under the other header draw the level.
+TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
+  const std::string log = play("core", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nscreenshot " +
+                                           shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
+  const std::string version = context_version(log);
+  EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
+  EXPECT_FALSE(version.starts_with("OpenGL ES")) << version;
+  Picture level(shot("core_level"));
+  ASSERT_TRUE(level.ok());
+  EXPECT_TRUE(near_colour(level.at(60, 700), kSky[0], kSky[1], kSky[2]));
+  for (float x : kFloorColumns) {
+    const Rgb floor = level.at(x, 60);
+    EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
+    EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
+  }
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
