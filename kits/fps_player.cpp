@@ -26,6 +26,7 @@ std::string number(float value) {
 void FpsPlayer::apply_damage(float amount, const Ref<SceneObject>& attacker, bool melee) {
   if (dying_ || !std::isfinite(amount) || amount <= 0) return;
   ++hits_taken;
+  last_attacker = attacker;
   health = std::max(0.0f, health - amount);
   log("player: hit " + number(amount) + (melee ? " melee" : "") + " by " +
       (attacker ? attacker->name : std::string("nobody")) + ", health " + number(health));

@@ -98,6 +98,7 @@ class FpsPlayer : public Component {
   float fade_alpha() const;
 
   int hits_taken = 0;  // damage calls that landed while alive, for the session report
+  Ref<SceneObject> last_attacker;  // who dealt the last of them (empty: nobody, or gone)
 
  protected:
   void on_frame() override;

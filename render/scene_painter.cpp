@@ -206,6 +206,21 @@ void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float h
 
 void ScenePainter::add_collider(const SceneObject& object, const Collider& collider) {
   const ShapeLook look = look_of(object, &collider);
+  if (is_named(object, "BoxZone") && collider.world_shape().kind == ColliderShape::Kind::Box) {
+    // The crate's target square: its zone stays invisible, its footprint is painted on the
+    // floor under it, a glowing frame round a faint fill, so the player sees where to push.
+    const Vec3 size = collider.world_shape().size;
+    const Vec3 floor = collider.world_center() - Vec3{0, size.y / 2 - 0.02f, 0};
+    const Quat rotation = object.transform.rotation();
+    const ShapeLook frame{{1, 0.82f, 0.2f, 1}, true, true};
+    const ShapeLook fill{{0.55f, 0.42f, 0.12f, 1}, true, false};
+    add_box(floor, rotation, {size.x - 0.3f, 0.02f, size.z - 0.3f}, fill);
+    const float band = 0.15f;
+    for (float side : {-1.0f, 1.0f}) {
+      add_box(floor + rotation * Vec3{side * (size.x - band) / 2, 0.01f, 0}, rotation, {band, 0.03f, size.z}, frame);
+      add_box(floor + rotation * Vec3{0, 0.01f, side * (size.z - band) / 2}, rotation, {size.x, 0.03f, band}, frame);
+    }
+  }
   if (!look.visible) return;
   const ColliderShape shape = collider.world_shape();
   const Vec3 centre = collider.world_center();

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/combat_hud.h"
 #include "app/scenes/level_builder.h"
 #include "app/scenes/level_files.h"
+#include "app/scenes/level_goals.h"
 #include "app/scenes/level_run.h"
 #include "app/scenes/native_builders.h"
 #include "app/scenes/play_mode.h"
@@ -143,6 +145,9 @@ LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, 
     if (level) {
       built = build_level(name, level.value(), *kinds, player, menu);
       if (level.value().kills) kills = *level.value().kills;
+      auto info = built.root->add_component<LevelInfo>();
+      info->objective = level.value().objective;
+      info->enemies = built.enemies;
     } else {
       log("levels: " + level.error());
       built = build_empty_level(name);
@@ -218,7 +223,7 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   auto victory = make_panel(canvas, "VictoryBanner", {0, 250}, {700, 110}, Color{0.9f, 0.7f, 0.1f, 0.9f});
   make_text(victory, "VictoryText", {0, 0}, {640, 90}, "Victory!", 56);
   auto objective = dialog(canvas, "ObjectivePanel", "Objective", Tweenbuttons::inGameEndScroller);
-  auto objective_text = make_text(objective, "ObjectiveText", {0, 30}, {640, 160}, "", 30);
+  auto objective_text = make_text(objective, "objtext", {0, 30}, {640, 160}, "", 30);
   make_button(objective, "Okkobj", {0, -150}, {240, 70}, "OK", [manager] {
     if (manager) manager->Okkobj();
   });
@@ -264,7 +269,19 @@ void build_gameplay_scene() {
   auto my_game = build_my_game_manager(player, hud, std::move(kill_levels));
   auto game = build_game_manager(player, hud, std::move(menu_levels));
 
+  // The level's objective as it starts, the victory banner at a win, the HUD over the view.
+  auto goals = create_object("LevelGoals")->add_component<LevelGoals>();
+  goals->game = game;
+  goals->my_game = my_game;
+  auto hud_widgets = build_combat_hud(hud.kit_canvas);
+  hud_widgets->player = player.kit;
+  hud_widgets->weapon = player.weapon;
+  hud_widgets->kills = my_game;
+  hud_widgets->goals = goals;
+  hud_widgets->kill_count_mode = mode == PlayMode::KillCount;
+
   auto recorder = create_object("LevelRun")->add_component<LevelRunRecorder>();
+  recorder->goals = goals;
   recorder->mode = mode;
   recorder->game = game;
   recorder->my_game = my_game;

@@ -11,8 +11,8 @@
 //                          asked for, else the highest one unlocked; the arcade on the mode page
 //   gameplay               walks towards the nearest enemy along the mesh's path (straight,
 //                          turning away from walls, without a mesh), aims and fires when it
-//                          sees it, closes the objective panel, pauses now and then, and on an
-//                          end panel goes on to the next level after a win (the kill-count
+//                          sees it, reads the objective as it types and taps its "OK" once
+//                          it is whole, pauses now and then, and on an end panel goes on to the next level after a win (the kill-count
 //                          mode's "Nextbtn"; the menu's level page for the levels mode, whose
 //                          "Next" replays the chosen level), "Restart" after a loss
 //   arcade                 taps the planets, then back to the menu
@@ -79,6 +79,7 @@ class AutoPlayer {
   Vec3 last_position_{};
   double last_moved_ = 0;     // real clock when the player last got anywhere
   int unstick_turns_ = 0;
+  std::string objective_seen_;  // the objective as last read, while it types
 };
 
 // Adds "autoplay on|off" to `table`: from "on" until "off", the script's waits are played

@@ -41,6 +41,9 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
   EXPECT_TRUE(run.logged(level_button_line(1, true)));
   for (int level = 2; level <= 18; ++level) EXPECT_TRUE(run.logged(level_button_line(level, false))) << level;
   EXPECT_EQ(run.lines_starting("ui: button Level").size(), 18u);
+  // The blocked ones carry a padlock.
+  EXPECT_FALSE(run.logged("ui: image Level1Lock"));
+  for (int level = 2; level <= 18; ++level) EXPECT_TRUE(run.logged("ui: image Level" + std::to_string(level) + "Lock"));
 }
 
 TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
@@ -77,7 +80,7 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 
 TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
   GameRun run = runner_.run(std::string(kOpenLevels) +
-                                "tap Level1\nwait 6\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
+                                "tap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: pressed Pause"));
@@ -90,9 +93,12 @@ TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
   EXPECT_EQ(run.count("ui: panel PausePanel"), 1);
   EXPECT_EQ(run.count("ui: panel TouchControls"), 1);  // only after Resume
   EXPECT_GT(run.time_of("ui: panel TouchControls"), paused_dump);
-  // Game time stood still for the two seconds of the pause (and the frame of the tap).
+  // Game time stood still for the two seconds of the pause (and the frame of the tap), and
+  // before it while the objective typed, from the level's start until its "OK".
+  const double objective = run.time_of("ui: pressed Okkobj") - run.time_of("time scale: 0");
+  EXPECT_GT(objective, 2.7);
   const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
-  EXPECT_NEAR(frozen, 2.0, 2.5 / 60);
+  EXPECT_NEAR(frozen, 2.0 + objective, 2.5 / 60);
 }
 
 TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
@@ -158,6 +164,32 @@ TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
   EXPECT_TRUE(run.logged("ui: button Onn interactable"));
   EXPECT_FALSE(run.logged("ui: button Off interactable"));
   EXPECT_TRUE(run.logged("audio: play click"));
+}
+
+TEST_F(MenuFlowTest, TheMenuBuiltAgainShowsTheSoundToggleThatIsInForce) {
+  // "Onn" pauses all sound; the missions page's "Menu" builds the menu scene anew.
+  GameRun run = runner_.run(
+      "wait 1\ntap Settings\nwait 1\ntap Onn\ntap CloseSettings\ntap Modes\nwait 1\ntap mode1\nwait 1\n"
+      "tap Back1\nwait 1\ntap Settings\nwait 1\ndump-ui\n",
+      {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on"}));
+  EXPECT_EQ(run.report["scenes"].size(), 2u);
+  EXPECT_TRUE(run.logged("ui: button Off interactable"));
+  EXPECT_FALSE(run.logged("ui: button Onn interactable"));
+}
+
+TEST_F(MenuFlowTest, TheMissionCarouselMovesOnAfterAForwardWrap) {
+  // From mission 2, fourteen steps reach the closing copy of mission 1 and wrap to entry 1;
+  // one more shows mission 2, and the copy left showing lies under it.
+  std::string script = "wait 1\ntap Modes\nwait 1\ntap mode1\nwait 1\n";
+  for (int step = 0; step < 15; ++step) script += "tap changerplus\n";
+  script += "dump-ui\n";
+  GameRun run = runner_.run(script, {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const std::vector<std::string> cards = run.lines_starting("ui: text MissionName");
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cards.back(), "ui: text MissionName2 \"Mission 2\"");  // drawn last: on top
 }
 
 }  // namespace

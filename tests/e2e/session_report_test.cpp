@@ -20,12 +20,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Level 1 won (four shots into its guard), "Next" into the following run, a pause whose ad is
-// closed, then standing in the guard's fire until the player dies. AdMob is made to fail now and then.
+// closed, then standing in the guard's fire until the player dies; each run's objective is
+// read and closed first. AdMob is made to fail now and then.
 constexpr char kPlayedSession[] =
     "fill admob interstitial 0.5\n"
-    "tap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\n"
+    "tap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 3\ntap Okkobj\n"
     "move 1 0 1\naim-at Enemy\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 2\n"
-    "tap Next\nwait 7\nclose-ad\n"
+    "tap Next\nwait 7\nclose-ad\nwait 3\ntap Okkobj\n"
     "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
     "move 1 0 2\nwait 60\n";
 
