@@ -28,10 +28,12 @@
 #include "game/game_manager.h"
 #include "game/gameplay_prefab.h"
 #include "game/my_game_manager.h"
+#include "game/saved_keys.h"
 #include "game/tweens.h"
 #include "platform/fpskit.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/settings.h"
 
 namespace fps::app {
 namespace {
@@ -257,6 +259,7 @@ void build_gameplay_scene() {
   fade->set_active(false);
   player.kit->fade = fade_image;
   player.kit->touch_controls = mode == PlayMode::Menu ? hud.menu_controls : hud.kill_controls;
+  player.kit->aim_assist = settings().get_int(kAimAssistKey, 1) != 0;
   (mode == PlayMode::Menu ? hud.kill_controls : hud.menu_controls)->set_active(false);
 
   Result<EnemyKinds> kinds = load_enemy_kinds(game_levels_dir());

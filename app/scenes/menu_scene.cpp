@@ -18,8 +18,10 @@
 #include "game/loading_text.h"
 #include "game/main_menu.h"
 #include "game/mainplay_prefab.h"
+#include "game/saved_keys.h"
 #include "game/tweens.h"
 #include "platform/scenes.h"
+#include "platform/settings.h"
 
 namespace fps::app {
 namespace {
@@ -53,6 +55,20 @@ void add_lock_badge(const Ref<Button>& button) {
   auto badge = button->object().add_component<LockBadge>();
   badge->button = button;
   badge->lock = lock;
+}
+
+// The aim-assist setting: one button whose label says the state in force; a tap switches it.
+void add_aim_assist_toggle(const Ref<SceneObject>& page, Vec2 at) {
+  auto label_of = [] {
+    return std::string("Aim assist: ") + (settings().get_int(kAimAssistKey, 1) != 0 ? "on" : "off");
+  };
+  auto button = make_button(page, "AimAssist", at, kMenuButton, label_of(), {});
+  Ref<Button> toggle = button;
+  button->add_listener([toggle, label_of] {
+    click_sound();
+    settings().set_int(kAimAssistKey, settings().get_int(kAimAssistKey, 1) != 0 ? 0 : 1);
+    if (toggle && toggle->label) toggle->label->text = label_of();
+  });
 }
 
 // A menu button that clicks and then sends `command` to the menu.
@@ -170,6 +186,7 @@ void build_menu_scene() {
   make_text(settings_page, "SoundLabel", {0, 150}, {400, 50}, "Sound");
   auto sound_on = command_button(settings_page, menu, "Onn", {0, 60}, kMenuButton, "Sound: on");
   auto sound_off = command_button(settings_page, menu, "Off", {0, 60}, kMenuButton, "Sound: off");
+  add_aim_assist_toggle(settings_page, {0, -60});
   page_button(settings_page, "CloseSettings", {0, -200}, {260, 64}, "Back", main_page, settings_page);
   make_native_banner(settings_page, "SettingsNativeBanner", {0, -300});
   slide_in(settings_page, Tweenbuttons::bringToTop);
