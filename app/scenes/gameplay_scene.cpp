@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scenes/combat_hud.h"
+#include "app/scenes/difficulty_curve.h"
 #include "app/scenes/level_builder.h"
 #include "app/scenes/level_files.h"
 #include "app/scenes/level_goals.h"
@@ -122,7 +123,8 @@ struct LevelList {
   std::vector<int> kills;
 };
 
-LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, const Ref<SceneObject>& player) {
+LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, const DifficultyCurve& curve,
+                       const Ref<SceneObject>& player) {
   LevelList list;
   const bool menu = family == LevelFamily::Menu;
   const int first = menu ? 1 : 0;
@@ -145,7 +147,7 @@ LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, 
     Result<LevelData> level = kinds ? load_level(game_levels_dir(), family, number, *kinds)
                                     : Result<LevelData>(Error{"no enemy kinds"});
     if (level) {
-      built = build_level(name, level.value(), *kinds, player, menu);
+      built = build_level(name, level.value(), *kinds, player, menu, curve.find(family, number));
       if (level.value().kills) kills = *level.value().kills;
       auto info = built.root->add_component<LevelInfo>();
       info->objective = level.value().objective;
@@ -265,8 +267,14 @@ void build_gameplay_scene() {
   Result<EnemyKinds> kinds = load_enemy_kinds(game_levels_dir());
   if (!kinds) log("levels: " + kinds.error());
   const EnemyKinds* kind_table = kinds ? &kinds.value() : nullptr;
-  LevelList kill_levels = build_levels(LevelFamily::Kills, mode == PlayMode::KillCount, kind_table, player.body);
-  LevelList menu_levels = build_levels(LevelFamily::Menu, mode == PlayMode::Menu, kind_table, player.body);
+  // Without the curve the levels play with their kinds as they stand.
+  Result<DifficultyCurve> curve = load_difficulty_curve(game_levels_dir());
+  if (!curve) log("levels: " + curve.error());
+  const DifficultyCurve no_curve;
+  const DifficultyCurve& threat = curve ? curve.value() : no_curve;
+  LevelList kill_levels =
+      build_levels(LevelFamily::Kills, mode == PlayMode::KillCount, kind_table, threat, player.body);
+  LevelList menu_levels = build_levels(LevelFamily::Menu, mode == PlayMode::Menu, kind_table, threat, player.body);
 
   // MyGameManager first: the enemies read it from their first frame.
   auto my_game = build_my_game_manager(player, hud, std::move(kill_levels));

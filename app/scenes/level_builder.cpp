@@ -7,6 +7,7 @@
 #include "combat/bullet_move.h"
 #include "combat/civil_controller.h"
 #include "combat/dead_body.h"
+#include "combat/enemy_aim.h"
 #include "combat/enemy_counter_scripts.h"
 #include "combat/enemy_follow_script.h"
 #include "combat/enemy_health.h"
@@ -91,7 +92,7 @@ struct EnemyParts {
 };
 
 void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::shared_ptr<const AnimatorController>& controller,
-                 const EnemyParts& parts, const Ref<SceneObject>& player) {
+                 const EnemyParts& parts, const Ref<SceneObject>& player, const LevelThreat& threat) {
   auto enemy = child(parts.enemies, kEnemyObjectName, data.position, data.yaw);
   enemy->tag = kEnemyTag;
   auto body = enemy->add_component<CapsuleCollider>();
@@ -125,7 +126,7 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
   flash->set_active(false);
   auto fire = enemy->add_component<FireHandler>();
   fire->Player = player;
-  fire->DamageAmount = kind.damage;
+  fire->DamageAmount = threat.damage_of(kind.damage);
   fire->RayOrigin = muzzle;
   fire->MuzzleFlesh = flash;
   auto sound = enemy->add_component<AudioSource>();
@@ -143,9 +144,15 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
     bullet->set_active(false);  // FireHandler shows a slot when it fires it
     fire->Bullets.push_back(bullet);
   }
-  Ref<FireHandler> weapon = fire;
-  anim->on_event(kDoFireEvent, [weapon] {
-    if (weapon) weapon->DoFire();
+  // The shooting state's shots go through the level's aim: held back, aimed or wide.
+  auto aim = enemy->add_component<EnemyAim>();
+  aim->anim = anim;
+  aim->weapon = fire;
+  aim->reaction = threat.reaction;
+  aim->accuracy = threat.accuracy;
+  Ref<EnemyAim> trigger = aim;
+  anim->on_event(kDoFireEvent, [trigger] {
+    if (trigger) trigger->pull_trigger();
   });
 
   if (data.wake_zone) {
@@ -217,7 +224,7 @@ BuiltLevel build_empty_level(const std::string& name) {
 }
 
 BuiltLevel build_level(const std::string& name, const LevelData& level, const EnemyKinds& kinds,
-                       const Ref<SceneObject>& player, bool with_counter) {
+                       const Ref<SceneObject>& player, bool with_counter, const LevelThreat* threat) {
   BuiltLevel built;
   built.root = create_object(name);
   auto navmesh = built.root->add_component<LevelNavMesh>();
@@ -243,7 +250,7 @@ BuiltLevel build_level(const std::string& name, const LevelData& level, const En
       const EnemyKind& kind = kinds.at(enemy.kind);  // the parser checked the kind
       auto& controller = controllers[enemy.kind];
       if (!controller) controller = enemy_controller(kind);
-      build_enemy(enemy, kind, controller, parts, player);
+      build_enemy(enemy, kind, controller, parts, player, threat ? *threat : LevelThreat{});
       ++built.enemies;
     }
   }

@@ -54,7 +54,7 @@ TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
 }
 
 TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) {
-  GameRun run = runner_.run(std::string(kIntoLevel1) + "move 1 0 1\nwait 40\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
+  GameRun run = runner_.run(std::string(kIntoLevel1) + "move 1 0 1\nwait 230\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double dead = run.time_of("player: dead");
   ASSERT_GT(dead, 0);
@@ -72,7 +72,7 @@ TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) 
   EXPECT_TRUE(run.logged("script: fire refused"));
   const json& level = run.report["levels"][0];
   EXPECT_EQ(level["outcome"], "failed");
-  EXPECT_EQ(level["hits_taken"], 25);  // 100 health, 4 a shot
+  EXPECT_EQ(level["hits_taken"], 50);  // 100 health, 2 a shot in level 1
   EXPECT_EQ(level["cash"], 0);
   EXPECT_FALSE(run.report["settings"].contains("Total_Cash"));
 }
@@ -105,11 +105,11 @@ TEST_F(LevelPlayTest, TheLevelStartsWithItsObjectiveTypedWhileFrozenAndAWinShows
 
 TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
   std::string script = std::string(kIntoLevel1) + "move 1 0 1\n";
-  for (int look = 0; look < 120; ++look) script += "wait 0.3\ndump-ui\n";
+  for (int look = 0; look < 460; ++look) script += "wait 0.5\ndump-ui\n";
   GameRun run = runner_.run(script, {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   ASSERT_GT(run.time_of("player: dead"), 0);
-  // Every dump before the death lists the bar; its fill is the health left (4 a shot).
+  // Every dump before the death lists the bar; its fill is the health left (2 a shot).
   // The tint lies under the bar, so it is listed just before the bar of the same dump.
   bool tint_listed = false;
   bool tinted_low = false;
@@ -122,7 +122,7 @@ TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
     if (tint_listed) (fill < 0.25f ? tinted_low : tinted_high) = true;
     tint_listed = false;
   }
-  EXPECT_TRUE(run.logged("ui: image HealthBar fill 0.96"));
+  EXPECT_TRUE(run.logged("ui: image HealthBar fill 0.98"));
   EXPECT_TRUE(run.logged("ui: image HealthBar fill 0.2"));
   EXPECT_TRUE(tinted_low);
   EXPECT_FALSE(tinted_high);

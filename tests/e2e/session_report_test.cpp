@@ -28,7 +28,7 @@ constexpr char kPlayedSession[] =
     "move 1 0 1\naim-at Enemy\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 2\n"
     "tap Next\nwait 7\nclose-ad\nwait 3\ntap Okkobj\n"
     "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
-    "move 1 0 2\nwait 60\n";
+    "move 1 0 2\nwait 230\n";
 
 class SessionReportTest : public ::testing::Test {
  protected:
