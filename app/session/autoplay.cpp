@@ -273,6 +273,7 @@ void AutoPlayer::fight() {
     session_.move_player(1, 0, kStep);
     return;
   }
+  if (setup_.naive) return charge(*player, target);
   Vec3 aim = target->transform.position();
   if (Ref<Collider> collider = target->get_component_in_children<Collider>()) aim = collider->world_center();
   const Vec3 to_target = aim - eye;
@@ -305,6 +306,16 @@ void AutoPlayer::fight() {
     last_moved_ = now;
   }
   session_.turn_player(turn, 0);
+  session_.move_player(1, 0, kStep);
+}
+
+void AutoPlayer::charge(FpsPlayer& player, const Ref<SceneObject>& target) {
+  const Transform& facing = player.transform();
+  session_.turn_player(yaw_towards(facing.forward(), facing.right(), target->transform.position() - facing.position()), 0);
+  if (target->tag == kEnemyTag) {
+    session_.aim_at(target->name);
+    session_.fire();
+  }
   session_.move_player(1, 0, kStep);
 }
 

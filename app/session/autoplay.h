@@ -25,7 +25,12 @@
 #include <string>
 
 #include "app/session/script.h"
+#include "platform/engine.h"
 #include "platform/math.h"
+
+namespace fps {
+class FpsPlayer;
+}  // namespace fps
 
 namespace fps::app {
 
@@ -39,6 +44,9 @@ struct AutoplaySetup {
   AutoplayMode mode = AutoplayMode::Levels;
   int runs = 0;              // level runs to play; 0: until the session ends
   std::optional<int> level;  // the level to pick in the menu; empty: the highest unlocked
+  // A naive player, to measure the difficulty against: it walks straight at the nearest
+  // enemy and fires at it all the way, seen or not, never stopping or taking cover.
+  bool naive = false;
 };
 
 class AutoPlayer {
@@ -67,6 +75,7 @@ class AutoPlayer {
   void in_gameplay();
   void in_arcade();
   void fight();
+  void charge(FpsPlayer& player, const Ref<SceneObject>& target);
   void end_run(const char* button);
 
   Session& session_;
