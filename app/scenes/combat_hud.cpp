@@ -88,11 +88,12 @@ Ref<CombatHud> build_combat_hud(const Ref<SceneObject>& parent) {
 
   hud->low_health_tint = image_object(layer, "LowHealthTint", {0, 0}, {kReferenceWidth, kReferenceHeight},
                                       Color{0.8f, 0.05f, 0.05f, 0.45f});
-  image_object(layer, "HealthBarFrame", {-440, 300}, {320, 28}, Color{0, 0, 0, 0.45f});
-  auto bar = image_object(layer, "HealthBar", {-440, 300}, {312, 20}, kHealthGood, Image::FillMethod::Horizontal);
+  // Top left, clear of the top banner's slot (the middle half of the top edge).
+  image_object(layer, "HealthBarFrame", {-490, 300}, {260, 28}, Color{0, 0, 0, 0.45f});
+  auto bar = image_object(layer, "HealthBar", {-490, 300}, {252, 20}, kHealthGood, Image::FillMethod::Horizontal);
   hud->health_bar = bar->get_component<Image>();
-  make_text(layer, "KillLabel", {-545, 262}, {110, 36}, "kills", 24)->align = Text::Align::Left;
-  hud->kill_count = make_text(layer, "KillCount", {-430, 262}, {120, 36}, "0 / 0", 26);
+  make_text(layer, "KillLabel", {-565, 262}, {110, 36}, "kills", 24)->align = Text::Align::Left;
+  hud->kill_count = make_text(layer, "KillCount", {-460, 262}, {120, 36}, "0 / 0", 26);
   hud->kill_count->align = Text::Align::Left;
   hud->hit_marker = image_object(layer, "HitMarker", {0, 0}, {36, 36}, Color{1, 1, 1, 0.95f});
   hud->damage_arrow = image_object(layer, "DamageArrow", {0, CombatHud::kArrowRadius}, {34, 46}, Color{0.95f, 0.15f, 0.1f, 0.9f});

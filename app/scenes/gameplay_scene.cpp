@@ -224,7 +224,8 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   add_native_panel(failed, "FailNativePanel", NAd_Placement::Fail);
   manager_button(failed, manager, "Restart", {0, 20}, "Restart");
   manager_button(failed, manager, "Menu", {0, -90}, "Main menu");
-  auto victory = make_panel(canvas, "VictoryBanner", {0, 250}, {700, 110}, Color{0.9f, 0.7f, 0.1f, 0.9f});
+  // Below the dialogs: the top of the screen is the top banner's.
+  auto victory = make_panel(canvas, "VictoryBanner", {0, -300}, {700, 100}, Color{0.9f, 0.7f, 0.1f, 0.9f});
   make_text(victory, "VictoryText", {0, 0}, {640, 90}, "Victory!", 56);
   auto objective = dialog(canvas, "ObjectivePanel", "Objective", Tweenbuttons::inGameEndScroller);
   auto objective_text = make_text(objective, "objtext", {0, 30}, {640, 160}, "", 30);
