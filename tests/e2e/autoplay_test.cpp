@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/game_process.h"
 
@@ -34,6 +35,18 @@ TEST_F(AutoplayTest, ItPlaysTheLevelsInTurnClosingTheAdsOnTheWay) {
     EXPECT_GE(levels[i]["kills"].get<int>(), 1);
   }
   EXPECT_EQ(run.report["settings"]["MaxPlayed"], 5);
+  // Each run's objective was read whole (0.1 s a letter) before its "OK" was tapped.
+  std::vector<double> loads, oks;
+  for (const LogLine& line : run.log) {
+    if (line.text == "scene: load \"gameplay\" 1 single") loads.push_back(line.time);
+    if (line.text == "ui: pressed Okkobj") oks.push_back(line.time);
+  }
+  ASSERT_EQ(oks.size(), 4u);
+  ASSERT_EQ(loads.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const double typing = 0.1 * static_cast<double>(levels[i]["objective"].get<std::string>().size());
+    EXPECT_GE(oks[i] - loads[i], typing) << i;
+  }
   // Through the buttons a person uses, and nothing refused on the way.
   EXPECT_TRUE(run.logged("ui: pressed Play"));
   EXPECT_TRUE(run.logged("ui: pressed Level4"));
