@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/sqlite_settings.h"
 #include "tests/e2e/game_process.h"
 
 namespace fps::e2e {
@@ -101,6 +102,22 @@ TEST_F(LevelPlayTest, TheLevelStartsWithItsObjectiveTypedWhileFrozenAndAWinShows
   EXPECT_TRUE(run.logged("ui: image HitMarker"));
   EXPECT_TRUE(run.logged("ui: panel VictoryBanner"));
   EXPECT_GT(run.time_of("ui: panel VictoryBanner"), run.time_of("level run: GameManager level 1 won, 1 kills"));
+}
+
+TEST_F(LevelPlayTest, ALevelWithARunawayStandsStillUnderItsObjectiveToo) {
+  // The runaway starting sets the time scale to 1; the objective freezes the level after it.
+  const std::string data = runner_.folder() + "/data";
+  {
+    SqliteSettings store(data + "/settings.sqlite");
+    store.set_int("abcd", 1);
+    store.set_int("MaxPlayed", 5);
+  }
+  GameRun run = runner_.run("tap Play\nwait 1\ntap Level5\nwait 6\nwait 4\ndump-ui\n", {"--data", data});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_TRUE(run.logged("ui: button Okkobj interactable"));
+  const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
+  EXPECT_GT(frozen, 4.0);
+  EXPECT_FALSE(run.logged("level run: GameManager level 5 failed, 0 kills"));
 }
 
 TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
