@@ -117,11 +117,13 @@ bool draw_marker(QuadPainter& painter, const std::string& name, UiRect r, Color 
     return true;
   }
   if (name == "LowHealthTint") {
-    // Bands along the edges, fading towards the middle.
-    const float band = r.height * 0.05f;
-    for (int layer = 0; layer < 3; ++layer) {
+    // Thin nested bands along the edges: their alphas add up to the colour's at the edge
+    // and fade out towards the middle.
+    constexpr int kBands = 8;
+    const float band = r.height * 0.012f;
+    for (int layer = 0; layer < kBands; ++layer) {
       const float t = band * static_cast<float>(layer + 1);
-      const Color c{color.r, color.g, color.b, color.a / static_cast<float>(layer + 1)};
+      const Color c{color.r, color.g, color.b, color.a / kBands};
       painter.rect({r.x, r.y, r.width, t}, c);
       painter.rect({r.x, r.y + r.height - t, r.width, t}, c);
       painter.rect({r.x, r.y + t, t, r.height - 2 * t}, c);

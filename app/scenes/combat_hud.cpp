@@ -87,7 +87,7 @@ Ref<CombatHud> build_combat_hud(const Ref<SceneObject>& parent) {
   auto hud = layer->add_component<CombatHud>();
 
   hud->low_health_tint = image_object(layer, "LowHealthTint", {0, 0}, {kReferenceWidth, kReferenceHeight},
-                                      Color{0.8f, 0.05f, 0.05f, 0.45f});
+                                      Color{0.85f, 0.05f, 0.05f, 0.6f});
   // Top left, clear of the top banner's slot (the middle half of the top edge).
   image_object(layer, "HealthBarFrame", {-490, 300}, {260, 28}, Color{0, 0, 0, 0.45f});
   auto bar = image_object(layer, "HealthBar", {-490, 300}, {252, 20}, kHealthGood, Image::FillMethod::Horizontal);

@@ -252,6 +252,8 @@ void build_gameplay_scene() {
 
   Hud hud;
   hud.kit_canvas = make_canvas("FPSCanvus", 1);
+  // The HUD first, under the controls: its low-health tint does not wash over the buttons.
+  auto hud_widgets = build_combat_hud(hud.kit_canvas);
   hud.menu_controls = make_controls(hud.kit_canvas, "TouchControls", player);
   hud.kill_controls = make_controls(hud.kit_canvas, "PlayPanal", player);
   auto fade_canvas = make_canvas("FadeCanvas", 2);
@@ -285,7 +287,6 @@ void build_gameplay_scene() {
   auto goals = create_object("LevelGoals")->add_component<LevelGoals>();
   goals->game = game;
   goals->my_game = my_game;
-  auto hud_widgets = build_combat_hud(hud.kit_canvas);
   hud_widgets->player = player.kit;
   hud_widgets->weapon = player.weapon;
   hud_widgets->kills = my_game;
