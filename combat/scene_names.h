@@ -20,4 +20,13 @@ inline constexpr const char* kInRange = "InRange";            // cleared by the 
 // The animation event of the shooting state that fires the enemy weapon.
 inline constexpr const char* kDoFireEvent = "DoFire";
 
+// The body's pose, a second animator apart from the controller above (combat/enemy_pose.h):
+// on the enemy's "Pose" child, and on its dead body. The window draws the figure by it.
+inline constexpr const char* kPoseObjectName = "Pose";
+inline constexpr const char* kStandPose = "Stand";    // upright, as the controller's states move it
+inline constexpr const char* kFlinchPose = "Flinch";  // a short lean back from a hit that leaves it standing
+inline constexpr const char* kFallPose = "Fall";      // the dead body falls back and lies still
+inline constexpr float kFlinchSeconds = 0.25f;
+inline constexpr float kFallSeconds = 0.6f;
+
 }  // namespace fps

@@ -150,9 +150,21 @@ class FpsWeapon : public Component {
   int shots_fired = 0;  // shots that left the weapon, for the session report
   int hits = 0;         // shots that hit a collider tagged "Enemy1"
 
+  // How the gun in the player's hands answers a shot, by the real time since it, so it plays
+  // out when the shot freezes the game (the window draws it; headless it is only these values). The kick is 1 at the shot and falls back to
+  // 0 over kRecoilSeconds; the muzzle flash shows for kFlashSeconds. The frame after the shot
+  // counts as a 60th of a second at most, so however long it takes both show in it.
+  static constexpr float kRecoilSeconds = 0.15f;
+  static constexpr float kFlashSeconds = 0.06f;
+  float recoil() const;
+  bool muzzle_flash() const;
+
  private:
   Ref<FpsPlayer> holder();
+  double since_shot() const;  // real seconds since the last shot, as the kick counts them
   double last_shot_ = -1e9;  // game time of the last shot
+  double last_shot_real_ = -1e9;  // real time of the last shot
+  long last_shot_frame_ = -2;  // frame_count() at the last shot
 };
 
 }  // namespace fps

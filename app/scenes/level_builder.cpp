@@ -11,6 +11,7 @@
 #include "combat/enemy_counter_scripts.h"
 #include "combat/enemy_follow_script.h"
 #include "combat/enemy_health.h"
+#include "combat/enemy_pose.h"
 #include "combat/fire_handler.h"
 #include "combat/firstlevel.h"
 #include "combat/idle_shooter_ai.h"
@@ -75,8 +76,15 @@ const char* box_name(LevelBox::Use use) {
   return "Floor";
 }
 
+// The dead body falls as it is shown (its pose animator starts there) and then lies. The
+// fall runs in real time: the last kill of a level freezes the game in the same frame.
 Template dead_body_template() {
-  return Template{"DeadEnemy", [](SceneObject& root) { root.add_component<DeadBody>(); }};
+  return Template{"DeadEnemy", [](SceneObject& root) {
+                    root.add_component<DeadBody>();
+                    auto fall = root.add_component<Animator>();
+                    fall->controller = pose_controller(kFallPose);
+                    fall->update_mode = Animator::UpdateMode::UnscaledTime;
+                  }};
 }
 
 void add_trigger_box(const Ref<SceneObject>& object, Vec3 size) {
@@ -120,6 +128,11 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
   auto health = enemy->add_component<EnemyHealth>();
   health->Health = kind.health;
   health->deadEnemty = dead_body_template();
+  auto pose = child(enemy, kPoseObjectName, {})->add_component<Animator>();
+  pose->controller = pose_controller(kStandPose);
+  auto flinch = enemy->add_component<EnemyPose>();
+  flinch->health = health;
+  flinch->pose = pose;
 
   auto muzzle = child(enemy, "RayOrigin", kMuzzle);
   auto flash = child(muzzle, "MuzzleFlash", {});

@@ -27,7 +27,8 @@ inline constexpr float kBodyRadius = 0.4f;
 
 // The animator controller of an enemy kind: "Run", "ShotRifle1" (firing "DoFire" at the
 // kind's times), "Idle2 0", "CombatIdle"; stationary shooters idle in "Aim" and go to
-// "ShotRifle1" once "InShootRange" is set.
+// "ShotRifle1" once "InShootRange" is set. Beside it each enemy's "Pose" child holds the
+// body's pose animator (combat/enemy_pose.h): it flinches on hits, its dead body falls.
 std::shared_ptr<const AnimatorController> enemy_controller(const EnemyKind& kind);
 
 struct BuiltLevel {

@@ -1,6 +1,6 @@
 // fps-game in a window on a virtual display: scripted sessions take screenshots, and the
 // pictures must show what the game holds (the menu's buttons, a level's floor and walls,
-// an ad card over the level). Clicks pushed through SDL's event queue reach the buttons a
+// an ad card over the level, the gun in hand and its flash, the crate's square, padlocks). Clicks pushed through SDL's event queue reach the buttons a
 // script's tap presses. The screenshots stay in <build>/window_screenshots.
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/image.h"
+#include "runtime/sqlite_settings.h"
 #include "tests/window/virtual_display.h"
 
 namespace fps::window_test {
@@ -72,13 +73,25 @@ class WindowSession : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << display_->why();
   }
 
-  // Runs `script` in a window; returns the session log.
-  std::string play(const std::string& name, const std::string& script) {
+  // Runs `script` in a window, from a fresh store or, with `max_played`, from one in which
+  // the levels up to that one are unlocked; returns the session log.
+  std::string play(const std::string& name, const std::string& script, int max_played = 0) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name());
+    std::vector<std::string> args{"--fresh"};
+    if (max_played > 0) {
+      const std::string data = folder + "/" + name + "_data";
+      std::filesystem::remove_all(data);
+      std::filesystem::create_directories(data);
+      SqliteSettings store(data + "/settings.sqlite");
+      store.set_int("abcd", 1);  // not a first installation
+      store.set_int("MaxPlayed", max_played);
+      args = {"--data", data};
+    }
+    args.insert(args.end(), {"--script", script_file, "--log", log_file});
+    ProcessResult run = run_game(args, display_->name());
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
@@ -161,6 +174,61 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   EXPECT_LT(std::abs(wall.r - wall.b), 40);
   EXPECT_FALSE(near_colour(wall, kSky[0], kSky[1], kSky[2], 40));
   EXPECT_FALSE(near_colour(wall, kPage[0], kPage[1], kPage[2], 10));
+}
+
+// Into menu level `level` past the level-selection ad, its objective read and closed.
+std::string into_level(int level) {
+  return "wait 1\ntap Play\nwait 1\nclose-ad\ntap Level" + std::to_string(level) +
+         "\nwait 6\nclose-ad\nclose-ad\nwait 4\ntap Okkobj\nwait 0.5\n";
+}
+
+bool dark_grey(Rgb p) { return p.r < 80 && p.g < 80 && p.b < 90 && std::abs(p.r - p.b) < 20; }
+bool glowing_yellow(Rgb p) { return p.r > 230 && p.g > 180 && p.b < 200; }
+
+TEST_F(WindowSession, TheGunInHandKicksAndFlashesOnAShotAndGoesAtTheWin) {
+  const std::string log = play("gun", into_level(1) + "screenshot " + shot("gun_idle") + "\naim-at Enemy\nfire\nscreenshot " +
+                                          shot("gun_fire") + "\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\n"
+                                          "screenshot " + shot("gun_won") + "\n");
+  ASSERT_NE(log.find("level run: GameManager level 1 won"), std::string::npos) << log;
+  Picture idle(shot("gun_idle")), fired(shot("gun_fire")), won(shot("gun_won"));
+  ASSERT_TRUE(idle.ok() && fired.ok() && won.ok());
+  // The gun: dark metal at the bottom right, its muzzle pointing in towards the crosshair.
+  for (auto [x, y] : {std::pair{880.0f, 60.0f}, {850.0f, 150.0f}}) {
+    EXPECT_TRUE(dark_grey(idle.at(x, y))) << x << " " << y;
+  }
+  // A shot: the flash at the muzzle, over what was floor before.
+  EXPECT_FALSE(glowing_yellow(idle.at(775, 240)));
+  EXPECT_TRUE(glowing_yellow(fired.at(775, 240)));
+  // The kick moved the gun.
+  const Rgb before = idle.at(900, 100), after = fired.at(900, 100);
+  EXPECT_GT(std::abs(before.r - after.r) + std::abs(before.g - after.g) + std::abs(before.b - after.b), 12);
+  // At the win the player's controls go, and the gun with them.
+  EXPECT_FALSE(dark_grey(won.at(850, 150)));
+}
+
+TEST_F(WindowSession, TheCratesTargetSquareGlowsOnTheFloor) {
+  play("crate", into_level(3) + "screenshot " + shot("crate") + "\n", 3);
+  Picture picture(shot("crate"));
+  ASSERT_TRUE(picture.ok());
+  // Beyond the crate, in the middle of the lane: the square's near edge and its sides.
+  int frame = 0;
+  for (float y = 270; y < 320; y += 1) frame += glowing_yellow(picture.at(640, y));
+  EXPECT_GT(frame, 0);
+  EXPECT_TRUE(glowing_yellow(picture.at(580, 292)));
+  EXPECT_TRUE(glowing_yellow(picture.at(700, 292)));
+}
+
+TEST_F(WindowSession, LockedLevelButtonsShowAPadlock) {
+  play("locks", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\nscreenshot " + shot("locks") + "\n");
+  Picture picture(shot("locks"));
+  ASSERT_TRUE(picture.ok());
+  // The padlock sits at the top right of a button: on Level2 and Level8, not on Level1.
+  const Rgb lock{238, 201, 88};
+  auto is_lock = [&](Rgb p) { return near_colour(p, lock.r / 255.0f, lock.g / 255.0f, lock.b / 255.0f, 30); };
+  EXPECT_TRUE(is_lock(picture.at(384, 516)));
+  EXPECT_TRUE(is_lock(picture.at(384, 386)));
+  EXPECT_FALSE(is_lock(picture.at(184, 516)));
+  EXPECT_TRUE(near_colour(picture.at(184, 516), kButton[0], kButton[1], kButton[2], 40));
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
