@@ -75,13 +75,14 @@ void view_projection(const Camera& camera, float aspect, float out[16]) {
 bool is_named(const SceneObject& object, const char* name) { return object.name == name; }
 
 // The lean back of an enemy's figure, in degrees, from its pose animator: a flinch leans
-// it back and up again; a dead body's fall tips it over, faster as it goes, onto its back.
+// it back and up again; a dead body's fall tips it over onto its back, its knees giving at
+// once and the last of it slowing as it lands.
 float pose_lean(const SceneObject& object) {
   if (is_named(object, "DeadEnemy")) {
     Ref<Animator> pose = object.get_component<Animator>();
     if (!pose || pose->current_state() != kFallPose) return 90;
     const float t = std::clamp(pose->state_time() / kFallSeconds, 0.0f, 1.0f);
-    return 90 * t * t;
+    return 90 * t * (2 - t);
   }
   Ref<SceneObject> child = object.find_child(kPoseObjectName);
   Ref<Animator> pose = child ? child->get_component<Animator>() : Ref<Animator>();
