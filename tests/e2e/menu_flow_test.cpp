@@ -166,6 +166,20 @@ TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
   EXPECT_TRUE(run.logged("audio: play click"));
 }
 
+TEST_F(MenuFlowTest, TheAimAssistSettingIsOnUntilSwitchedOffAndIsKept) {
+  const std::string data = runner_.folder() + "/data";
+  GameRun first = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\ndump-ui\n", {"--data", data});
+  ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
+  EXPECT_EQ(first.lines_starting("ui: text AimAssist"),
+            (std::vector<std::string>{"ui: text AimAssist label \"Aim assist: on\"", "ui: text AimAssist label \"Aim assist: off\""}));
+  EXPECT_EQ(first.report["settings"]["AimAssist"], 0);
+  // The next run reads the stored choice; a second tap turns it on again.
+  GameRun second = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\n", {"--data", data});
+  ASSERT_EQ(second.exit_code, 0) << second.stderr_text;
+  EXPECT_TRUE(second.logged("ui: text AimAssist label \"Aim assist: off\""));
+  EXPECT_EQ(second.report["settings"]["AimAssist"], 1);
+}
+
 TEST_F(MenuFlowTest, TheMenuBuiltAgainShowsTheSoundToggleThatIsInForce) {
   // "Onn" pauses all sound; the missions page's "Menu" builds the menu scene anew.
   GameRun run = runner_.run(
