@@ -1,12 +1,12 @@
-// The enemies' bodies as the builder makes them: a hit they survive plays the flinch of
-// their pose animator, which stands them up again, without breaking off the shooting
-// state; a killed enemy's dead body falls and lies.
+// The enemies as the builder makes them: the pose animator beside their controller (a hit
+// they survive flinches them without breaking off the shooting state) and a dead body
+// that falls in real time where the enemy stood.
 
-#include "combat/enemy_pose.h"
+#include "app/scenes/level_builder.h"
 
 #include <gtest/gtest.h>
 
-#include "app/scenes/level_builder.h"
+#include "combat/enemy_pose.h"
 #include "app/scenes/level_parser.h"
 #include "combat/enemy_health.h"
 #include "combat/scene_names.h"
@@ -43,7 +43,7 @@ struct Yard {
   Ref<Animator> pose;
 };
 
-TEST(EnemyPose, AHitItSurvivesFlinchesTheBodyAndItStandsAgain) {
+TEST(LevelBuilderEnemies, AHitItSurvivesFlinchesThePoseNotTheController) {
   TestRuntime rt;
   testing::KillCountManager manager(5);
   Yard yard;
@@ -71,7 +71,7 @@ TEST(EnemyPose, AHitItSurvivesFlinchesTheBodyAndItStandsAgain) {
   EXPECT_EQ(yard.anim->current_state(), kShootState);
 }
 
-TEST(EnemyPose, TheDeadBodyFallsWhereTheEnemyStoodAndLies) {
+TEST(LevelBuilderEnemies, TheDeadBodyFallsInRealTimeWhereTheEnemyStood) {
   TestRuntime rt;
   testing::KillCountManager manager(5);
   Yard yard;
