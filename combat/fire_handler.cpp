@@ -29,7 +29,7 @@ void FireHandler::DoFire() {
   if (Fire) Fire->play();
   if (!RayOrigin || !Player) return;
   const Vec3 origin = RayOrigin->transform.position();
-  std::optional<RayHit> hit = ray_cast(origin, Player->transform.position() - origin);
+  std::optional<RayHit> hit = ray_cast(origin, Player->transform.position() + aim_offset - origin);
   // Walls and anything else between the muzzle and the player take the shot.
   if (!hit || !hit->object || hit->object->tag != kPlayerTag) return;
 

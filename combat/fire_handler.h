@@ -20,6 +20,8 @@ class FireHandler : public Component {
   Ref<SceneObject> MuzzleFlesh;  // muzzle flash
   std::vector<Ref<SceneObject>> Bullets;  // visible bullet slots (4)
   int BulletCounter = 0;         // the slot of the next shot
+  Vec3 aim_offset;               // world units added to the player's position when aiming:
+                                 // zero aims at the player, a sideways one is a shot gone wide
 
   static constexpr int kBulletSlots = 4;            // slots a shot cycles through
   static constexpr float kMuzzleFlashTime = 0.1f;   // game seconds the flash shows

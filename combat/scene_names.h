@@ -2,6 +2,8 @@
 // Names the combat components share with the scenes: tags and the enemies' animator
 // vocabulary. The tag "Enemy1" of the enemies' colliders is the kit's (platform/fpskit.h).
 
+#include "platform/body_pose.h"
+
 namespace fps {
 
 inline constexpr const char* kPlayerTag = "Player";  // the player's body
@@ -19,5 +21,7 @@ inline constexpr const char* kInRange = "InRange";            // cleared by the 
 
 // The animation event of the shooting state that fires the enemy weapon.
 inline constexpr const char* kDoFireEvent = "DoFire";
+
+// The body's pose (platform/body_pose.h) is a second animator beside this controller.
 
 }  // namespace fps

@@ -70,6 +70,8 @@ void GameManager::menugame(const std::string& btn) {
 }
 
 void GameManager::levelcomplete() {
+  if (completed_) return;
+  completed_ = true;
   set_shown(levevcompletee, true);
   set_shown(touchcontrols, false);
   set_time_scale(0);

@@ -32,8 +32,11 @@ class GameManager : public Component {
 
   // In-level menu: "Menu", "Next", "Pause", "Restart", "Resume"; other texts do nothing.
   void menugame(const std::string& btn);
-  // The level is won: complete panel, frozen time, reward once per run, unlock.
+  // The level is won: complete panel, frozen time, reward once per run, unlock. Only the
+  // first call of a run acts: an empty enemy container calls it every frame, and a repeat
+  // in the frame of "Next" would freeze time again as the next run loads.
   void levelcomplete();
+  bool completed() const { return completed_; }
   // The level is lost: failed panel, frozen time, sound paused, failure moment.
   void levelfail();
   // Types `str` into objtext, one character per 0.1 s of real time, with time frozen.
@@ -52,6 +55,9 @@ class GameManager : public Component {
  protected:
   void on_created() override;  // registers as Instance unless a live one exists
   void on_started() override;  // reads "LevelIndex", places the player, activates the level
+
+ private:
+  bool completed_ = false;  // levelcomplete() ran in this run
 };
 
 }  // namespace fps

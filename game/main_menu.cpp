@@ -43,6 +43,11 @@ void MainMenuuu::on_started() {
     settings().set_int(kMaxPlayedKey, 1);
   }
   UpdatGui();
+  // The sound toggle is not saved, but the audio pause it set outlives the scene: a rebuilt
+  // menu shows the button of the state in force, not the scene's default.
+  const bool paused = audio_paused();
+  set_shown(SoundOnnBtn, !paused);
+  set_shown(SoundOffBtn, paused);
 }
 
 void MainMenuuu::UpdatGui() {

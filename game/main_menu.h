@@ -52,7 +52,7 @@ class MainMenuuu : public Component {
 
  protected:
   void on_created() override;  // clears the settings store on the first run of the device
-  void on_started() override;  // time scale 1; MaxPlayed at least 1; level buttons
+  void on_started() override;  // time scale 1; MaxPlayed at least 1; level buttons; sound toggle
 
  private:
   void show_mission(int index, bool shown);

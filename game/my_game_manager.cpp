@@ -27,6 +27,13 @@ void MyGameManager::on_started() {
   with_sound([](SoundHandler& sound) { sound.GamePlayMain(); });
   if (!instance.get()) instance = self<MyGameManager>();
   crlvl = settings().get_int(kCurLevelNoKey, 0);
+  if (crlvl < 0) {
+    // No rule of this game stores a negative level; left alone it would select no level and
+    // no kill total for good, so it is repaired as "MaxPlayed" is in the menu.
+    log("CurLevelNo " + std::to_string(crlvl) + " is below 0; stored as 0");
+    crlvl = 0;
+    settings().set_int(kCurLevelNoKey, 0);
+  }
   std::optional<std::size_t> total = level_entry("CurLevelNo", crlvl, TotalEnemies.size(), "TotalEnemies");
   Total = total ? TotalEnemies[*total] : 0;
   StartingLeve();

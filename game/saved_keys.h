@@ -17,6 +17,9 @@ inline constexpr char kCurLevelNoKey[] = "CurLevelNo";
 // Highest level of the first-person level manager reached, 0 to 9.
 inline constexpr char kLevelNoKey[] = "LevelNo";
 
+// Aim assist for touch looks: 0 off; any other value, or no key, on (the default on a phone).
+inline constexpr char kAimAssistKey[] = "AimAssist";
+
 // The highest "MaxPlayed" can become: completing level 17 unlocks 18, level 18 unlocks nothing.
 inline constexpr int kLastUnlockableLevel = 18;
 // Cash paid once per completed level run.

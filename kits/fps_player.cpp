@@ -26,6 +26,7 @@ std::string number(float value) {
 void FpsPlayer::apply_damage(float amount, const Ref<SceneObject>& attacker, bool melee) {
   if (dying_ || !std::isfinite(amount) || amount <= 0) return;
   ++hits_taken;
+  last_attacker = attacker;
   health = std::max(0.0f, health - amount);
   log("player: hit " + number(amount) + (melee ? " melee" : "") + " by " +
       (attacker ? attacker->name : std::string("nobody")) + ", health " + number(health));
@@ -136,6 +137,47 @@ void FpsPlayer::aim_at(Vec3 world_point) {
   const float target_yaw = across < 1e-6f ? yaw() : std::atan2(to.x, to.z) * kRadiansToDegrees;
   const float target_pitch = std::atan2(to.y, across) * kRadiansToDegrees;
   turn(target_yaw - yaw(), target_pitch - pitch_);
+}
+
+std::optional<Vec2> FpsPlayer::assist_offset() const {
+  const Vec3 from = eye();
+  std::optional<Vec2> best;
+  for (const Ref<SceneObject>& enemy : find_objects_with_tag(kEnemyTag)) {
+    Ref<Collider> collider = enemy->get_component<Collider>();
+    if (!collider || !collider->is_active_and_enabled()) continue;
+    const Vec3 to = collider->world_center() - from;
+    const float across = std::sqrt(to.x * to.x + to.z * to.z);
+    if (across < 1e-4f) continue;
+    float yaw_off = std::atan2(to.x, to.z) * kRadiansToDegrees - yaw();
+    yaw_off = std::remainder(yaw_off, 360.0f);  // the short way round
+    const float pitch_off = std::atan2(to.y, across) * kRadiansToDegrees - pitch_;
+    const float off = std::hypot(yaw_off, pitch_off);
+    if (off > kAssistCone || (best && off >= std::hypot(best->x, best->y))) continue;
+    // Only an enemy in sight: the first collider along the line is the enemy itself.
+    std::optional<RayHit> hit = ray_cast(from, to.normalized(), to.length() + 1);
+    if (!hit || hit->object.get() != enemy.get()) continue;
+    best = Vec2{yaw_off, pitch_off};
+  }
+  return best;
+}
+
+void FpsPlayer::touch_look(float yaw_degrees, float pitch_degrees) {
+  if (!std::isfinite(yaw_degrees) || !std::isfinite(pitch_degrees)) return;
+  if (aim_assist) {
+    if (std::optional<Vec2> offset = assist_offset()) {
+      const float size = std::hypot(yaw_degrees, pitch_degrees);
+      yaw_degrees *= kAssistSlow;
+      pitch_degrees *= kAssistSlow;
+      // The pull comes with the finger's motion only, so a still finger keeps its aim.
+      const float off = std::hypot(offset->x, offset->y);
+      if (off > 1e-4f) {
+        const float pull = std::min(off, kAssistPull * size);
+        yaw_degrees += offset->x / off * pull;
+        pitch_degrees += offset->y / off * pull;
+      }
+    }
+  }
+  turn(yaw_degrees, pitch_degrees);
 }
 
 Vec3 FpsPlayer::eye() const { return camera ? camera->transform.position() : transform().position(); }

@@ -1,5 +1,7 @@
 // The kit's weapon: a ray from the holder's camera along its look.
 
+#include <algorithm>
+
 #include "platform/fpskit.h"
 #include "platform/physics.h"
 #include "platform/time.h"
@@ -15,6 +17,8 @@ bool FpsWeapon::fire() {
   // for the rounding of summed frame times.
   if (game_time() - last_shot_ < static_cast<double>(fire_interval) - 1e-6) return false;
   last_shot_ = game_time();
+  last_shot_real_ = real_time();
+  last_shot_frame_ = frame_count();
   ++shots_fired;
   // The ray starts inside the holder's own body, which it passes through.
   std::optional<RayHit> hit = ray_cast(shooter->eye(), shooter->look_direction(), range);
@@ -23,6 +27,26 @@ bool FpsWeapon::fire() {
   if (impact.tag == kEnemyTag) ++hits;
   FpsKit::impact(impact, surface_effects, default_effect, effect_seconds);
   return true;
+}
+
+double FpsWeapon::since_shot() const {
+  // Real time: a shot that froze the game (the last kill) still stops flashing.
+  const double since = real_time() - last_shot_real_;
+  // The frame after the shot counts at most a 60th of a second: a slow frame (a software
+  // renderer, a stall) still shows the flash and the kick once.
+  if (frame_count() - last_shot_frame_ <= 1) return std::min(since, 1.0 / 60);
+  return since;
+}
+
+float FpsWeapon::recoil() const {
+  const double since = since_shot();
+  if (since < 0 || since >= static_cast<double>(kRecoilSeconds)) return 0;
+  return 1 - static_cast<float>(since) / kRecoilSeconds;
+}
+
+bool FpsWeapon::muzzle_flash() const {
+  const double since = since_shot();
+  return since >= 0 && since < static_cast<double>(kFlashSeconds);
 }
 
 }  // namespace fps

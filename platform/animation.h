@@ -5,7 +5,9 @@
 //
 // When things happen (runtime/README.md has the whole frame):
 // - Animators advance in the motion step, after the on_frame walk and after the navigation
-//   agents, by this frame's game time: they stand while the time scale is 0. In each step a
+//   agents, by this frame's game time: they stand while the time scale is 0. One set to
+//   UpdateMode::UnscaledTime advances by the frame's real time instead (an effect that is
+//   to play out even when the game freezes). In each step a
 //   live animator first takes the first transition whose condition holds, then advances its
 //   state's time and fires the events it passed, in time order.
 // - play() and set_bool() take effect at once, from any callback; the transitions they
@@ -69,8 +71,11 @@ struct AnimatorController {
 
 class Animator : public Component {
  public:
+  enum class UpdateMode { Normal, UnscaledTime };
+
   std::shared_ptr<const AnimatorController> controller;
   float speed = 1;  // scales every state's time
+  UpdateMode update_mode = UpdateMode::Normal;  // game time, or real time (frozen or not)
 
   // Plays `state` from its start; asking for the state that plays does nothing (it goes
   // on). An unknown state is logged once per name and ignored.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/engine.h"
@@ -82,6 +83,11 @@ class FpsPlayer : public Component {
   bool moving() const { return move_left_ > 0; }
   // Turns by degrees: yaw about the vertical axis (body), pitch up positive (camera).
   void turn(float yaw_degrees, float pitch_degrees);
+  // A look made with a finger on the touch controls. With aim_assist on and an enemy (an
+  // "Enemy1" collider in sight) within kAssistCone degrees of the crosshair, the turn is
+  // kAssistSlow as fast and pulled towards the enemy by kAssistPull of its size, never past
+  // it; otherwise it is turn(). Mouse looks use turn() and get no help.
+  void touch_look(float yaw_degrees, float pitch_degrees);
   // Turns body and camera so the camera looks at a world point.
   void aim_at(Vec3 world_point);
   // Yaw in degrees [0, 360) and pitch in degrees, up positive.
@@ -98,12 +104,21 @@ class FpsPlayer : public Component {
   float fade_alpha() const;
 
   int hits_taken = 0;  // damage calls that landed while alive, for the session report
+  Ref<SceneObject> last_attacker;  // who dealt the last of them (empty: nobody, or gone)
+
+  bool aim_assist = true;  // helps touch looks (a setting of the game; on for fingers)
+  static constexpr float kAssistCone = 10;     // degrees off the crosshair an enemy is helped in
+  static constexpr float kAssistSlow = 0.6f;   // share of the turn kept near an enemy
+  static constexpr float kAssistPull = 0.35f;  // of the turn's size, added towards the enemy
 
  protected:
   void on_frame() override;
 
  private:
   void start_fade();
+  // Yaw and pitch (degrees) to turn to look at the enemy in sight nearest the crosshair
+  // within kAssistCone; nothing when there is none.
+  std::optional<Vec2> assist_offset() const;
   void walk();
   void advance_fade();
 
@@ -135,9 +150,21 @@ class FpsWeapon : public Component {
   int shots_fired = 0;  // shots that left the weapon, for the session report
   int hits = 0;         // shots that hit a collider tagged "Enemy1"
 
+  // How the gun in the player's hands answers a shot, by the real time since it, so it plays
+  // out when the shot freezes the game (the window draws it; headless it is only these values). The kick is 1 at the shot and falls back to
+  // 0 over kRecoilSeconds; the muzzle flash shows for kFlashSeconds. The frame after the shot
+  // counts as a 60th of a second at most, so however long it takes both show in it.
+  static constexpr float kRecoilSeconds = 0.15f;
+  static constexpr float kFlashSeconds = 0.06f;
+  float recoil() const;
+  bool muzzle_flash() const;
+
  private:
   Ref<FpsPlayer> holder();
+  double since_shot() const;  // real seconds since the last shot, as the kick counts them
   double last_shot_ = -1e9;  // game time of the last shot
+  double last_shot_real_ = -1e9;  // real time of the last shot
+  long last_shot_frame_ = -2;  // frame_count() at the last shot
 };
 
 }  // namespace fps

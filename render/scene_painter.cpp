@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/animation.h"
+#include "platform/body_pose.h"
 #include "platform/engine.h"
 #include "platform/fpskit.h"
 #include "platform/physics.h"
@@ -71,6 +73,23 @@ void view_projection(const Camera& camera, float aspect, float out[16]) {
 }
 
 bool is_named(const SceneObject& object, const char* name) { return object.name == name; }
+
+// The lean back of an enemy's figure, in degrees, from its pose animator: a flinch leans
+// it back and up again; a dead body's fall tips it over onto its back, its knees giving at
+// once and the last of it slowing as it lands.
+float pose_lean(const SceneObject& object) {
+  if (is_named(object, "DeadEnemy")) {
+    Ref<Animator> pose = object.get_component<Animator>();
+    if (!pose || pose->current_state() != kFallPose) return 90;
+    const float t = std::clamp(pose->state_time() / kFallSeconds, 0.0f, 1.0f);
+    return 90 * t * (2 - t);
+  }
+  Ref<SceneObject> child = object.find_child(kPoseObjectName);
+  Ref<Animator> pose = child ? child->get_component<Animator>() : Ref<Animator>();
+  if (!pose || pose->current_state() != kFlinchPose) return 0;
+  const float t = std::clamp(pose->state_time() / kFlinchSeconds, 0.0f, 1.0f);
+  return 16 * std::sin(std::numbers::pi_v<float> * t);
+}
 
 }  // namespace
 
@@ -206,6 +225,21 @@ void ScenePainter::add_capsule(Vec3 centre, Quat rotation, float radius, float h
 
 void ScenePainter::add_collider(const SceneObject& object, const Collider& collider) {
   const ShapeLook look = look_of(object, &collider);
+  if (is_named(object, "BoxZone") && collider.world_shape().kind == ColliderShape::Kind::Box) {
+    // The crate's target square: its zone stays invisible, its footprint is painted on the
+    // floor under it, a glowing frame round a faint fill, so the player sees where to push.
+    const Vec3 size = collider.world_shape().size;
+    const Vec3 floor = collider.world_center() - Vec3{0, size.y / 2 - 0.02f, 0};
+    const Quat rotation = object.transform.rotation();
+    const ShapeLook frame{{1, 0.82f, 0.2f, 1}, true, true};
+    const ShapeLook fill{{0.55f, 0.42f, 0.12f, 1}, true, false};
+    add_box(floor, rotation, {size.x - 0.3f, 0.02f, size.z - 0.3f}, fill);
+    const float band = 0.15f;
+    for (float side : {-1.0f, 1.0f}) {
+      add_box(floor + rotation * Vec3{side * (size.x - band) / 2, 0.01f, 0}, rotation, {band, 0.03f, size.z}, frame);
+      add_box(floor + rotation * Vec3{0, 0.01f, side * (size.z - band) / 2}, rotation, {size.x, 0.03f, band}, frame);
+    }
+  }
   if (!look.visible) return;
   const ColliderShape shape = collider.world_shape();
   const Vec3 centre = collider.world_center();
@@ -225,7 +259,7 @@ void ScenePainter::add_collider(const SceneObject& object, const Collider& colli
       const float height = std::max(shape.height, 2 * shape.radius);
       const bool enemy = object.tag == kEnemyTag, civilian = is_named(object, "Civilian");
       if ((enemy || civilian) && !look.unlit) {
-        add_figure(centre, rotation, shape.radius, height, look, enemy);
+        add_figure(centre, rotation, shape.radius, height, look, enemy, enemy ? pose_lean(object) : 0);
       } else {
         add_capsule(centre, rotation, shape.radius, height, look);
       }
@@ -245,13 +279,15 @@ void ScenePainter::add_limb(Vec3 from, Vec3 to, float radius, const ShapeLook& l
   add_capsule((from + to) * 0.5f, rotation, radius, length + 2 * radius, look, true);
 }
 
-void ScenePainter::add_figure(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look,
-                              bool armed) {
+void ScenePainter::add_figure(Vec3 centre, Quat upright, float radius, float height, const ShapeLook& look,
+                              bool armed, float lean) {
   // Proportions of the 1.8 m, 0.4 m body, all inside its capsule: legs to the hips, a
   // torso, a head; an enemy holds a gun at chest height pointing forward (towards its
   // muzzle 0.7 m ahead at 1.4 m, where the shots start) and wears a visor, so which way it
   // faces reads from afar. A civilian's arms hang at its sides.
-  const Vec3 feet = centre - rotation * Vec3{0, height / 2, 0};
+  // A lean tips the whole figure back about its feet; lying (90) it rests on its back.
+  const Quat rotation = upright * Quat::angle_axis(-lean, Vec3::right());
+  const Vec3 feet = centre - upright * Vec3{0, height / 2, 0} + Vec3{0, 0.22f * radius / 0.4f * lean / 90, 0};
   const float w = radius / 0.4f, h = height / 1.8f;  // scale from the proportions below
   auto at = [&](float x, float y, float z) { return feet + rotation * Vec3{x * w, y * h, z * w}; };
   ShapeLook body = look;
@@ -274,7 +310,7 @@ void ScenePainter::add_figure(Vec3 centre, Quat rotation, float radius, float he
   } else {
     for (float side : {-1.0f, 1.0f}) add_limb(at(0.3f * side, 1.38f, 0), at(0.36f * side, 0.86f, 0.03f), 0.07f * w, body);
   }
-  add_shadow(feet, radius * 1.4f);
+  if (lean < 45) add_shadow(feet, radius * 1.4f);
 }
 
 void ScenePainter::add_shadow(Vec3 at, float radius) {
@@ -295,6 +331,11 @@ void ScenePainter::add_shadow(Vec3 at, float radius) {
 
 void ScenePainter::collect(const SceneObject& object) {
   if (!object.active_in_hierarchy()) return;
+  if (object.tag == "Player" && !weapon_) {
+    if (Ref<FpsWeapon> weapon = object.get_component<FpsWeapon>(); weapon && weapon->is_active_and_enabled()) {
+      weapon_ = weapon;
+    }
+  }
   bool drawn = false;
   for (const Ref<Component>& component : object.components()) {
     auto* collider = dynamic_cast<const Collider*>(component.get());
@@ -313,11 +354,42 @@ void ScenePainter::collect(const SceneObject& object) {
     } else if (is_named(object, "PlanetBurst")) {
       add_capsule(at, rotation, 0.6f, 1.2f, {{1, 0.7f, 0.3f, 1}, true, true});
     } else if (is_named(object, "DeadEnemy")) {
-      add_box(at + Vec3{0, 0.15f, 0}, rotation, {0.8f, 0.3f, 1.8f}, {{0.45f, 0.08f, 0.06f, 1}, true, false});
+      // The enemy's figure, darkened and its gun dropped, falling back from where it stood
+      // (feet at `at`).
+      const ShapeLook look{{0.55f, 0.12f, 0.09f, 1}, true, false};
+      add_figure(at + Vec3{0, 0.9f, 0}, rotation, 0.4f, 1.8f, look, false, pose_lean(object));
     }
   }
   for (int i = 0; i < object.child_count(); ++i) {
     if (Ref<SceneObject> child = object.child(i)) collect(*child);
+  }
+}
+
+void ScenePainter::add_gun(const Transform& eye, float recoil, bool flash) {
+  // In the eye's axes (x right, y up, z along the look): a rifle held low on the right, its
+  // barrel towards the crosshair. The kick of a shot pushes it back and tips its muzzle up,
+  // about the grip, easing back as the recoil falls off.
+  const float kick = recoil * recoil;
+  const Quat aim = eye.rotation() * Quat::angle_axis(-7 * kick, Vec3::right());
+  const Vec3 grip = eye.position() + eye.rotation() * Vec3{0.24f, -0.25f, 0.68f - 0.06f * kick};
+  auto at = [&](float x, float y, float z) { return grip + aim * Vec3{x, y, z}; };
+  const ShapeLook metal{{0.16f, 0.16f, 0.18f, 1}, true, false};
+  const ShapeLook stock{{0.34f, 0.22f, 0.13f, 1}, true, false};
+  const ShapeLook skin{kSkin, true, false};
+  add_box(at(0, 0, 0), aim, {0.07f, 0.08f, 0.3f}, metal);             // receiver
+  add_box(at(0, 0.015f, 0.26f), aim, {0.035f, 0.035f, 0.24f}, metal);  // barrel
+  add_box(at(0, 0.055f, 0.02f), aim, {0.02f, 0.03f, 0.05f}, metal);    // sight
+  add_box(at(0, -0.08f, 0.07f), aim * Quat::angle_axis(12, Vec3::right()), {0.045f, 0.12f, 0.06f}, metal);  // magazine
+  add_box(at(0, -0.075f, -0.09f), aim * Quat::angle_axis(-15, Vec3::right()), {0.05f, 0.11f, 0.05f}, stock);  // grip
+  add_box(at(0.005f, -0.03f, -0.1f), aim, {0.075f, 0.07f, 0.09f}, skin);  // the hand round it
+  add_box(at(0, -0.03f, 0.16f), aim, {0.065f, 0.05f, 0.08f}, skin);       // the other hand under the barrel
+  if (flash) {
+    // A star of light at the muzzle: a flame along the barrel and a flat burst across it.
+    const Vec3 muzzle = at(0, 0.015f, 0.42f);
+    const ShapeLook fire{{1, 0.85f, 0.35f, 1}, true, true};
+    add_capsule(muzzle, aim * Quat::angle_axis(90, Vec3::right()), 0.035f, 0.2f, fire, true);
+    add_capsule(muzzle, aim * Quat::angle_axis(45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true}, true);
+    add_capsule(muzzle, aim * Quat::angle_axis(-45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true}, true);
   }
 }
 
@@ -356,6 +428,7 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   vertices_.clear();
   shadows_.clear();
+  weapon_ = {};
   if (!camera) return false;
   for (const Ref<SceneObject>& root : world.roots()) {
     if (root) collect(*root);
@@ -371,10 +444,10 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
   glCullFace(GL_BACK);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
-  if (!vertices_.empty()) {
-    float matrix[16];
-    view_projection(*camera, aspect, matrix);
-    const Vec3 eye = camera->transform().position();
+  float matrix[16];
+  view_projection(*camera, aspect, matrix);
+  const Vec3 eye = camera->transform().position();
+  auto use_shapes = [&] {
     const Color ambient_above = flat ? kSpaceAmbient : kSkyAmbient;
     glDepthFunc(GL_LESS);
     program_.use();
@@ -388,6 +461,9 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
     glUniform1f(program_.uniform("fog_density"), flat ? 0.0f : kFogDensity);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  };
+  if (!vertices_.empty()) {
+    use_shapes();
     const std::size_t solid = vertices_.size();
     vertices_.insert(vertices_.end(), shadows_.begin(), shadows_.end());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
@@ -414,6 +490,22 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
   }
   glDisable(GL_CULL_FACE);
   draw_background(*camera, aspect);
+  // The gun in the player's hands, when the view is the player's own and it may fire (alive,
+  // its controls shown: not under a dialog or the objective): drawn last over a cleared
+  // depth, so it never sinks into a wall the player stands against.
+  Ref<FpsPlayer> holder = weapon_ ? (weapon_->player ? weapon_->player : weapon_->object().get_component<FpsPlayer>())
+                                  : Ref<FpsPlayer>();
+  if (!flat && holder && holder->controls_enabled() && holder->camera && holder->camera.get() == &camera->object()) {
+    const std::size_t world_vertices = vertices_.size();
+    add_gun(camera->transform(), weapon_->recoil(), weapon_->muzzle_flash());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    use_shapes();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((vertices_.size() - world_vertices) * sizeof(Vertex)),
+                 vertices_.data() + world_vertices, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() - world_vertices));
+    glDisable(GL_CULL_FACE);
+  }
   glDisable(GL_DEPTH_TEST);
   return true;
 }

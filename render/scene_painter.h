@@ -4,16 +4,20 @@
 // geometry, enemies, civilians, the mission box, bullets), plus the few effects that have
 // no collider (muzzle flashes, hit effects, dead bodies). Triggers are invisible, except
 // the bullets and the arcade's target. Characters are drawn as figures inside their
-// capsules (body, head, and an enemy's gun), with a soft shadow at their feet. Light: a sun,
-// an ambient from the sky above and the ground below, and fog towards the horizon; the sky
-// behind is a gradient. An orthographic camera (the arcade) gets the same shapes in 2D
-// against a star field, without fog.
+// capsules (body, head, and an enemy's gun), with a soft shadow at their feet; an enemy
+// leans back as it flinches and its dead body falls, by their pose animators
+// (combat/enemy_pose.h). The player's own gun is drawn in front of its camera, with the
+// kick and the muzzle flash of each shot (FpsWeapon::recoil, FpsWeapon::muzzle_flash).
+// Light: a sun, an ambient from the sky above and the ground below, and fog towards the
+// horizon; the sky behind is a gradient. An orthographic camera (the arcade) gets the same
+// shapes in 2D against a star field, without fog.
 //
 // The view has the runtime's screen shape (1280 x 720), stretched over the window like
 // the UI, so a click lands where Camera::screen_point_to_ray says it does.
 
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "render/gl_program.h"
@@ -22,6 +26,7 @@
 namespace fps {
 class Camera;
 class Collider;
+class FpsWeapon;
 class SceneObject;
 class World;
 }  // namespace fps
@@ -58,8 +63,10 @@ class ScenePainter {
   };
   void collect(const SceneObject& object);
   void add_collider(const SceneObject& object, const Collider& collider);
-  // A standing character in its capsule (feet at the bottom), facing the object's forward.
-  void add_figure(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look, bool armed);
+  // A standing character in its capsule (feet at the bottom), facing the object's forward,
+  // leaning back `lean` degrees about its feet (90: lying on its back).
+  void add_figure(Vec3 centre, Quat upright, float radius, float height, const ShapeLook& look, bool armed,
+                  float lean = 0);
   // A round limb between two points.
   void add_limb(Vec3 from, Vec3 to, float radius, const ShapeLook& look);
   void add_shadow(Vec3 at, float radius);
@@ -68,6 +75,9 @@ class ScenePainter {
   void add_capsule(Vec3 centre, Quat rotation, float radius, float height, const ShapeLook& look, bool small = false);
   void push(Vec3 p, Vec3 n, const ShapeLook& look);
   void draw_background(const Camera& camera, float aspect);
+  // The player's gun seen from `eye` (the player's camera), kicked back by `recoil` (0..1),
+  // with its muzzle flash when `flash`.
+  void add_gun(const Transform& eye, float recoil, bool flash);
 
   GlProgram program_;
   GlProgram shadow_;
@@ -78,6 +88,7 @@ class ScenePainter {
   unsigned vbo_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<Vertex> shadows_;  // drawn blended after the solid shapes
+  Ref<FpsWeapon> weapon_;        // the player's, found while collecting this frame
 };
 
 }  // namespace fps::render

@@ -91,6 +91,57 @@ bool draw_control(QuadPainter& painter, const std::string& name, UiRect r, Color
   return false;
 }
 
+// The HUD's and the menu's drawn pictures: the hit marker's cross, the damage arrow
+// pointing along its turn, the low-health edge tint and a level button's padlock. The
+// widget's rectangle stays what the UI lists; only its look is drawn here.
+bool draw_marker(QuadPainter& painter, const std::string& name, UiRect r, Color color, float rotation, float scale) {
+  const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  if (name == "HitMarker") {
+    const float arm = r.width * 0.32f, thick = 3 * scale, off = r.width * 0.24f;
+    for (float sx : {-1.0f, 1.0f}) {
+      for (float sy : {-1.0f, 1.0f}) {
+        painter.rect({centre.x + sx * off - arm / 2, centre.y + sy * off - thick / 2, arm, thick}, color,
+                     sx * sy > 0 ? 45.0f : -45.0f);
+      }
+    }
+    return true;
+  }
+  if (name == "DamageArrow") {
+    const float radians = (90 + rotation) * std::numbers::pi_v<float> / 180;
+    const Vec2 along{std::cos(radians), std::sin(radians)}, across{-along.y, along.x};
+    const float half_length = r.height / 2, half_width = r.width / 2;
+    const Vec2 tip{centre.x + along.x * half_length, centre.y + along.y * half_length};
+    const Vec2 back{centre.x - along.x * half_length, centre.y - along.y * half_length};
+    painter.triangle(tip, {back.x + across.x * half_width, back.y + across.y * half_width},
+                     {back.x - across.x * half_width, back.y - across.y * half_width}, color);
+    return true;
+  }
+  if (name == "LowHealthTint") {
+    // Thin nested bands along the edges: their alphas add up to the colour's at the edge
+    // and fade out towards the middle.
+    constexpr int kBands = 8;
+    const float band = r.height * 0.012f;
+    for (int layer = 0; layer < kBands; ++layer) {
+      const float t = band * static_cast<float>(layer + 1);
+      const Color c{color.r, color.g, color.b, color.a / kBands};
+      painter.rect({r.x, r.y, r.width, t}, c);
+      painter.rect({r.x, r.y + r.height - t, r.width, t}, c);
+      painter.rect({r.x, r.y + t, t, r.height - 2 * t}, c);
+      painter.rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, c);
+    }
+    return true;
+  }
+  if (name.size() > 4 && name.ends_with("Lock")) {
+    const float w = std::min(r.width, r.height);
+    const UiRect body{centre.x - w * 0.4f, r.y, w * 0.8f, w * 0.55f};
+    painter.ring({centre.x, r.y + w * 0.6f}, w * 0.3f, std::max(2.0f, w * 0.1f), color);
+    painter.rounded_rect(body, color, w * 0.08f);
+    painter.disc({centre.x, r.y + w * 0.3f}, w * 0.08f, Color{0, 0, 0, 0.6f});
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void draw_text(QuadPainter& painter, TextCache& texts, const std::string& text, UiRect r, int pixel_size, Color color,
@@ -185,7 +236,9 @@ void UiPainter::draw(const World& world, const UiSystem& ui, int width, int heig
       }
       case UiKind::Image: {
         const float rotation = component->object().transform.euler_angles().z;
-        draw_image(*static_cast<Image*>(component), r, rotation, corner, scale.y);
+        const auto* image = static_cast<Image*>(component);
+        if (draw_marker(*painter_, element.name, r, image->color, rotation, scale.y)) break;
+        draw_image(*image, r, rotation, corner, scale.y);
         break;
       }
       case UiKind::RawImage: {

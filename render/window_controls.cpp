@@ -83,7 +83,8 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
         const Vec2 before = drag_at_;
         drag_at_ = *held_;
         if (drag_ == Drag::Look && player != nullptr) {
-          player->turn((drag_at_.x - before.x) * kPadDegrees, (drag_at_.y - before.y) * kPadDegrees);
+          // A drag on the look pad is the finger's look: aim assist helps it, the mouse never.
+          player->touch_look((drag_at_.x - before.x) * kPadDegrees, (drag_at_.y - before.y) * kPadDegrees);
         }
       }
       break;

@@ -7,7 +7,8 @@
 //   the left button fires (held: as fast as the weapon allows), W A S D walk, Space fires,
 //   R is the kit's restart. Escape lets the pointer go; a click on the view takes it again;
 // - without the capture the on-screen controls work with the mouse: dragging on
-//   "MoveStick" walks, dragging on "LookPad" looks, "Fire" and "Pause" are buttons;
+//   "MoveStick" walks, dragging on "LookPad" looks as a finger would (with the kit's aim
+//   assist when the setting is on), "Fire" and "Pause" are buttons;
 // - while a full-screen ad is up, clicks go to the ad card (its close button).
 // Movement and fire go through the kit (FpsPlayer::move, turn, restart; FpsWeapon::fire),
 // which refuses them while the controls are hidden or the player is dead.

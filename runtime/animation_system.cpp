@@ -29,13 +29,15 @@ int AnimationSystem::animator_count() const {
   return static_cast<int>(std::count_if(live_.begin(), live_.end(), [](const Ref<Animator>& a) { return bool(a); }));
 }
 
-void AnimationSystem::update(float seconds) {
-  if (seconds > 0) {
+void AnimationSystem::update(float seconds, float unscaled_seconds) {
+  if (seconds > 0 || unscaled_seconds > 0) {
     // Those that join during the walk wait for the next step.
     std::size_t count = live_.size();
     for (std::size_t i = 0; i < count; ++i) {
       Animator* animator = live_[i].get();
-      if (animator != nullptr && animator->is_active_and_enabled()) advance(*animator, seconds);
+      if (animator == nullptr || !animator->is_active_and_enabled()) continue;
+      const float step = animator->update_mode == Animator::UpdateMode::UnscaledTime ? unscaled_seconds : seconds;
+      if (step > 0) advance(*animator, step);
     }
   }
   if (holes_) {

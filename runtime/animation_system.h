@@ -16,9 +16,9 @@ class AnimationSystem {
   void remove(Animator& animator);
 
   // The motion step: every live animator takes its transition, advances by `seconds` of
-  // game time and fires the events it passed. Animators that become live meanwhile wait
-  // for the next step.
-  void update(float seconds);
+  // game time (`unscaled_seconds` of real time for one of UpdateMode::UnscaledTime) and
+  // fires the events it passed. Animators that become live meanwhile wait for the next step.
+  void update(float seconds, float unscaled_seconds);
 
   int animator_count() const;
 

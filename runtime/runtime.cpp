@@ -97,7 +97,7 @@ Runtime::Runtime(RuntimeOptions options)
   animation_ = std::make_unique<AnimationSystem>();
   add_physics_step([this](bool time_running) { physics_->step(time_running); });
   add_motion_step([this] { navigation_->update(delta_time_); });
-  add_motion_step([this] { animation_->update(delta_time_); });
+  add_motion_step([this] { animation_->update(delta_time_, unscaled_delta_time_); });
 }
 
 Runtime::~Runtime() {

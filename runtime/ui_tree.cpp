@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "runtime/ui_system.h"
 #include "runtime/world.h"
@@ -48,9 +49,13 @@ void add_elements_of(const SceneObject& object, const UiRect& parent_rect, std::
     Component* component = ref.get();
     UiKind kind{};
     if (component == nullptr || !component->is_active_and_enabled() || !kind_of(*component, kind)) continue;
-    UiElement element{kind, ref, object.name, false, {}, rect};
+    UiElement element{kind, ref, object.name, false, {}, rect, std::nullopt};
     if (const auto* button = dynamic_cast<const Button*>(component)) element.interactable = button->interactable;
     if (const auto* text = dynamic_cast<const Text*>(component)) element.text = text->text;
+    if (const auto* image = dynamic_cast<const Image*>(component);
+        image != nullptr && kind == UiKind::Image && image->fill_method != Image::FillMethod::None) {
+      element.fill = image->fill_amount();
+    }
     out.push_back(std::move(element));
   }
   for (int i = 0; i < object.child_count(); ++i) {
@@ -87,6 +92,16 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+// A fill to two decimals, without trailing zeros: "0.56", "1", "0".
+std::string fill_text(float fill) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(fill));
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
 }
 
 // The topmost live button under the point, by the list of elements. A button marked for
@@ -137,6 +152,7 @@ std::string describe_ui_element(const UiElement& element) {
   std::string line = std::string("ui: ") + ui_kind_name(element.kind) + " " + element.name;
   if (element.kind == UiKind::Button) line += element.interactable ? " interactable" : " blocked";
   if (element.kind == UiKind::Text) line += " " + quoted(element.text);
+  if (element.kind == UiKind::Image && element.fill) line += " fill " + fill_text(*element.fill);
   return line;
 }
 

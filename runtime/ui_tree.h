@@ -31,6 +31,7 @@ struct UiElement {
   bool interactable = false;  // buttons
   std::string text;          // texts
   UiRect rect;               // on screen, in reference units
+  std::optional<float> fill;  // images with a fill method: how much of them is drawn
 };
 
 // The rectangle an object's widgets fill, in reference units: a canvas fills the screen, an
@@ -41,8 +42,9 @@ UiRect ui_rect_of(const SceneObject& object);
 // Every live widget under a live canvas, bottom first.
 std::vector<UiElement> ui_elements(const World& world);
 // One line for a listing: `ui: <kind> <name>`, then ` interactable` or ` blocked` for a
-// button and the text in double quotes for a text (quotes, backslashes and line breaks in
-// it escaped, so an element stays on one line).
+// button, the text in double quotes for a text (quotes, backslashes and line breaks in
+// it escaped, so an element stays on one line), and ` fill F` (two decimals at most, "0.56")
+// for an image drawn only in part (a fill method other than none).
 std::string describe_ui_element(const UiElement& element);
 
 // The topmost live button whose rectangle holds `reference_point`, or an empty Ref.

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/combat_hud.h"
+#include "app/scenes/difficulty_curve.h"
 #include "app/scenes/level_builder.h"
 #include "app/scenes/level_files.h"
+#include "app/scenes/level_goals.h"
 #include "app/scenes/level_run.h"
 #include "app/scenes/native_builders.h"
 #include "app/scenes/play_mode.h"
@@ -26,10 +29,12 @@
 #include "game/game_manager.h"
 #include "game/gameplay_prefab.h"
 #include "game/my_game_manager.h"
+#include "game/saved_keys.h"
 #include "game/tweens.h"
 #include "platform/fpskit.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/settings.h"
 
 namespace fps::app {
 namespace {
@@ -118,7 +123,8 @@ struct LevelList {
   std::vector<int> kills;
 };
 
-LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, const Ref<SceneObject>& player) {
+LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, const DifficultyCurve& curve,
+                       const Ref<SceneObject>& player) {
   LevelList list;
   const bool menu = family == LevelFamily::Menu;
   const int first = menu ? 1 : 0;
@@ -141,8 +147,11 @@ LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, 
     Result<LevelData> level = kinds ? load_level(game_levels_dir(), family, number, *kinds)
                                     : Result<LevelData>(Error{"no enemy kinds"});
     if (level) {
-      built = build_level(name, level.value(), *kinds, player, menu);
+      built = build_level(name, level.value(), *kinds, player, menu, curve.find(family, number));
       if (level.value().kills) kills = *level.value().kills;
+      auto info = built.root->add_component<LevelInfo>();
+      info->objective = level.value().objective;
+      info->enemies = built.enemies;
     } else {
       log("levels: " + level.error());
       built = build_empty_level(name);
@@ -215,10 +224,11 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   add_native_panel(failed, "FailNativePanel", NAd_Placement::Fail);
   manager_button(failed, manager, "Restart", {0, 20}, "Restart");
   manager_button(failed, manager, "Menu", {0, -90}, "Main menu");
-  auto victory = make_panel(canvas, "VictoryBanner", {0, 250}, {700, 110}, Color{0.9f, 0.7f, 0.1f, 0.9f});
+  // Below the dialogs: the top of the screen is the top banner's.
+  auto victory = make_panel(canvas, "VictoryBanner", {0, -300}, {700, 100}, Color{0.9f, 0.7f, 0.1f, 0.9f});
   make_text(victory, "VictoryText", {0, 0}, {640, 90}, "Victory!", 56);
   auto objective = dialog(canvas, "ObjectivePanel", "Objective", Tweenbuttons::inGameEndScroller);
-  auto objective_text = make_text(objective, "ObjectiveText", {0, 30}, {640, 160}, "", 30);
+  auto objective_text = make_text(objective, "objtext", {0, 30}, {640, 160}, "", 30);
   make_button(objective, "Okkobj", {0, -150}, {240, 70}, "OK", [manager] {
     if (manager) manager->Okkobj();
   });
@@ -242,6 +252,8 @@ void build_gameplay_scene() {
 
   Hud hud;
   hud.kit_canvas = make_canvas("FPSCanvus", 1);
+  // The HUD first, under the controls: its low-health tint does not wash over the buttons.
+  auto hud_widgets = build_combat_hud(hud.kit_canvas);
   hud.menu_controls = make_controls(hud.kit_canvas, "TouchControls", player);
   hud.kill_controls = make_controls(hud.kit_canvas, "PlayPanal", player);
   auto fade_canvas = make_canvas("FadeCanvas", 2);
@@ -252,19 +264,37 @@ void build_gameplay_scene() {
   fade->set_active(false);
   player.kit->fade = fade_image;
   player.kit->touch_controls = mode == PlayMode::Menu ? hud.menu_controls : hud.kill_controls;
+  player.kit->aim_assist = settings().get_int(kAimAssistKey, 1) != 0;
   (mode == PlayMode::Menu ? hud.kill_controls : hud.menu_controls)->set_active(false);
 
   Result<EnemyKinds> kinds = load_enemy_kinds(game_levels_dir());
   if (!kinds) log("levels: " + kinds.error());
   const EnemyKinds* kind_table = kinds ? &kinds.value() : nullptr;
-  LevelList kill_levels = build_levels(LevelFamily::Kills, mode == PlayMode::KillCount, kind_table, player.body);
-  LevelList menu_levels = build_levels(LevelFamily::Menu, mode == PlayMode::Menu, kind_table, player.body);
+  // Without the curve the levels play with their kinds as they stand.
+  Result<DifficultyCurve> curve = load_difficulty_curve(game_levels_dir());
+  if (!curve) log("levels: " + curve.error());
+  const DifficultyCurve no_curve;
+  const DifficultyCurve& threat = curve ? curve.value() : no_curve;
+  LevelList kill_levels =
+      build_levels(LevelFamily::Kills, mode == PlayMode::KillCount, kind_table, threat, player.body);
+  LevelList menu_levels = build_levels(LevelFamily::Menu, mode == PlayMode::Menu, kind_table, threat, player.body);
 
   // MyGameManager first: the enemies read it from their first frame.
   auto my_game = build_my_game_manager(player, hud, std::move(kill_levels));
   auto game = build_game_manager(player, hud, std::move(menu_levels));
 
+  // The level's objective as it starts, the victory banner at a win, the HUD over the view.
+  auto goals = create_object("LevelGoals")->add_component<LevelGoals>();
+  goals->game = game;
+  goals->my_game = my_game;
+  hud_widgets->player = player.kit;
+  hud_widgets->weapon = player.weapon;
+  hud_widgets->kills = my_game;
+  hud_widgets->goals = goals;
+  hud_widgets->kill_count_mode = mode == PlayMode::KillCount;
+
   auto recorder = create_object("LevelRun")->add_component<LevelRunRecorder>();
+  recorder->goals = goals;
   recorder->mode = mode;
   recorder->game = game;
   recorder->my_game = my_game;

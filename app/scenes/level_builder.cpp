@@ -7,9 +7,11 @@
 #include "combat/bullet_move.h"
 #include "combat/civil_controller.h"
 #include "combat/dead_body.h"
+#include "combat/enemy_aim.h"
 #include "combat/enemy_counter_scripts.h"
 #include "combat/enemy_follow_script.h"
 #include "combat/enemy_health.h"
+#include "combat/enemy_pose.h"
 #include "combat/fire_handler.h"
 #include "combat/firstlevel.h"
 #include "combat/idle_shooter_ai.h"
@@ -74,8 +76,15 @@ const char* box_name(LevelBox::Use use) {
   return "Floor";
 }
 
+// The dead body falls as it is shown (its pose animator starts there) and then lies. The
+// fall runs in real time: the last kill of a level freezes the game in the same frame.
 Template dead_body_template() {
-  return Template{"DeadEnemy", [](SceneObject& root) { root.add_component<DeadBody>(); }};
+  return Template{"DeadEnemy", [](SceneObject& root) {
+                    root.add_component<DeadBody>();
+                    auto fall = root.add_component<Animator>();
+                    fall->controller = pose_controller(kFallPose);
+                    fall->update_mode = Animator::UpdateMode::UnscaledTime;
+                  }};
 }
 
 void add_trigger_box(const Ref<SceneObject>& object, Vec3 size) {
@@ -91,7 +100,7 @@ struct EnemyParts {
 };
 
 void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::shared_ptr<const AnimatorController>& controller,
-                 const EnemyParts& parts, const Ref<SceneObject>& player) {
+                 const EnemyParts& parts, const Ref<SceneObject>& player, const LevelThreat& threat) {
   auto enemy = child(parts.enemies, kEnemyObjectName, data.position, data.yaw);
   enemy->tag = kEnemyTag;
   auto body = enemy->add_component<CapsuleCollider>();
@@ -119,13 +128,18 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
   auto health = enemy->add_component<EnemyHealth>();
   health->Health = kind.health;
   health->deadEnemty = dead_body_template();
+  auto pose = child(enemy, kPoseObjectName, {})->add_component<Animator>();
+  pose->controller = pose_controller(kStandPose);
+  auto flinch = enemy->add_component<EnemyPose>();
+  flinch->health = health;
+  flinch->pose = pose;
 
   auto muzzle = child(enemy, "RayOrigin", kMuzzle);
   auto flash = child(muzzle, "MuzzleFlash", {});
   flash->set_active(false);
   auto fire = enemy->add_component<FireHandler>();
   fire->Player = player;
-  fire->DamageAmount = kind.damage;
+  fire->DamageAmount = threat.damage_of(kind.damage);
   fire->RayOrigin = muzzle;
   fire->MuzzleFlesh = flash;
   auto sound = enemy->add_component<AudioSource>();
@@ -143,9 +157,15 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
     bullet->set_active(false);  // FireHandler shows a slot when it fires it
     fire->Bullets.push_back(bullet);
   }
-  Ref<FireHandler> weapon = fire;
-  anim->on_event(kDoFireEvent, [weapon] {
-    if (weapon) weapon->DoFire();
+  // The shooting state's shots go through the level's aim: held back, aimed or wide.
+  auto aim = enemy->add_component<EnemyAim>();
+  aim->anim = anim;
+  aim->weapon = fire;
+  aim->reaction = threat.reaction;
+  aim->accuracy = threat.accuracy;
+  Ref<EnemyAim> trigger = aim;
+  anim->on_event(kDoFireEvent, [trigger] {
+    if (trigger) trigger->pull_trigger();
   });
 
   if (data.wake_zone) {
@@ -217,7 +237,7 @@ BuiltLevel build_empty_level(const std::string& name) {
 }
 
 BuiltLevel build_level(const std::string& name, const LevelData& level, const EnemyKinds& kinds,
-                       const Ref<SceneObject>& player, bool with_counter) {
+                       const Ref<SceneObject>& player, bool with_counter, const LevelThreat* threat) {
   BuiltLevel built;
   built.root = create_object(name);
   auto navmesh = built.root->add_component<LevelNavMesh>();
@@ -243,7 +263,7 @@ BuiltLevel build_level(const std::string& name, const LevelData& level, const En
       const EnemyKind& kind = kinds.at(enemy.kind);  // the parser checked the kind
       auto& controller = controllers[enemy.kind];
       if (!controller) controller = enemy_controller(kind);
-      build_enemy(enemy, kind, controller, parts, player);
+      build_enemy(enemy, kind, controller, parts, player, threat ? *threat : LevelThreat{});
       ++built.enemies;
     }
   }

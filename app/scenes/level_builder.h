@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/scenes/difficulty_curve.h"
 #include "app/scenes/level_data.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -26,7 +27,8 @@ inline constexpr float kBodyRadius = 0.4f;
 
 // The animator controller of an enemy kind: "Run", "ShotRifle1" (firing "DoFire" at the
 // kind's times), "Idle2 0", "CombatIdle"; stationary shooters idle in "Aim" and go to
-// "ShotRifle1" once "InShootRange" is set.
+// "ShotRifle1" once "InShootRange" is set. Beside it each enemy's "Pose" child holds the
+// body's pose animator (combat/enemy_pose.h): it flinches on hits, its dead body falls.
 std::shared_ptr<const AnimatorController> enemy_controller(const EnemyKind& kind);
 
 struct BuiltLevel {
@@ -36,8 +38,10 @@ struct BuiltLevel {
 };
 
 // `with_counter`: the enemy container completes the level when it is empty (menu levels).
+// `threat`: the level's entry of the difficulty curve (its enemies' reaction, accuracy and
+// damage); nullptr keeps the kinds as they stand.
 BuiltLevel build_level(const std::string& name, const LevelData& level, const EnemyKinds& kinds,
-                       const Ref<SceneObject>& player, bool with_counter);
+                       const Ref<SceneObject>& player, bool with_counter, const LevelThreat* threat = nullptr);
 
 // An empty level root with a start point at the origin (a level whose file could not be read).
 BuiltLevel build_empty_level(const std::string& name);

@@ -1,7 +1,8 @@
 #pragma once
 // What a level file holds (assets/levels/README.md has the format): the level's static
 // geometry, the player's start, the enemies and the kinds they are of, civilians, the
-// mission box and, for kill-count levels, the number of kills that wins.
+// mission box, for kill-count levels the number of kills that wins, and the objective
+// shown to the player when the level starts.
 
 #include <map>
 #include <optional>
@@ -77,6 +78,7 @@ struct LevelData {
   std::vector<LevelCivilian> civilians;
   std::optional<LevelMissionBox> mission_box;
   std::optional<int> kills;  // kill-count levels: the kills that win
+  std::string objective;     // what wins the level, in the player's words; empty: none given
 };
 
 }  // namespace fps::app

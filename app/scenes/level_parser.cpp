@@ -41,6 +41,12 @@ class LineReader {
       : words_(std::move(words)), where_(std::move(where)) {}
 
   const std::string& keyword() const { return words_[0]; }
+  // The words after the keyword, one blank between each.
+  std::string rest() const {
+    std::string text;
+    for (std::size_t i = 1; i < words_.size(); ++i) text += (i > 1 ? " " : "") + words_[i];
+    return text;
+  }
   bool at_end() const { return next_ >= words_.size(); }
   const std::string& peek() const { return words_[next_]; }
   Error fail(const std::string& what) const { return Error{where_ + ": " + keyword() + ": " + what}; }
@@ -360,8 +366,12 @@ Result<LevelData> parse_level(std::string_view text, const std::string& source, 
       FPS_LEVEL_TRY(kills, r.whole("a number of kills"));
       if (!r.at_end()) return r.fail("takes one number");
       level.kills = kills;
+    } else if (key == "objective") {
+      if (!level.objective.empty()) return r.fail("given twice");
+      level.objective = r.rest();
+      if (level.objective.empty()) return r.fail("needs the objective's text");
     } else {
-      return r.fail("unknown line (floor, wall, cover, start, enemy, civilian, box or kills)");
+      return r.fail("unknown line (floor, wall, cover, start, enemy, civilian, box, kills or objective)");
     }
     return ok_status();
   });

@@ -37,6 +37,9 @@ void LevelRunRecorder::update() {
   if (MyGameManager* counter = my_game.get()) record.kills = counter->KilledEnemies;
   if (FpsWeapon* gun = weapon.get()) record.shots_fired = gun->shots_fired;
   if (FpsPlayer* body = player.get()) record.hits_taken = body->hits_taken;
+  if (const LevelGoals* level_goals = goals.get()) {
+    if (const LevelInfo* info = level_goals->level()) record.objective = info->objective;
+  }
   if (record.outcome != "none") return;
   record.duration = real_time() - record.started;
   // Either manager's end panels: in the menu mode the player's death still ends the run
@@ -61,6 +64,7 @@ nlohmann::json levels_section(const std::vector<LevelRunRecord>& runs) {
                     {"started", run.started},
                     {"duration", run.duration},
                     {"level", run.level},
+                    {"objective", run.objective},
                     {"outcome", run.outcome},
                     {"kills", run.kills},
                     {"shots_fired", run.shots_fired},

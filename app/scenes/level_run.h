@@ -1,6 +1,6 @@
 #pragma once
 // What the session report says of each level run (a load of the gameplay scene): the
-// manager that played, the level, its first outcome, kills, the player's shots and the
+// manager that played, the level and its objective, its first outcome, kills, the player's shots and the
 // hits it took, and the cash after. A LevelRunRecorder in the gameplay scene keeps its run's
 // record up to date every frame in a list of the process, which the report reads.
 
@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/scenes/level_goals.h"
 #include "app/scenes/play_mode.h"
 #include "game/game_manager.h"
 #include "game/my_game_manager.h"
@@ -21,6 +22,7 @@ namespace fps::app {
 struct LevelRunRecord {
   std::string manager;            // "GameManager" or "MyGameManager"
   int level = 0;
+  std::string objective;          // what the level file says wins it ("" without one)
   std::string outcome = "none";   // "won", "failed" or "none"
   int kills = 0;
   int shots_fired = 0;
@@ -42,6 +44,7 @@ class LevelRunRecorder : public Component {
   Ref<MyGameManager> my_game;
   Ref<FpsPlayer> player;
   Ref<FpsWeapon> weapon;
+  Ref<LevelGoals> goals;  // the playing level's data
 
  protected:
   // Started after both managers, so the level number they read is there.

@@ -18,8 +18,10 @@
 #include "game/loading_text.h"
 #include "game/main_menu.h"
 #include "game/mainplay_prefab.h"
+#include "game/saved_keys.h"
 #include "game/tweens.h"
 #include "platform/scenes.h"
+#include "platform/settings.h"
 
 namespace fps::app {
 namespace {
@@ -29,6 +31,45 @@ constexpr int kMissionCount = 15;  // missions 1..15; the carousel adds a copy a
 const Vec2 kScreen{kReferenceWidth, kReferenceHeight};
 const Vec2 kMenuButton{320, 70};
 const Color kPageColor{0.08f, 0.1f, 0.16f, 0.95f};
+
+// A padlock on a level button, shown while the button is blocked: the menu makes buttons
+// interactable from the saved progress, the lock follows whatever it decided.
+class LockBadge : public Component {
+ public:
+  Ref<Button> button;
+  Ref<SceneObject> lock;
+
+ protected:
+  void on_frame() override {
+    if (!button || !lock) return;
+    const bool locked = !button->interactable;
+    if (lock->active_self() != locked) lock->set_active(locked);
+  }
+};
+
+void add_lock_badge(const Ref<Button>& button) {
+  auto lock = create_object(button->object().name + "Lock", button->object().ref());
+  lock->transform.local_position = Vec3{52, 24, 0};
+  lock->add_component<RectTransform>()->size = Vec2{34, 34};
+  lock->add_component<Image>()->color = Color{0.95f, 0.8f, 0.35f, 0.95f};
+  auto badge = button->object().add_component<LockBadge>();
+  badge->button = button;
+  badge->lock = lock;
+}
+
+// The aim-assist setting: one button whose label says the state in force; a tap switches it.
+void add_aim_assist_toggle(const Ref<SceneObject>& page, Vec2 at) {
+  auto label_of = [] {
+    return std::string("Aim assist: ") + (settings().get_int(kAimAssistKey, 1) != 0 ? "on" : "off");
+  };
+  auto button = make_button(page, "AimAssist", at, kMenuButton, label_of(), {});
+  Ref<Button> toggle = button;
+  button->add_listener([toggle, label_of] {
+    click_sound();
+    settings().set_int(kAimAssistKey, settings().get_int(kAimAssistKey, 1) != 0 ? 0 : 1);
+    if (toggle && toggle->label) toggle->label->text = label_of();
+  });
+}
 
 // A menu button that clicks and then sends `command` to the menu.
 Ref<Button> command_button(const Ref<SceneObject>& parent, const Ref<MainMenuuu>& menu, const std::string& command,
@@ -118,6 +159,7 @@ void build_menu_scene() {
                                 play_mode = PlayMode::Menu;  // GameManager plays the chosen level
                                 if (menu) menu->SelectLevel(level);
                               });
+    add_lock_badge(button);
     menu->LevelBtns.push_back(button->object().ref());
   }
   command_button(levels, menu, "Back", {0, -270}, {260, 64}, "Back");
@@ -144,6 +186,7 @@ void build_menu_scene() {
   make_text(settings_page, "SoundLabel", {0, 150}, {400, 50}, "Sound");
   auto sound_on = command_button(settings_page, menu, "Onn", {0, 60}, kMenuButton, "Sound: on");
   auto sound_off = command_button(settings_page, menu, "Off", {0, 60}, kMenuButton, "Sound: off");
+  add_aim_assist_toggle(settings_page, {0, -60});
   page_button(settings_page, "CloseSettings", {0, -200}, {260, 64}, "Back", main_page, settings_page);
   make_native_banner(settings_page, "SettingsNativeBanner", {0, -300});
   slide_in(settings_page, Tweenbuttons::bringToTop);
@@ -178,14 +221,20 @@ void build_menu_scene() {
   auto missions = make_panel(canvas, "MissionPanel", {0, 0}, kScreen, kPageColor);
   make_text(missions, "MissionTitle", {0, 280}, {800, 70}, "Missions", 44);
   // Entry 0 repeats mission 15 and the last entry repeats mission 1: the carousel shows
-  // those ends on its way round without hiding them again.
-  for (int entry = 0; entry <= kMissionCount + 1; ++entry) {
-    const int shown = entry == 0 ? kMissionCount : (entry == kMissionCount + 1 ? 1 : entry);
+  // those ends on its way round without hiding them again. So they are built first, under
+  // the real entries, which cover them whenever one is shown: a copy left showing after a
+  // wrap never hides the mission that follows.
+  const int last_entry = kMissionCount + 1;
+  std::vector<int> build_order{0, last_entry};
+  for (int entry = 1; entry <= kMissionCount; ++entry) build_order.push_back(entry);
+  menu->mission.assign(static_cast<std::size_t>(last_entry + 1), Ref<SceneObject>());
+  for (int entry : build_order) {
+    const int shown = entry == 0 ? kMissionCount : (entry == last_entry ? 1 : entry);
     auto card = make_panel(missions, "Mission" + std::to_string(entry), {0, 20}, {700, 360},
                            Color{0.15f, 0.2f, 0.3f, 1});
     make_text(card, "MissionName" + std::to_string(entry), {0, 0}, {600, 80}, "Mission " + std::to_string(shown), 40);
     if (entry != menu->i) card->set_active(false);
-    menu->mission.push_back(card);
+    menu->mission[static_cast<std::size_t>(entry)] = card;
   }
   make_button(missions, "changerminus", {-520, 20}, {120, 120}, "<", [menu] {
     click_sound();

@@ -43,6 +43,15 @@ void collect(const Ref<SceneObject>& object, const std::string& tag, const std::
   for (int i = 0; i < object->child_count(); ++i) collect(object->child(i), tag, name, found);
 }
 
+// The text of the live objective, "" when none shows.
+std::string objective_text() {
+  constexpr std::string_view kObjective = "ui: text objtext ";
+  for (const std::string& line : describe_live_ui()) {
+    if (line.starts_with(kObjective)) return line.substr(kObjective.size());
+  }
+  return "";
+}
+
 bool tagged_enemy(Ref<SceneObject> object) {
   for (; object; object = object->parent()) {
     if (object->tag == kEnemyTag) return true;
@@ -217,8 +226,17 @@ void AutoPlayer::in_gameplay() {
     if (!tap_if_live("Resume")) tap_if_live("resumebtn");
     return;
   }
-  // A level's objective stops the clock until it is read.
-  if (tap_if_live("Okkobj")) {
+  // A level's objective stops the clock until it is read: the bot reads while it types and
+  // taps "OK" once it has stopped growing.
+  if (live("Okkobj")) {
+    const std::string objective = objective_text();
+    if (objective != objective_seen_) {
+      objective_seen_ = objective;
+      session_.run_seconds(kStep);
+      return;
+    }
+    objective_seen_.clear();
+    tap_if_live("Okkobj");
     session_.run_seconds(kStep);
     return;
   }
@@ -269,6 +287,7 @@ void AutoPlayer::fight() {
     session_.move_player(1, 0, kStep);
     return;
   }
+  if (setup_.naive) return charge(*player, target);
   Vec3 aim = target->transform.position();
   if (Ref<Collider> collider = target->get_component_in_children<Collider>()) aim = collider->world_center();
   const Vec3 to_target = aim - eye;
@@ -301,6 +320,16 @@ void AutoPlayer::fight() {
     last_moved_ = now;
   }
   session_.turn_player(turn, 0);
+  session_.move_player(1, 0, kStep);
+}
+
+void AutoPlayer::charge(FpsPlayer& player, const Ref<SceneObject>& target) {
+  const Transform& facing = player.transform();
+  session_.turn_player(yaw_towards(facing.forward(), facing.right(), target->transform.position() - facing.position()), 0);
+  if (target->tag == kEnemyTag) {
+    session_.aim_at(target->name);
+    session_.fire();
+  }
   session_.move_player(1, 0, kStep);
 }
 

@@ -11,8 +11,8 @@
 //                          asked for, else the highest one unlocked; the arcade on the mode page
 //   gameplay               walks towards the nearest enemy along the mesh's path (straight,
 //                          turning away from walls, without a mesh), aims and fires when it
-//                          sees it, closes the objective panel, pauses now and then, and on an
-//                          end panel goes on to the next level after a win (the kill-count
+//                          sees it, reads the objective as it types and taps its "OK" once
+//                          it is whole, pauses now and then, and on an end panel goes on to the next level after a win (the kill-count
 //                          mode's "Nextbtn"; the menu's level page for the levels mode, whose
 //                          "Next" replays the chosen level), "Restart" after a loss
 //   arcade                 taps the planets, then back to the menu
@@ -25,7 +25,12 @@
 #include <string>
 
 #include "app/session/script.h"
+#include "platform/engine.h"
 #include "platform/math.h"
+
+namespace fps {
+class FpsPlayer;
+}  // namespace fps
 
 namespace fps::app {
 
@@ -39,6 +44,9 @@ struct AutoplaySetup {
   AutoplayMode mode = AutoplayMode::Levels;
   int runs = 0;              // level runs to play; 0: until the session ends
   std::optional<int> level;  // the level to pick in the menu; empty: the highest unlocked
+  // A naive player, to measure the difficulty against: it walks straight at the nearest
+  // enemy and fires at it all the way, seen or not, never stopping or taking cover.
+  bool naive = false;
 };
 
 class AutoPlayer {
@@ -69,6 +77,7 @@ class AutoPlayer {
   void in_gameplay();
   void in_arcade();
   void fight();
+  void charge(FpsPlayer& player, const Ref<SceneObject>& target);
   void end_run(const char* button);
 
   Session& session_;
@@ -82,6 +91,7 @@ class AutoPlayer {
   double last_moved_ = 0;     // real clock when the player last got anywhere
   int unstick_turns_ = 0;
   double house_card_since_ = -1;  // real clock when the house card was first seen up
+  std::string objective_seen_;  // the objective as last read, while it types
 };
 
 // Adds "autoplay on|off" to `table`: from "on" until "off", the script's waits are played

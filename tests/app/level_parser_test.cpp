@@ -52,7 +52,8 @@ TEST(LevelParser, ReadsEveryLineOfAMenuLevel) {
       "enemy grunt 3 0 15 yaw 180\n"
       "\tenemy tower -3 0 18 wake 0 1 12 size 20 2 2\n"
       "civilian -5 0 4 goal -5 0 19 speed 0.5 distance 2\n"
-      "box 0 0.5 5 size 1.5 zone 0 1 15 size 3 2 3\n";
+      "box 0 0.5 5 size 1.5 zone 0 1 15 size 3 2 3\n"
+      "objective   Push the crate into the square.\t # the rest is a comment\n";
   Result<LevelData> read = parse_level(text, "menu/level01.txt", LevelFamily::Menu, kinds());
   ASSERT_TRUE(read.ok()) << read.error();
   const LevelData& level = read.value();
@@ -74,6 +75,7 @@ TEST(LevelParser, ReadsEveryLineOfAMenuLevel) {
   EXPECT_EQ(level.mission_box->size, 1.5f);
   EXPECT_TRUE(near(level.mission_box->zone.center, Vec3{0, 1, 15}));
   EXPECT_FALSE(level.kills);
+  EXPECT_EQ(level.objective, "Push the crate into the square.");
 }
 
 TEST(LevelParser, ErrorsNameTheFileTheLineAndWhatIsWrong) {
@@ -119,6 +121,8 @@ TEST(LevelParser, ErrorsNameTheFileTheLineAndWhatIsWrong) {
        "lvl.txt: the level spans 4005.5 x 3 x 10 units, more than 250 across"},
       {LevelFamily::Menu, "floor 0 -0.5 0 size 200 1 40 yaw 90\nwall 0 1 150 size 1 2 1\n" + start + grunt,
        "lvl.txt: the level spans 40 x 3 x 250.5 units, more than 250 across"},  // turned by its yaw
+      {LevelFamily::Menu, floor + start + grunt + "objective # none\n", "lvl.txt line 4: objective: needs the objective's text"},
+      {LevelFamily::Menu, floor + start + grunt + "objective Win.\nobjective Again.\n", "lvl.txt line 5: objective: given twice"},
   };
   const EnemyKinds k = kinds();
   for (const Case& c : cases) {
@@ -194,8 +198,17 @@ void expect_winnable(const LevelData& level, const EnemyKinds& kinds, LevelFamil
     EXPECT_GE(seconds, 30.0f) << "civilian on line " << civilian.line;
     EXPECT_TRUE(reachable(level.start, civilian.position, 1.5f));
   }
+  // The player is told what wins it, in words that name it.
+  EXPECT_FALSE(level.objective.empty());
+  if (level.mission_box) {
+    EXPECT_NE(level.objective.find("crate"), std::string::npos) << level.objective;
+  }
+  if (!level.civilians.empty()) {
+    EXPECT_NE(level.objective.find("runaway"), std::string::npos) << level.objective;
+  }
   if (family == LevelFamily::Kills) {
     ASSERT_TRUE(level.kills);
+    EXPECT_NE(level.objective.find("Kill " + std::to_string(*level.kills) + " "), std::string::npos) << level.objective;
     EXPECT_LE(*level.kills, static_cast<int>(level.enemies.size()));
   }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "combat/enemy_health.h"
+#include "platform/scenes.h"
 #include "platform/settings.h"
+#include "platform/time.h"
 #include "tests/combat/combat_fixture.h"
 
 namespace fps {
@@ -51,6 +53,28 @@ TEST(EnemyCounterScripts, TheLastKillEmptiesItAndCompletesTheLevel) {
   rt.step();
   EXPECT_TRUE(counter->iscomp);
   EXPECT_TRUE(shown(level.complete));
+}
+
+TEST(EnemyCounterScripts, NextAfterAWinLoadsALevelWhoseTimeRuns) {
+  // Build index 1 is the level: an empty container, as in a won level; "Next" reloads it.
+  TestRuntime rt;
+  rt->add_scene("menu", [] { create_object("menu"); });
+  Ref<GameManager> manager;
+  rt->add_scene("gameplay", [&manager] {
+    manager = testing::MissionManager().manager;
+    create_object("enemies")->add_component<EnemyCounterScripts>();
+  });
+  load_scene(1);
+  rt.step(2);
+  ASSERT_TRUE(manager->completed());
+  EXPECT_EQ(time_scale(), 0.0f);
+  // "Next" is tapped: the container still calls levelcomplete() in that frame.
+  manager->menugame("Next");
+  rt.step();
+  EXPECT_EQ(time_scale(), 1.0f);
+  const double before = game_time();
+  rt.step();  // the new run's first frame: its container completes it, from running time
+  EXPECT_GT(game_time(), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/game_process.h"
 
@@ -34,6 +35,18 @@ TEST_F(AutoplayTest, ItPlaysTheLevelsInTurnClosingTheAdsOnTheWay) {
     EXPECT_GE(levels[i]["kills"].get<int>(), 1);
   }
   EXPECT_EQ(run.report["settings"]["MaxPlayed"], 5);
+  // Each run's objective was read whole (0.1 s a letter) before its "OK" was tapped.
+  std::vector<double> loads, oks;
+  for (const LogLine& line : run.log) {
+    if (line.text == "scene: load \"gameplay\" 1 single") loads.push_back(line.time);
+    if (line.text == "ui: pressed Okkobj") oks.push_back(line.time);
+  }
+  ASSERT_EQ(oks.size(), 4u);
+  ASSERT_EQ(loads.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const double typing = 0.1 * static_cast<double>(levels[i]["objective"].get<std::string>().size());
+    EXPECT_GE(oks[i] - loads[i], typing) << i;
+  }
   // Through the buttons a person uses, and nothing refused on the way.
   EXPECT_TRUE(run.logged("ui: pressed Play"));
   EXPECT_TRUE(run.logged("ui: pressed Level4"));
@@ -67,7 +80,8 @@ TEST_F(AutoplayTest, TheKillCountModeAndTheArcade) {
 }
 
 TEST_F(AutoplayTest, AScriptHandsItsWaitsToTheBotBetweenOnAndOff) {
-  GameRun run = runner_.run("autoplay on\nwait 40\nautoplay off\ndump-ui\nwait 10\n", {"--fresh"});
+  // The script closes what ad the bot left up when it handed back, and any that came later.
+  GameRun run = runner_.run("autoplay on\nwait 40\nautoplay off\ndump-ui\nclose-ad\nwait 10\nclose-ad\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.report["ended_by"], "end of script");
   ASSERT_GE(run.report["levels"].size(), 1u);
@@ -78,7 +92,8 @@ TEST_F(AutoplayTest, AScriptHandsItsWaitsToTheBotBetweenOnAndOff) {
   ASSERT_FALSE(listed.empty());
   const double off = run.time_of(listed.front());
   EXPECT_GE(off, 40 - 1e-6);
-  EXPECT_NEAR(run.report["real_time"].get<double>(), off + 10, 1.0 / 60 + 1e-6);
+  // Ten seconds, and the frame in which the last close-ad closes its ad.
+  EXPECT_NEAR(run.report["real_time"].get<double>(), off + 10, 2.0 / 60 + 1e-6);
   for (const LogLine& line : run.log) {
     if (line.time > off) {
       EXPECT_FALSE(line.text.starts_with("ui: pressed")) << line.text;

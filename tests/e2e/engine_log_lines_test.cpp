@@ -23,7 +23,7 @@ TEST_F(EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
 }
 
 TEST_F(EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
-  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ntap Resume\nwait 1\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 1\ntap Resume\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double paused = run.time_of("ui: pressed Pause");
   const double resumed = run.time_of("ui: pressed Resume");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/sqlite_settings.h"
 #include "tests/e2e/game_process.h"
 
 namespace fps::e2e {
@@ -13,7 +14,8 @@ namespace {
 using nlohmann::json;
 
 // From the menu into menu level 1; the gameplay scene stands 5 s later.
-constexpr char kIntoLevel1[] = "tap Play\nwait 1\ntap Level1\nwait 6\n";
+// Into level 1, its objective read (it types for 2.7 s with time frozen) and closed.
+constexpr char kIntoLevel1[] = "tap Play\nwait 1\ntap Level1\nwait 6\nwait 3\ntap Okkobj\n";
 
 class LevelPlayTest : public ::testing::Test {
  protected:
@@ -53,7 +55,7 @@ TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
 }
 
 TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) {
-  GameRun run = runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) + "move 1 0 1\nwait 40\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) + "move 1 0 1\nwait 230\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double dead = run.time_of("player: dead");
   ASSERT_GT(dead, 0);
@@ -71,9 +73,78 @@ TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) 
   EXPECT_TRUE(run.logged("script: fire refused"));
   const json& level = run.report["levels"][0];
   EXPECT_EQ(level["outcome"], "failed");
-  EXPECT_EQ(level["hits_taken"], 25);  // 100 health, 4 a shot
+  EXPECT_EQ(level["hits_taken"], 50);  // 100 health, 2 a shot in level 1
   EXPECT_EQ(level["cash"], 0);
   EXPECT_FALSE(run.report["settings"].contains("Total_Cash"));
+}
+
+TEST_F(LevelPlayTest, TheLevelStartsWithItsObjectiveTypedWhileFrozenAndAWinShowsTheBanner) {
+  const std::string objective = "Kill the guard in the yard.";
+  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\ndump-ui\nwait 3\ndump-ui\ntap Okkobj\n"
+                            "move 1 0 1\naim-at Enemy\nfire\ndump-ui\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\n"
+                            "wait 1\ndump-ui\n",
+                            {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  // Typing: part of it at the first look, all of it three seconds on, the game frozen.
+  const std::vector<std::string> typed = run.lines_starting("ui: text objtext ");
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_NE(typed[0], typed[1]);
+  EXPECT_EQ(typed[1], "ui: text objtext \"" + objective + "\"");
+  EXPECT_TRUE(run.logged("ui: pressed Okkobj"));
+  EXPECT_TRUE(run.logged("level run: GameManager level 1 won, 1 kills"));
+  ASSERT_EQ(run.report["levels"].size(), 1u);
+  EXPECT_EQ(run.report["levels"][0]["objective"], objective);
+  // The HUD: full health, the kills against the level's one guard, the hit marker after a
+  // hit; the victory banner over the complete panel.
+  EXPECT_TRUE(run.logged("ui: image HealthBar fill 1"));
+  EXPECT_TRUE(run.logged("ui: text KillCount \"0 / 1\""));
+  EXPECT_TRUE(run.logged("ui: text KillCount \"1 / 1\""));
+  EXPECT_TRUE(run.logged("ui: image HitMarker"));
+  EXPECT_TRUE(run.logged("ui: panel VictoryBanner"));
+  EXPECT_GT(run.time_of("ui: panel VictoryBanner"), run.time_of("level run: GameManager level 1 won, 1 kills"));
+}
+
+TEST_F(LevelPlayTest, ALevelWithARunawayStandsStillUnderItsObjectiveToo) {
+  // The runaway starting sets the time scale to 1; the objective freezes the level after it.
+  const std::string data = runner_.folder() + "/data";
+  {
+    SqliteSettings store(data + "/settings.sqlite");
+    store.set_int("abcd", 1);
+    store.set_int("MaxPlayed", 5);
+  }
+  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level5\nwait 6\nwait 4\ndump-ui\n", {"--data", data});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_TRUE(run.logged("ui: button Okkobj interactable"));
+  const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
+  EXPECT_GT(frozen, 4.0);
+  EXPECT_FALSE(run.logged("level run: GameManager level 5 failed, 0 kills"));
+}
+
+TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
+  std::string script = no_full_screen_ads() + kIntoLevel1 + "move 1 0 1\n";
+  for (int look = 0; look < 460; ++look) script += "wait 0.5\ndump-ui\n";
+  GameRun run = runner_.run(script, {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  ASSERT_GT(run.time_of("player: dead"), 0);
+  // Every dump before the death lists the bar; its fill is the health left (2 a shot).
+  // The tint lies under the bar, so it is listed just before the bar of the same dump.
+  bool tint_listed = false;
+  bool tinted_low = false;
+  bool tinted_high = false;
+  for (const LogLine& line : run.log) {
+    const std::string bar = "ui: image HealthBar fill ";
+    if (line.text == "ui: image LowHealthTint") tint_listed = true;
+    if (!line.text.starts_with(bar)) continue;
+    const float fill = std::stof(line.text.substr(bar.size()));
+    if (tint_listed) (fill < 0.25f ? tinted_low : tinted_high) = true;
+    tint_listed = false;
+  }
+  EXPECT_TRUE(run.logged("ui: image HealthBar fill 0.98"));
+  EXPECT_TRUE(run.logged("ui: image HealthBar fill 0.2"));
+  EXPECT_TRUE(tinted_low);
+  EXPECT_FALSE(tinted_high);
+  EXPECT_GT(run.count("ui: image DamageArrow"), 0);
+  EXPECT_LT(run.count("ui: image DamageArrow"), run.count("ui: text KillCount \"0 / 1\""));  // 0.5 s a hit
 }
 
 TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
@@ -90,6 +161,10 @@ TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
   EXPECT_TRUE(run.logged("ui: button Pausebtn interactable"));
   EXPECT_FALSE(run.logged("ui: panel TouchControls"));
   EXPECT_TRUE(run.lines_starting("LevelIndex").empty());
+  // Its objective and its kills against the two that win.
+  EXPECT_EQ(run.report["levels"][0]["objective"], "Kill 2 of the 3 guards.");
+  EXPECT_TRUE(run.logged("ui: text KillLabel \"kills\""));
+  EXPECT_TRUE(run.logged("ui: text KillCount \"0 / 2\""));
 }
 
 TEST_F(LevelPlayTest, TheArcadeScoresATappedPlanetAndLogsGameoverWhenOneLands) {

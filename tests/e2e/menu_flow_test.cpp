@@ -42,6 +42,9 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
   EXPECT_TRUE(run.logged(level_button_line(1, true)));
   for (int level = 2; level <= 18; ++level) EXPECT_TRUE(run.logged(level_button_line(level, false))) << level;
   EXPECT_EQ(run.lines_starting("ui: button Level").size(), 18u);
+  // The blocked ones carry a padlock.
+  EXPECT_FALSE(run.logged("ui: image Level1Lock"));
+  for (int level = 2; level <= 18; ++level) EXPECT_TRUE(run.logged("ui: image Level" + std::to_string(level) + "Lock"));
 }
 
 TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
@@ -78,7 +81,7 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 
 TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
   GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) +
-                                "tap Level1\nwait 6\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
+                                "tap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
                             {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: pressed Pause"));
@@ -91,9 +94,12 @@ TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
   EXPECT_EQ(run.count("ui: panel PausePanel"), 1);
   EXPECT_EQ(run.count("ui: panel TouchControls"), 1);  // only after Resume
   EXPECT_GT(run.time_of("ui: panel TouchControls"), paused_dump);
-  // Game time stood still for the two seconds of the pause (and the frame of the tap).
+  // Game time stood still for the two seconds of the pause (and the frame of the tap), and
+  // before it while the objective typed, from the level's start until its "OK".
+  const double objective = run.time_of("ui: pressed Okkobj") - run.time_of("time scale: 0");
+  EXPECT_GT(objective, 2.7);
   const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
-  EXPECT_NEAR(frozen, 2.0, 2.5 / 60);
+  EXPECT_NEAR(frozen, 2.0 + objective, 2.5 / 60);
 }
 
 TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
@@ -177,6 +183,47 @@ TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
   EXPECT_TRUE(run.logged("ui: button Onn interactable"));
   EXPECT_FALSE(run.logged("ui: button Off interactable"));
   EXPECT_TRUE(run.logged("audio: play click"));
+}
+
+TEST_F(MenuFlowTest, TheAimAssistSettingIsOnUntilSwitchedOffAndIsKept) {
+  const std::string data = runner_.folder() + "/data";
+  GameRun first = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\ndump-ui\n", {"--data", data});
+  ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
+  EXPECT_EQ(first.lines_starting("ui: text AimAssist"),
+            (std::vector<std::string>{"ui: text AimAssist label \"Aim assist: on\"", "ui: text AimAssist label \"Aim assist: off\""}));
+  EXPECT_EQ(first.report["settings"]["AimAssist"], 0);
+  // The next run reads the stored choice; a second tap turns it on again.
+  GameRun second = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\n", {"--data", data});
+  ASSERT_EQ(second.exit_code, 0) << second.stderr_text;
+  EXPECT_TRUE(second.logged("ui: text AimAssist label \"Aim assist: off\""));
+  EXPECT_EQ(second.report["settings"]["AimAssist"], 1);
+}
+
+TEST_F(MenuFlowTest, TheMenuBuiltAgainShowsTheSoundToggleThatIsInForce) {
+  // "Onn" pauses all sound; the missions page's "Menu" builds the menu scene anew.
+  GameRun run = runner_.run(
+      no_full_screen_ads() +
+      "wait 1\ntap Settings\nwait 1\ntap Onn\ntap CloseSettings\ntap Modes\nwait 1\ntap mode1\nwait 1\n"
+      "tap Back1\nwait 1\ntap Settings\nwait 1\ndump-ui\n",
+      {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on"}));
+  EXPECT_EQ(run.report["scenes"].size(), 2u);
+  EXPECT_TRUE(run.logged("ui: button Off interactable"));
+  EXPECT_FALSE(run.logged("ui: button Onn interactable"));
+}
+
+TEST_F(MenuFlowTest, TheMissionCarouselMovesOnAfterAForwardWrap) {
+  // From mission 2, fourteen steps reach the closing copy of mission 1 and wrap to entry 1;
+  // one more shows mission 2, and the copy left showing lies under it.
+  std::string script = "wait 1\ntap Modes\nwait 1\ntap mode1\nwait 1\n";
+  for (int step = 0; step < 15; ++step) script += "tap changerplus\n";
+  script += "dump-ui\n";
+  GameRun run = runner_.run(script, {"--fresh"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  const std::vector<std::string> cards = run.lines_starting("ui: text MissionName");
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cards.back(), "ui: text MissionName2 \"Mission 2\"");  // drawn last: on top
 }
 
 }  // namespace

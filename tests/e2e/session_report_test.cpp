@@ -22,14 +22,15 @@ using nlohmann::json;
 
 // Level 1 chosen (its level-selection ad closed after a second), won with four shots into
 // its guard, "Next" into the following run, a pause whose ad is closed, then standing in the
-// guard's fire until the player dies. AdMob is made to fail now and then.
+// guard's fire until the player dies; each run's objective is read and closed first. AdMob is
+// made to fail now and then.
 constexpr char kPlayedSession[] =
     "fill admob interstitial 0.5\n"
-    "tap Play\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+    "tap Play\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nwait 3\ntap Okkobj\n"
     "move 1 0 1\naim-at Enemy\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\nwait 2\n"
-    "tap Next\nwait 8\n"
+    "tap Next\nwait 1\nclose-ad\nwait 8\ntap Okkobj\n"
     "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
-    "move 1 0 2\nwait 60\n";
+    "move 1 0 2\nwait 230\n";
 
 class SessionReportTest : public ::testing::Test {
  protected:

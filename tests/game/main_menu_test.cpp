@@ -197,6 +197,22 @@ TEST(MainMenuuuCommands, SoundToggleOnnThenOffLeavesSoundPlaying) {
   EXPECT_FALSE(shown(world.panels["SoundOffBtn"]));
 }
 
+TEST(MainMenuuuCommands, ARebuiltMenuShowsTheSoundStateInForce) {
+  MenuWorld world;
+  world.open();
+  world.menu->MenuFunction("Onn");
+  world.menu->MenuFunction("Back1");
+  world.rt.step(2);  // the menu is built again and starts
+  EXPECT_TRUE(audio_paused());
+  EXPECT_TRUE(shown(world.panels["SoundOffBtn"]));
+  EXPECT_FALSE(shown(world.panels["SoundOnnBtn"]));
+  world.menu->MenuFunction("Off");
+  world.menu->MenuFunction("Back1");
+  world.rt.step(2);
+  EXPECT_TRUE(shown(world.panels["SoundOnnBtn"]));
+  EXPECT_FALSE(shown(world.panels["SoundOffBtn"]));
+}
+
 TEST(MainMenuuuCommands, YesQuitsAndStoreLinksOpen) {
   MenuWorld world;
   world.rt.device().set_app_identifier("com.fps.shooter");

@@ -97,7 +97,6 @@ TEST(MyGameManagerStart, SavedNumbersWithoutALevelEntry) {
   };
   const Case cases[] = {
       {12, 10, 11, 9},  // too high: the last level
-      {-1, 10, 0, -1},  // negative: nothing placed, no kill total
       {0, 0, 0, -1},    // empty arrays
   };
   for (const Case& c : cases) {
@@ -111,6 +110,24 @@ TEST(MyGameManagerStart, SavedNumbersWithoutALevelEntry) {
     if (c.active < 0) {
       EXPECT_TRUE(near(world.player->transform.position(), Vec3{}));
     }
+  }
+}
+
+TEST(MyGameManagerStart, NegativeLevelIsRepairedAsLevelZero) {
+  for (int saved : {-1, -40}) {
+    SCOPED_TRACE(saved);
+    FpsWorld world;
+    settings().set_int("CurLevelNo", saved);
+    world.open();
+    EXPECT_EQ(world.manager->crlvl, 0);
+    EXPECT_EQ(settings().get_int("CurLevelNo", -99), 0);
+    EXPECT_EQ(world.manager->Total, 2);
+    EXPECT_TRUE(shown(world.manager->Levels[0]));
+    EXPECT_TRUE(world.rt.log().contains("CurLevelNo " + std::to_string(saved) + " is below 0; stored as 0"));
+    // Completing it moves on to level 1, as from a fresh store.
+    world.manager->LevelCompleted();
+    world.manager->Nextbtn();
+    EXPECT_EQ(settings().get_int("CurLevelNo"), 1);
   }
 }
 

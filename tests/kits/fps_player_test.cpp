@@ -177,5 +177,50 @@ TEST(FpsPlayer, LooksByYawAndClampedPitchAndAimsAtPoints) {
   }
 }
 
+TEST(FpsPlayer, TouchLooksNearAnEnemyInSightAreSlowedAndPulledTowardsIt) {
+  // The enemy stands about 5.7 degrees right of the crosshair, its middle at eye height.
+  struct Case {
+    const char* what;
+    Vec3 enemy;
+    bool wall;
+    bool assist;
+    float look;       // degrees of yaw asked for
+    float yaw_after;  // degrees of yaw turned
+  };
+  const float slow = FpsPlayer::kAssistSlow, pull = FpsPlayer::kAssistPull;
+  const Case cases[] = {
+      {"towards it", {1, 0, 10}, false, true, 2, 2 * slow + 2 * pull},
+      {"away from it", {1, 0, 10}, false, true, -2, -2 * slow + 2 * pull},
+      {"the pull stops at the enemy", {1, 0, 10}, false, true, 20, 20 * slow + 5.71f},
+      {"assist off", {1, 0, 10}, false, false, 2, 2},
+      {"outside the cone", {6, 0, 10}, false, true, 2, 2},
+      {"behind a wall", {1, 0, 10}, true, true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRuntime rt;
+    Player p;
+    p.player->aim_assist = c.assist;
+    Ref<SceneObject> enemy = create_object("enemy");
+    enemy->tag = kEnemyTag;
+    enemy->transform.set_position(c.enemy);
+    Ref<CapsuleCollider> body = enemy->add_component<CapsuleCollider>();
+    body->radius = 0.4f;
+    body->height = 1.8f;
+    body->center = {0, 0.6f, 0};
+    if (c.wall) {
+      Ref<SceneObject> wall = create_object("wall");
+      wall->transform.set_position({0, 0, 5});
+      Ref<BoxCollider> box = wall->add_component<BoxCollider>();
+      box->size = {10, 4, 0.5f};
+      box->is_static = true;
+    }
+    rt.step();
+    p.player->touch_look(c.look, 0);
+    const float turned = std::remainder(p.player->yaw(), 360.0f);
+    EXPECT_NEAR(turned, c.yaw_after, 0.02f);
+  }
+}
+
 }  // namespace
 }  // namespace fps

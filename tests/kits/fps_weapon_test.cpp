@@ -117,5 +117,51 @@ TEST(FpsWeapon, AMeleeWeaponReachesOnlyItsRange) {
   EXPECT_TRUE(blow);
 }
 
+TEST(FpsWeapon, AShotKicksTheGunAndFlashesItsMuzzleForAMoment) {
+  TestRuntime rt;
+  Range range;
+  rt.step();
+  EXPECT_EQ(range.weapon->recoil(), 0.0f);  // never fired
+  EXPECT_FALSE(range.weapon->muzzle_flash());
+  ASSERT_TRUE(range.weapon->fire());
+  EXPECT_EQ(range.weapon->recoil(), 1.0f);
+  EXPECT_TRUE(range.weapon->muzzle_flash());
+  rt.step(2);  // 1/30 s: the flash still shows, the kick eases back
+  EXPECT_TRUE(range.weapon->muzzle_flash());
+  const float easing = range.weapon->recoil();
+  EXPECT_GT(easing, 0.0f);
+  EXPECT_LT(easing, 1.0f);
+  rt.step(2);
+  EXPECT_FALSE(range.weapon->muzzle_flash());
+  EXPECT_LT(range.weapon->recoil(), easing);
+  rt.step(6);  // past kRecoilSeconds
+  EXPECT_EQ(range.weapon->recoil(), 0.0f);
+  // A slow frame after a shot still shows the flash and the kick, once.
+  rt.step(10);  // past the fixture's interval of 0.25 s
+  ASSERT_TRUE(range.weapon->fire());
+  rt.step(1, 0.5);
+  EXPECT_TRUE(range.weapon->muzzle_flash());
+  EXPECT_GT(range.weapon->recoil(), 0.5f);
+  rt.step();
+  EXPECT_FALSE(range.weapon->muzzle_flash());
+  EXPECT_EQ(range.weapon->recoil(), 0.0f);
+  // A shot that freezes the game (a level's last kill) still eases back in real time.
+  rt.step(30);
+  ASSERT_TRUE(range.weapon->fire());
+  set_time_scale(0);
+  rt.step(12);
+  EXPECT_FALSE(range.weapon->muzzle_flash());
+  EXPECT_EQ(range.weapon->recoil(), 0.0f);
+  set_time_scale(1);
+  rt.step();
+  // A refused shot kicks nothing.
+  range.player->touch_controls = create_object("controls");
+  range.player->touch_controls->set_active(false);
+  rt.step(30);
+  EXPECT_FALSE(range.weapon->fire());
+  EXPECT_EQ(range.weapon->recoil(), 0.0f);
+  EXPECT_FALSE(range.weapon->muzzle_flash());
+}
+
 }  // namespace
 }  // namespace fps

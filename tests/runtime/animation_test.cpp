@@ -87,6 +87,23 @@ TEST_F(AnimationTest, EventFiresAtItsTimeInEveryLoopOfALoopingState) {
   EXPECT_EQ(fired.size(), 2u);
 }
 
+TEST_F(AnimationTest, AnUnscaledAnimatorPlaysOnWhileTheGameIsFrozen) {
+  auto game = animator("Game");
+  auto effect = animator("Effect");
+  effect->update_mode = Animator::UpdateMode::UnscaledTime;
+  shoot(game);
+  shoot(effect);
+  set_time_scale(0);
+  seconds(0.3);
+  EXPECT_EQ(game->state_time(), 0.0f);
+  EXPECT_NEAR(effect->state_time(), 0.3f, 1e-4f);
+  EXPECT_EQ(fired, std::vector<std::string>{"DoFire"});  // the effect's, at 0.22 s
+  set_time_scale(0.5f);
+  seconds(0.1);  // real time: 0.1 s for the effect, half of it for the game
+  EXPECT_NEAR(game->state_time(), 0.05f, 1e-4f);
+  EXPECT_NEAR(effect->state_time(), 0.4f, 1e-4f);
+}
+
 TEST_F(AnimationTest, PlayingTheStateThatPlaysDoesNotRestartIt) {
   auto a = animator();
   EXPECT_EQ(a->current_state(), "Run");  // the default state

@@ -339,6 +339,12 @@ TEST_F(UiTest, ListingShowsLiveWidgetsInDrawingOrderAndTapByNameReachesTheButton
   auto hidden = button("Hidden", page, {100, 100});
   hidden->object().set_active(false);
   widget("Logo", top, {50, 50}, {20, 20})->add_component<RawImage>();
+  // Images drawn in part list their fill, two decimals at most.
+  for (auto [name, fill] : {std::pair{"Gauge", 0.5612f}, {"Full", 1.0f}, {"Empty", 0.0f}}) {
+    auto gauge = widget(name, top, {50, 100}, {20, 20})->add_component<Image>();
+    gauge->fill_method = Image::FillMethod::Horizontal;
+    gauge->set_fill_amount(fill);
+  }
   create_object("Loose")->add_component<Text>()->text = "under no canvas";
 
   std::vector<std::string> lines;
@@ -352,6 +358,9 @@ TEST_F(UiTest, ListingShowsLiveWidgetsInDrawingOrderAndTapByNameReachesTheButton
                        "ui: button Shop blocked",
                        "ui: canvas Overlay",
                        "ui: rawimage Logo",
+                       "ui: image Gauge fill 0.56",
+                       "ui: image Full fill 1",
+                       "ui: image Empty fill 0",
                    }));
 
   auto centre = button_centre(rt->world(), rt->ui(), "Play");

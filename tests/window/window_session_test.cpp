@@ -1,6 +1,6 @@
 // fps-game in a window on a virtual display: scripted sessions take screenshots, and the
 // pictures must show what the game holds (the menu's buttons, a level's floor and walls,
-// an ad card over the level). Clicks pushed through SDL's event queue reach the buttons a
+// an ad card over the level, the gun in hand and its flash, the crate's square, padlocks). Clicks pushed through SDL's event queue reach the buttons a
 // script's tap presses. The screenshots stay in <build>/window_screenshots.
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/image.h"
+#include "runtime/sqlite_settings.h"
 #include "tests/window/virtual_display.h"
 
 namespace fps::window_test {
@@ -73,14 +74,27 @@ class WindowSession : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << display_->why();
   }
 
-  // Runs `script` in a window (with `env` added to the game's environment); returns the
-  // session log.
-  std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& env = {}) {
+  // Runs `script` in a window (with `env` added to the game's environment), from a fresh store
+  // or, with `max_played`, from one in which the levels up to that one are unlocked; returns
+  // the session log.
+  std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& env = {},
+                   int max_played = 0) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name(), env);
+    std::vector<std::string> args{"--fresh"};
+    if (max_played > 0) {
+      const std::string data = folder + "/" + name + "_data";
+      std::filesystem::remove_all(data);
+      std::filesystem::create_directories(data);
+      SqliteSettings store(data + "/settings.sqlite");
+      store.set_int("abcd", 1);  // not a first installation
+      store.set_int("MaxPlayed", max_played);
+      args = {"--data", data};
+    }
+    args.insert(args.end(), {"--script", script_file, "--log", log_file});
+    ProcessResult run = run_game(args, display_->name(), env);
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
@@ -99,8 +113,9 @@ constexpr float kSky[3] = {0.47f, 0.62f, 0.82f};
 
 // Where the level's floor is looked at, near the bottom: either side of the middle, where
 // the guard's shots fly towards the camera (by the time of the picture it has been firing
-// for a few seconds, and a shot in flight covers the floor), and off the touch controls.
-constexpr float kFloorColumns[] = {450, 830};
+// for a few seconds, and a shot in flight covers the floor), off the touch controls and left
+// of the gun in hand.
+constexpr float kFloorColumns[] = {450, 560};
 
 // What follows "window: " on the window's context line; empty when the log has none.
 std::string context_version(const std::string& log) {
@@ -157,7 +172,7 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   // took: where frames are slow (an emulated build draws a few a second) the real-time wait is
   // followed by enough frames to make up 5 s.
   const std::string log =
-      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\n"
+      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\ntap Okkobj\n"
                     "tap Pause\nwait 1\nscreenshot " + shot("ad_over_level") +
                     "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " + shot("level") + "\n");
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
@@ -244,8 +259,8 @@ TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
 // A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
 // second try: the same shader bodies under the other header draw the level.
 TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
-  const std::string log = play("core", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nscreenshot " +
-                                           shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
+  const std::string log = play("core", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\n"
+                                           "tap Okkobj\nwait 0.5\nscreenshot " + shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
   const std::string version = context_version(log);
   EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
   EXPECT_FALSE(version.starts_with("OpenGL ES")) << version;
@@ -257,6 +272,61 @@ TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
     EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
     EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
   }
+}
+
+// Into menu level `level` past the level-selection ad, its objective read and closed.
+std::string into_level(int level) {
+  return "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level" + std::to_string(level) +
+         "\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 4\ntap Okkobj\nwait 0.5\n";
+}
+
+bool dark_grey(Rgb p) { return p.r < 80 && p.g < 80 && p.b < 90 && std::abs(p.r - p.b) < 20; }
+bool glowing_yellow(Rgb p) { return p.r > 230 && p.g > 180 && p.b < 200; }
+
+TEST_F(WindowSession, TheGunInHandKicksAndFlashesOnAShotAndGoesAtTheWin) {
+  const std::string log = play("gun", into_level(1) + "screenshot " + shot("gun_idle") + "\naim-at Enemy\nfire\nscreenshot " +
+                                          shot("gun_fire") + "\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\n"
+                                          "screenshot " + shot("gun_won") + "\n");
+  ASSERT_NE(log.find("level run: GameManager level 1 won"), std::string::npos) << log;
+  Picture idle(shot("gun_idle")), fired(shot("gun_fire")), won(shot("gun_won"));
+  ASSERT_TRUE(idle.ok() && fired.ok() && won.ok());
+  // The gun: dark metal at the bottom right, its muzzle pointing in towards the crosshair.
+  for (auto [x, y] : {std::pair{880.0f, 60.0f}, {850.0f, 150.0f}}) {
+    EXPECT_TRUE(dark_grey(idle.at(x, y))) << x << " " << y;
+  }
+  // A shot: the flash at the muzzle, over what was floor before.
+  EXPECT_FALSE(glowing_yellow(idle.at(775, 240)));
+  EXPECT_TRUE(glowing_yellow(fired.at(775, 240)));
+  // The kick moved the gun.
+  const Rgb before = idle.at(900, 100), after = fired.at(900, 100);
+  EXPECT_GT(std::abs(before.r - after.r) + std::abs(before.g - after.g) + std::abs(before.b - after.b), 12);
+  // At the win the player's controls go, and the gun with them.
+  EXPECT_FALSE(dark_grey(won.at(850, 150)));
+}
+
+TEST_F(WindowSession, TheCratesTargetSquareGlowsOnTheFloor) {
+  play("crate", into_level(3) + "screenshot " + shot("crate") + "\n", {}, 3);
+  Picture picture(shot("crate"));
+  ASSERT_TRUE(picture.ok());
+  // Beyond the crate, in the middle of the lane: the square's near edge and its sides.
+  int frame = 0;
+  for (float y = 270; y < 320; y += 1) frame += glowing_yellow(picture.at(640, y));
+  EXPECT_GT(frame, 0);
+  EXPECT_TRUE(glowing_yellow(picture.at(580, 292)));
+  EXPECT_TRUE(glowing_yellow(picture.at(700, 292)));
+}
+
+TEST_F(WindowSession, LockedLevelButtonsShowAPadlock) {
+  play("locks", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\nscreenshot " + shot("locks") + "\n");
+  Picture picture(shot("locks"));
+  ASSERT_TRUE(picture.ok());
+  // The padlock sits at the top right of a button: on Level2 and Level8, not on Level1.
+  const Rgb lock{238, 201, 88};
+  auto is_lock = [&](Rgb p) { return near_colour(p, lock.r / 255.0f, lock.g / 255.0f, lock.b / 255.0f, 30); };
+  EXPECT_TRUE(is_lock(picture.at(384, 516)));
+  EXPECT_TRUE(is_lock(picture.at(384, 386)));
+  EXPECT_FALSE(is_lock(picture.at(184, 516)));
+  EXPECT_TRUE(near_colour(picture.at(184, 516), kButton[0], kButton[1], kButton[2], 40));
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
