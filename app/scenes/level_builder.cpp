@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "app/scenes/sound_set.h"
 #include "combat/active_enemy.h"
 #include "combat/bullet_move.h"
 #include "combat/civil_controller.h"
@@ -75,7 +76,13 @@ const char* box_name(LevelBox::Use use) {
 }
 
 Template dead_body_template() {
-  return Template{"DeadEnemy", [](SceneObject& root) { root.add_component<DeadBody>(); }};
+  return Template{"DeadEnemy", [](SceneObject& root) {
+    root.add_component<DeadBody>();
+    // Made hidden when its enemy starts, so it sounds when it is shown: at the death.
+    auto fall = root.add_component<AudioSource>();
+    fall->clip = game_sound("death");
+    fall->play_on_start = true;
+  }};
 }
 
 void add_trigger_box(const Ref<SceneObject>& object, Vec3 size) {
@@ -129,7 +136,7 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
   fire->RayOrigin = muzzle;
   fire->MuzzleFlesh = flash;
   auto sound = enemy->add_component<AudioSource>();
-  sound->clip = AudioClip{"rifle", 0.3f};
+  sound->clip = game_sound("rifle");
   fire->Fire = sound;
   // Bullets fly in world space, so they hang under the level rather than the enemy.
   for (int slot = 0; slot < FireHandler::kBulletSlots; ++slot) {
