@@ -79,7 +79,7 @@ Player make_player() {
   player.weapon->player = player.kit;
   player.weapon->default_effect = Template{"HitEffect", [](SceneObject&) {}};
   // A bullet on an enemy sounds from its hit effect, as the effect appears.
-  player.weapon->surface_effects[kEnemyTag] = Template{"EnemyHitEffect", [](SceneObject& effect) {
+  player.weapon->surface_effects[kEnemyTag] = Template{"HitEffect", [](SceneObject& effect) {
     auto strike = effect.add_component<AudioSource>();
     strike->clip = game_sound("hit");
     strike->play_on_start = true;
