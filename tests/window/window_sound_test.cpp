@@ -158,6 +158,32 @@ TEST_F(WindowSound, WithoutADeviceTheWindowRunsSilentAndSaysSoOnce) {
   EXPECT_NE(log.find("audio: play click"), std::string::npos);
 }
 
+TEST_F(WindowSound, AClipWithoutItsFileStaysSilentAndIsLoggedOnce) {
+  // Streaming assets without the sounds folder.
+  const std::string folder = screenshot_folder();
+  const std::filesystem::path assets = folder + "/assets_without_sounds";
+  std::filesystem::remove_all(assets);
+  std::filesystem::copy(std::string(FPS_BIN_DIR) + "/../StreamingAssets", assets, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(assets / "sounds");
+  const std::string script = folder + "/sound_nofile.txt";
+  const std::string log_file = folder + "/sound_nofile.log";
+  std::ofstream(script) << "wait 1\ntap Settings\nwait 0.5\ntap CloseSettings\nwait 0.5\n";
+  ProcessResult run = run_game({"--fresh", "--assets", assets.string(), "--script", script, "--log", log_file},
+                               display_->name());
+  EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+  const std::string log = read_text(log_file);
+  for (const char* clip : {"music", "click"}) {
+    SCOPED_TRACE(clip);
+    const std::string line = std::string("), ") + clip + " stays silent";
+    const std::size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos);  // once, however often it plays
+  }
+  EXPECT_NE(log.find("audio: no sound file ("), std::string::npos);
+  EXPECT_GE(audio_lines(log).size(), 4u);  // the plays go on being logged
+  std::filesystem::remove_all(assets);
+}
+
 TEST_F(WindowSound, TheWindowLogsTheAudioLinesAHeadlessRunDoes) {
   const std::string folder = screenshot_folder();
   const std::string script = folder + "/sound_same.txt";
