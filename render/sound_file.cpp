@@ -1,6 +1,8 @@
 #include "render/sound_file.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <SDL2/SDL.h>
 
@@ -9,6 +11,8 @@
 namespace fps::render {
 
 Result<std::vector<float>> load_sound_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Error{"no file " + path};
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;

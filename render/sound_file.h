@@ -10,6 +10,7 @@
 
 namespace fps::render {
 
+// The error names the file: "no file <path>", or "<path>: <what SDL found>".
 Result<std::vector<float>> load_sound_file(const std::string& path);
 
 }  // namespace fps::render

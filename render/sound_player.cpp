@@ -50,13 +50,13 @@ ClipSamples SoundPlayer::clip(const std::string& name) {
   // A clip's name is the scenes' own; one that could climb out of the folder is not read.
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
       name == "..") {
-    log("audio: no sound file for clip \"" + name + "\"");
+    log("audio: \"" + name + "\" stays silent: no file for such a name");
   } else {
     Result<std::vector<float>> read = load_sound_file(folder_ + "/" + name + ".wav");
     if (read) {
       samples = std::make_shared<const std::vector<float>>(std::move(read).value());
     } else {
-      log("audio: no sound file (" + read.error() + "), " + name + " stays silent");
+      log("audio: " + name + " stays silent: " + read.error());
     }
   }
   clips_.emplace(name, samples);

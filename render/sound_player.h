@@ -2,8 +2,8 @@
 // The window's sound: SDL2 audio pulling the mix of render/sound_mixer.h. Each clip is the
 // file <sounds folder>/<clip name>.wav (the build synthesises the game's sounds into
 // build/StreamingAssets/sounds), read when it is first played; a clip without a readable
-// file stays silent and the log says so once ("audio: no sound file ..."). Without an audio
-// device (none there, or SDL_AUDIODRIVER naming a driver that cannot open) the player is
+// file stays silent and the log says so once ("audio: <clip> stays silent: ..."). Without an
+// audio device (none there, or SDL_AUDIODRIVER naming a driver that cannot open) the player is
 // silent and the log says so once ("audio: no sound device (...), playing silent"); the game
 // runs on. SDL_AUDIODRIVER=dummy plays to nowhere, SDL_AUDIODRIVER=disk writes the samples to
 // the file SDL_DISKAUDIOFILE names (32-bit float, mono, 44100 Hz).

@@ -174,12 +174,12 @@ TEST_F(WindowSound, AClipWithoutItsFileStaysSilentAndIsLoggedOnce) {
   const std::string log = read_text(log_file);
   for (const char* clip : {"music", "click"}) {
     SCOPED_TRACE(clip);
-    const std::string line = std::string("), ") + clip + " stays silent";
+    const std::string line = std::string("audio: ") + clip + " stays silent: no file " + assets.string() + "/sounds/" +
+                             clip + ".wav";
     const std::size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos);  // once, however often it plays
   }
-  EXPECT_NE(log.find("audio: no sound file ("), std::string::npos);
   EXPECT_GE(audio_lines(log).size(), 4u);  // the plays go on being logged
   std::filesystem::remove_all(assets);
 }
