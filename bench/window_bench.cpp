@@ -38,7 +38,7 @@ std::unique_ptr<WindowRun> start(benchmark::State& state) {
     state.SkipWithError("no display: run it under xvfb-run");
     return nullptr;
   }
-  auto window = open_window_driver(WindowChoice{});
+  auto window = open_window_driver(WindowChoice{false, false, default_assets_dir() + "/sounds"});
   if (!window) {
     state.SkipWithError(("no window: " + window.error()).c_str());
     return nullptr;

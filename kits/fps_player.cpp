@@ -30,6 +30,7 @@ void FpsPlayer::apply_damage(float amount, const Ref<SceneObject>& attacker, boo
   health = std::max(0.0f, health - amount);
   log("player: hit " + number(amount) + (melee ? " melee" : "") + " by " +
       (attacker ? attacker->name : std::string("nobody")) + ", health " + number(health));
+  if (hurt_sound) hurt_sound->play_one_shot(hurt_sound->clip);
   if (health <= 0) {
     log("player: dead");
     start_fade();

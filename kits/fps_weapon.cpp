@@ -20,6 +20,8 @@ bool FpsWeapon::fire() {
   last_shot_real_ = real_time();
   last_shot_frame_ = frame_count();
   ++shots_fired;
+  // One-shots: shots at the fire interval overlap rather than cut each other off.
+  if (shot_sound) shot_sound->play_one_shot(shot_sound->clip);
   // The ray starts inside the holder's own body, which it passes through.
   std::optional<RayHit> hit = ray_cast(shooter->eye(), shooter->look_direction(), range);
   if (!hit || !hit->object) return true;

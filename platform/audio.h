@@ -24,6 +24,9 @@ class AudioSource : public Component {
   AudioClip clip;
   float volume = 1;  // 0..1
   bool loop = false;
+  // Plays `clip` when the source starts: once, in the frame after it first goes live (a
+  // source made hidden waits until it is shown), as a hit effect or a dead body sounds.
+  bool play_on_start = false;
 
   // Plays `clip` from its start (a clip already playing restarts).
   void play();
@@ -39,6 +42,7 @@ class AudioSource : public Component {
   // A source plays only while enabled on a shown object; hiding or disabling it stops it.
 
  protected:
+  void on_started() override;
   void on_disabled() override;
 
  private:

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/process_static.h"
@@ -65,6 +66,7 @@ class FpsPlayer : public Component {
   Ref<SceneObject> camera;  // child of the body that looks up and down; the weapon's eye
   Ref<SceneObject> touch_controls;  // the on-screen controls; unset: always allowed
   Ref<Image> fade;  // full-screen black image; its object is shown for the fade and hidden after
+  Ref<AudioSource> hurt_sound;  // its clip sounds once for every hit that lands (may be unset)
 
   static constexpr float kFadeSeconds = 1.2f;      // game seconds from death to black
   static constexpr float kFadeHideSeconds = 1.0f;  // game seconds from black to hiding the fade
@@ -142,6 +144,7 @@ class FpsWeapon : public Component {
   Template default_effect;      // hit effect of a surface with no entry below (may be empty)
   std::map<std::string, Template> surface_effects;  // hit effect by surface tag
   float effect_seconds = 0.5f;  // game seconds a hit effect stays
+  Ref<AudioSource> shot_sound;  // its clip sounds once for every shot that leaves the weapon (may be unset)
 
   // Fires one shot. Refused (false) while the holder cannot fire (touch controls hidden,
   // dead) or before fire_interval has passed since the last shot.

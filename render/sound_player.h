@@ -1,64 +1,49 @@
 #pragma once
-// Sound through SDL2 audio, fed from the runtime's record of plays. Clips are synthesised
-// at start-up from their names (short tones and noise: button clicks, music, shots, win
-// and fail jingles; any other name gets a tone of its own), since the game ships no sound
-// files. A play sounds at its source's volume (followed while it plays) times the
-// one-shot's scale; a source's play stops when the source stops (is_playing() turns
-// false, or it is gone); the global audio pause silences everything and holds its place.
-// Without an audio device the player is silent and says so once.
+// The window's sound: SDL2 audio pulling the mix of render/sound_mixer.h. Each clip is the
+// file <sounds folder>/<clip name>.wav (the build synthesises the game's sounds into
+// build/StreamingAssets/sounds), read when it is first played; a clip without a readable
+// file stays silent and the log says so once ("audio: <clip> stays silent: ..."). Without an
+// audio device (none there, or SDL_AUDIODRIVER naming a driver that cannot open) the player is
+// silent and the log says so once ("audio: no sound device (...), playing silent"); the game
+// runs on. SDL_AUDIODRIVER=dummy plays to nowhere, SDL_AUDIODRIVER=disk writes the samples to
+// the file SDL_DISKAUDIOFILE names (32-bit float, mono, 44100 Hz).
 
+#include <cstddef>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "render/sound_mixer.h"
 
 namespace fps {
 class AudioSystem;
-struct AudioPlay;
 }
 
 namespace fps::render {
 
-inline constexpr int kSampleRate = 44100;
-
-// The samples (mono, -1..1) of a clip of this name and length in seconds.
-std::vector<float> synthesise_clip(const std::string& name, float length);
-
 class SoundPlayer {
  public:
   // Opens the default audio device; silent (open() false) when there is none.
-  SoundPlayer();
+  explicit SoundPlayer(std::string sounds_folder);
   ~SoundPlayer();
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
 
   bool open() const { return device_ != 0; }
-  // Called after each frame: starts the plays recorded since the last call, follows
-  // volumes and stops, applies the pause.
+  // Called after each frame, with the runtime current: hands the plays recorded since the
+  // last call to the mixer (reading the clips they need), follows volumes, stops and the
+  // pause.
   void update(const AudioSystem& audio);
 
  private:
-  struct Voice {
-    std::shared_ptr<const std::vector<float>> samples;
-    std::size_t position = 0;
-    float volume = 1;
-    float scale = 1;  // one-shot volume scale
-    bool loop = false;
-    bool one_shot = false;
-    Ref<AudioSource> source;
-  };
   static void callback(void* self, unsigned char* stream, int bytes);
-  void mix(float* out, int frames);
-  std::shared_ptr<const std::vector<float>> clip(const std::string& name, float length);
+  ClipSamples clip(const std::string& name);
 
+  std::string folder_;
   unsigned device_ = 0;
-  std::size_t seen_ = 0;  // plays of the record already started
-  bool paused_ = false;
-  std::vector<Voice> voices_;  // guarded by the device lock
-  std::map<std::string, std::shared_ptr<const std::vector<float>>> clips_;
+  std::string no_device_;  // why there is no device, until it is logged
+  std::size_t read_ = 0;   // plays whose clips were looked up
+  SoundMixer mixer_;       // guarded by the device lock
+  std::map<std::string, ClipSamples> clips_;  // by name; empty for a clip that cannot be read
 };
 
 }  // namespace fps::render

@@ -42,7 +42,7 @@ Result<std::unique_ptr<WindowFrontend>> WindowFrontend::open(const FrontendSetti
   frontend->ui_ = std::make_unique<UiPainter>(*frontend->quads_, *frontend->texts_);
   frontend->ads_ = std::make_unique<AdOverlay>(*frontend->quads_, *frontend->texts_);
   frontend->controls_ = std::make_unique<WindowControls>(*frontend->window_, *frontend->ads_);
-  if (settings.sound) frontend->sound_ = std::make_unique<SoundPlayer>();
+  if (settings.sound) frontend->sound_ = std::make_unique<SoundPlayer>(settings.sounds_folder);
   return frontend;
 }
 

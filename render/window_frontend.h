@@ -31,6 +31,7 @@ struct FrontendSettings {
   WindowSettings window;
   bool show_fps = false;
   bool sound = true;
+  std::string sounds_folder;  // where the clips' files are (render/sound_player.h)
 };
 
 // How the last frames went (for the counter and the benchmark).

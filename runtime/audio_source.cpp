@@ -75,6 +75,10 @@ int AudioSource::one_shots_playing() const {
                                         [now](double end) { return end > now; }));
 }
 
+void AudioSource::on_started() {
+  if (play_on_start) play();
+}
+
 void AudioSource::on_disabled() { stop(); }
 
 }  // namespace fps

@@ -2,6 +2,7 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "app/scenes/ads_object.h"
+#include "app/scenes/sound_set.h"
 #include "game/mainplay_prefab.h"
 #include "game/sound_handler.h"
 #include "platform/audio.h"
@@ -34,11 +35,11 @@ Ref<SceneObject> make_mainplay_prefab() {
 Ref<SceneObject> make_sound_handler() {
   auto object = create_object("SoundHandler");
   auto handler = object->add_component<SoundHandler>();
-  handler->btn = make_source(object, "ButtonSound", AudioClip{"click", 0.2f});
-  handler->mainS = make_source(object, "MainMusic", AudioClip{"music", 90}, true);
-  handler->SpinS = make_source(object, "SpinSound", AudioClip{"spin", 1.5f});
-  handler->FailS = make_source(object, "FailSound", AudioClip{"fail", 2});
-  handler->WinSound = make_source(object, "WinSound", AudioClip{"win", 2.5f});
+  handler->btn = make_source(object, "ButtonSound", game_sound("click"));
+  handler->mainS = make_source(object, "MainMusic", game_sound("music"), true);
+  handler->SpinS = make_source(object, "SpinSound", game_sound("spin"));
+  handler->FailS = make_source(object, "FailSound", game_sound("fail"));
+  handler->WinSound = make_source(object, "WinSound", game_sound("win"));
   return object;
 }
 

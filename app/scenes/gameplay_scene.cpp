@@ -23,6 +23,7 @@
 #include "app/scenes/native_builders.h"
 #include "app/scenes/play_mode.h"
 #include "app/scenes/scenes.h"
+#include "app/scenes/sound_set.h"
 #include "app/scenes/ui_builder.h"
 #include "combat/kit_calls.h"
 #include "combat/scene_names.h"
@@ -31,6 +32,7 @@
 #include "game/my_game_manager.h"
 #include "game/saved_keys.h"
 #include "game/tweens.h"
+#include "platform/audio.h"
 #include "platform/fpskit.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -59,6 +61,12 @@ struct Hud {
   Ref<SceneObject> kill_controls;  // "PlayPanal", MyGameManager's
 };
 
+Ref<AudioSource> sound_source(const Ref<SceneObject>& parent, const std::string& name, AudioClip clip) {
+  auto source = create_object(name, parent)->add_component<AudioSource>();
+  source->clip = std::move(clip);
+  return source;
+}
+
 Player make_player() {
   Player player;
   player.body = create_object("Player");
@@ -75,6 +83,14 @@ Player make_player() {
   player.weapon = player.body->add_component<FpsWeapon>();
   player.weapon->player = player.kit;
   player.weapon->default_effect = Template{"HitEffect", [](SceneObject&) {}};
+  // A bullet on an enemy sounds from its hit effect, as the effect appears.
+  player.weapon->surface_effects[kEnemyTag] = Template{"HitEffect", [](SceneObject& effect) {
+    auto strike = effect.add_component<AudioSource>();
+    strike->clip = game_sound("hit");
+    strike->play_on_start = true;
+  }};
+  player.weapon->shot_sound = sound_source(player.body, "ShotSound", game_sound("shot"));
+  player.kit->hurt_sound = sound_source(player.body, "HurtSound", game_sound("hurt"));
   return player;
 }
 
@@ -217,6 +233,7 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   manager_button(pause, manager, "Restart", {0, -40}, "Restart");
   manager_button(pause, manager, "Menu", {0, -130}, "Main menu");
   auto complete = dialog(canvas, "LevelCompletePanel", "Mission complete", Tweenbuttons::bringToDown, with_ad);
+  complete->add_component<SoundOnShow>()->cue = &SoundHandler::WinSoundplay;  // GameManager plays no sound itself
   add_native_panel(complete, "CompleteNativePanel", NAd_Placement::Success);
   manager_button(complete, manager, "Next", {0, 20}, "Play again");
   manager_button(complete, manager, "Menu", {0, -90}, "Main menu");

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "app/scenes/sound_set.h"
 #include "combat/active_enemy.h"
 #include "combat/bullet_move.h"
 #include "combat/civil_controller.h"
@@ -84,6 +85,10 @@ Template dead_body_template() {
                     auto fall = root.add_component<Animator>();
                     fall->controller = pose_controller(kFallPose);
                     fall->update_mode = Animator::UpdateMode::UnscaledTime;
+                    // Made hidden when its enemy starts, so it sounds when it is shown: at the death.
+                    auto sound = root.add_component<AudioSource>();
+                    sound->clip = game_sound("death");
+                    sound->play_on_start = true;
                   }};
 }
 
@@ -143,7 +148,7 @@ void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::share
   fire->RayOrigin = muzzle;
   fire->MuzzleFlesh = flash;
   auto sound = enemy->add_component<AudioSource>();
-  sound->clip = AudioClip{"rifle", 0.3f};
+  sound->clip = game_sound("rifle");
   fire->Fire = sound;
   // Bullets fly in world space, so they hang under the level rather than the enemy.
   for (int slot = 0; slot < FireHandler::kBulletSlots; ++slot) {

@@ -12,6 +12,7 @@
 #include "app/scenes/native_builders.h"
 #include "app/scenes/promo_builders.h"
 #include "app/scenes/scenes.h"
+#include "app/scenes/sound_set.h"
 #include "app/scenes/ui_builder.h"
 #include "game/levelselection_prefab.h"
 #include "game/loading_arc.h"
@@ -126,6 +127,7 @@ void build_menu_scene() {
   const bool first_menu_of_process = Mainplayprefab::onetime.get();
   make_mainplay_prefab();
   make_sound_handler();
+  create_object("MenuMusic")->add_component<MenuMusic>();  // starts after the handler registers
 
   auto manager = create_object("MenuManager");
   auto menu = manager->add_component<MainMenuuu>();

@@ -5,6 +5,7 @@
 
 #include "app/scenes/boot_objects.h"
 #include "app/scenes/scenes.h"
+#include "app/scenes/sound_set.h"
 #include "app/scenes/ui_builder.h"
 #include "game/loading_arc.h"
 #include "game/time_scale_markers.h"
@@ -24,7 +25,7 @@ void build_title_scene() {
   auto menu_object = create_object("MainMenusssss");
   menu_object->add_component<AudioSource>();  // the clicks play on the menu's own source
   auto menu = menu_object->add_component<MainMenusssss>();
-  menu->buttonSound = AudioClip{"click", 0.2f};
+  menu->buttonSound = game_sound("click");
 
   auto canvas = make_canvas("TitleCanvas");
   auto page = make_panel(canvas, "TitlePanel", {0, 0}, {kReferenceWidth, kReferenceHeight},

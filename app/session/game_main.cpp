@@ -113,7 +113,7 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A display that cannot be used is worth a line.
   std::unique_ptr<FrameDriver> window;
   if (!options.headless && display_present()) {
-    auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps});
+    auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps, setup.assets_dir + "/sounds"});
     if (opened) {
       window = std::move(opened).value();
     } else {

@@ -30,6 +30,7 @@ Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choi
   render::FrontendSettings settings;
   settings.window.fullscreen = choice.fullscreen;
   settings.show_fps = choice.show_fps;
+  settings.sounds_folder = choice.sounds_folder;
   auto frontend = render::WindowFrontend::open(settings);
   if (!frontend) return Error{frontend.error()};
   return std::unique_ptr<FrameDriver>(std::make_unique<WindowDriver>(std::move(frontend).value()));

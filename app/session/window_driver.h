@@ -12,6 +12,7 @@ namespace fps::app {
 struct WindowChoice {
   bool fullscreen = false;
   bool show_fps = false;
+  std::string sounds_folder;  // the clips' files: <streaming assets>/sounds
 };
 
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.

@@ -28,10 +28,14 @@ struct Player {
     fade_object->set_active(false);
     player->fade = fade_object->add_component<Image>();
     player->fade->color = {0, 0, 0, 0};
+    hurt = create_object("HurtSound", body)->add_component<AudioSource>();
+    hurt->clip = AudioClip{"hurt", 0.35f};
+    player->hurt_sound = hurt;
     FpsKit::calls->player_died = [this] { ++deaths; };
   }
   Ref<SceneObject> body, camera;
   Ref<FpsPlayer> player;
+  Ref<AudioSource> hurt;
   int deaths = 0;
 };
 
@@ -52,6 +56,10 @@ TEST(FpsPlayer, DamageSteps) {
     EXPECT_FLOAT_EQ(p.player->health, c.health_after);
     EXPECT_EQ(p.player->hits_taken, c.hits);
     EXPECT_EQ(p.player->dead(), c.health_after <= 0);
+    // The hurt sound comes with every hit that lands, and with nothing else.
+    EXPECT_EQ(rt.log().count("audio: play hurt"), c.hits);
+    p.player->apply_damage(10, {}, false);
+    EXPECT_EQ(rt.log().count("audio: play hurt"), c.hits + (p.player->dead() ? 0 : 1));
   }
 }
 

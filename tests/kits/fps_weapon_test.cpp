@@ -98,6 +98,27 @@ TEST(FpsWeapon, AShotBeforeTheIntervalIsRefused) {
   EXPECT_EQ(range.weapon->shots_fired, 2);
 }
 
+TEST(FpsWeapon, EveryShotThatLeavesSoundsOnceOverlappingTheLast) {
+  TestRuntime rt;
+  Range range;
+  range.weapon->fire_interval = 0.1f;
+  auto sound = create_object("ShotSound", range.body)->add_component<AudioSource>();
+  sound->clip = AudioClip{"shot", 0.3f};
+  range.weapon->shot_sound = sound;
+  rt.step();
+  ASSERT_TRUE(range.weapon->fire());
+  EXPECT_FALSE(range.weapon->fire());  // refused: no sound
+  rt.step(6);
+  ASSERT_TRUE(range.weapon->fire());
+  EXPECT_EQ(rt.log().count("audio: play shot"), 2);
+  EXPECT_EQ(sound->one_shots_playing(), 2);  // the second does not cut the first off
+  // A player whose controls are gone fires nothing and hears nothing.
+  range.player->apply_damage(1000, {}, false);
+  rt.step(10);
+  EXPECT_FALSE(range.weapon->fire());
+  EXPECT_EQ(rt.log().count("audio: play shot"), 2);
+}
+
 TEST(FpsWeapon, AMeleeWeaponReachesOnlyItsRange) {
   TestRuntime rt;
   Range range;

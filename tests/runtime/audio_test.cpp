@@ -154,6 +154,36 @@ TEST_F(AudioTest, HiddenOrDisabledSourcesDoNotPlayAndHidingStopsOne) {
   EXPECT_EQ(rt->audio().plays().size(), 1u);
 }
 
+TEST_F(AudioTest, PlayOnStartSoundsOnceWhenTheSourceFirstGoesLive) {
+  // An effect made live plays in the next frame, as it starts.
+  auto effect = source("Effect", "hit", 0.1f);
+  effect->play_on_start = true;
+  EXPECT_FALSE(rt.log().contains("audio: play hit"));
+  rt.step();
+  EXPECT_EQ(rt.log().count("audio: play hit"), 1);
+  // A body made and hidden at once (a dead body waiting for its enemy) sounds only once
+  // shown, and only that first time.
+  auto body = source("Body", "death", 0.5f);
+  body->play_on_start = true;
+  body->object().set_active(false);
+  seconds(1);
+  EXPECT_FALSE(rt.log().contains("audio: play death"));
+  body->object().set_active(true);
+  EXPECT_FALSE(rt.log().contains("audio: play death"));  // the start comes with the next frame
+  rt.step();
+  EXPECT_EQ(rt.log().count("audio: play death"), 1);
+  EXPECT_TRUE(body->is_playing());
+  body->object().set_active(false);
+  body->object().set_active(true);
+  seconds(1);
+  EXPECT_EQ(rt.log().count("audio: play death"), 1);
+  // Without the switch a source waits for a play.
+  auto quiet = source("Quiet", "theme", 1);
+  seconds(1);
+  EXPECT_FALSE(quiet->is_playing());
+  EXPECT_FALSE(rt.log().contains("audio: play theme"));
+}
+
 TEST(AudioProcess, EachRuntimeStartsUnpaused) {
   {
     BareTestRuntime first;

@@ -95,7 +95,7 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 ProcessResult run_game(const std::vector<std::string>& args, const std::string& display,
-                       const std::vector<std::string>& extra_env) {
+                       const std::vector<std::string>& environment) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -106,7 +106,6 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
     }
     env.push_back(entry);
   }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   if (!display.empty()) {
     env.push_back("DISPLAY=" + display);
@@ -117,6 +116,11 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
     asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
   }
   if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
+  for (const std::string& entry : environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&name](const std::string& e) { return e.starts_with(name); });
+    env.push_back(entry);
+  }
   const std::string binary = std::string(FPS_BIN_DIR) + "/fps-game";
   std::vector<std::string> argv_strings = {binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());

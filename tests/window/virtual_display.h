@@ -35,10 +35,11 @@ struct ProcessResult {
 
 // Runs build/bin/fps-game with `args`. `display` empty: DISPLAY and WAYLAND_DISPLAY are
 // removed from its environment; otherwise DISPLAY is set to it, with the software renderer
-// and the dummy audio driver. `extra_env` ("NAME=VALUE") is added; mesa's GL version
+// and the dummy audio driver. `environment` ("NAME=value" entries) is set last and wins over
+// all of that (SDL_AUDIODRIVER=disk in place of the dummy driver, say); mesa's GL version
 // overrides are taken from there only, never from the test's own environment.
 ProcessResult run_game(const std::vector<std::string>& args, const std::string& display,
-                       const std::vector<std::string>& extra_env = {});
+                       const std::vector<std::string>& environment = {});
 
 // The folder the tests keep their screenshots in (inside the build folder).
 std::string screenshot_folder();
