@@ -2,11 +2,15 @@
 // UI widgets: retained components on scene objects under a canvas, and the immediate-mode
 // buttons and labels of on_gui.
 //
-// Layout. A canvas covers the whole screen in reference units (1280 x 720, origin at the
-// bottom left, scaled to the real screen). Every widget object carries a RectTransform: its
-// rectangle is `size` (times the object's local scale x/y) centred on a point that is the
-// `anchor` point of the parent's rectangle plus the object's local position x/y. So a tween
-// that moves the object's local position moves the widget.
+// Layout. A canvas covers the whole screen in canvas units: the reference 1280 x 720 (origin
+// at the bottom left) scaled evenly to the real screen, so a screen of another shape has more
+// units across or up (see runtime/ui_system.h). Every widget object carries a RectTransform:
+// its rectangle is `size` (times the object's local scale x/y) centred on a point that is the
+// `anchor` point of the parent's content plus the object's local position x/y. So a tween
+// that moves the object's local position moves the widget. A canvas's content is the
+// screen's safe area (inside a notch's inset); a stretched widget fills its parent's
+// rectangle and passes the parent's content on to its children; any other widget's content
+// is its own rectangle.
 //
 // Taps. A tap presses the topmost button under it: canvases by sort order, then later objects
 // of a canvas (depth first) above earlier ones. Only live widgets count (object active in the
@@ -22,6 +26,7 @@
 
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/math.h"
 
 namespace fps {
@@ -58,9 +63,10 @@ class Canvas : public Component {
 class RectTransform : public Component {
  public:
   Vec2 anchor{0.5f, 0.5f};  // 0,0 the parent's bottom-left corner, 1,1 its top-right one
-  Vec2 size{100, 40};       // reference units, before the object's local scale
+  Vec2 size{100, 40};       // canvas units, before the object's local scale
+  bool stretch = false;     // fills the parent's rectangle (a page's backdrop); size ignored
 
-  // The rectangle on screen, in reference units, through the parents' rectangles.
+  // The rectangle on screen, in canvas units, through the parents' rectangles.
   UiRect screen_rect() const;
 };
 
@@ -124,8 +130,10 @@ class Button : public Component {
 bool gui_button(UiRect pixels_from_top_left, const std::string& label);
 void gui_label(UiRect pixels_from_top_left, const std::string& text);
 
-// The screen in pixels (1280 x 720 headless).
+// The screen in pixels (1280 x 720 headless unless the run names another size).
 int screen_width();
 int screen_height();
+// A screen point (pixels from the bottom left) in the canvas units widget rectangles use.
+Vec2 screen_to_canvas(ScreenPoint pixels);
 
 }  // namespace fps

@@ -165,8 +165,13 @@ void UiPainter::draw_image(const Image& image, UiRect r, float rotation, float c
   }
 }
 
+ScreenScale canvas_scale(const UiSystem& ui, int width, int height) {
+  const UiRect canvas = ui.canvas_rect();
+  return {static_cast<float>(width) / canvas.width, static_cast<float>(height) / canvas.height};
+}
+
 void UiPainter::draw(const World& world, const UiSystem& ui, int width, int height, std::optional<Vec2> held) {
-  const ScreenScale scale{static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight};
+  const ScreenScale scale = canvas_scale(ui, width, height);
   std::optional<Ref<Button>> pressed;
   if (held) pressed = button_at(world, *held);
   for (const UiElement& element : ui_elements(world)) {

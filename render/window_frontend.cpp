@@ -24,6 +24,8 @@ namespace {
 
 constexpr double kFirstFrame = 1.0 / 60;
 constexpr double kSmoothing = 0.1;  // weight of the newest frame in the counter
+// The touch device a script's fingers come from (a real screen's ids start at 0 or above).
+constexpr SDL_TouchID kScriptTouchDevice = 1;
 
 }  // namespace
 
@@ -85,9 +87,9 @@ void WindowFrontend::draw(Runtime& runtime) {
   if (settings_.show_fps) {
     char line[32];
     std::snprintf(line, sizeof line, "%.0f fps", stats_.frames_per_second);
-    const float scale = static_cast<float>(h) / kReferenceHeight;
-    draw_text(*quads_, *texts_, line, {8 * scale, static_cast<float>(h) - 40 * scale, 200 * scale, 32 * scale},
-              static_cast<int>(std::lround(22 * scale)), Color{1, 1, 0.4f, 1}, -1);
+    const ScreenScale scale = canvas_scale(runtime.ui(), w, h);
+    draw_text(*quads_, *texts_, line, scale.apply(fps_counter_rect()), static_cast<int>(std::lround(22 * scale.y)),
+              Color{1, 1, 0.4f, 1}, -1);
   }
   quads_->flush();
 }
@@ -123,6 +125,20 @@ void WindowFrontend::push_click(float reference_x, float reference_y) {
     event.button.y = y;
     SDL_PushEvent(&event);
   }
+}
+
+void WindowFrontend::push_touch(TouchEvent::Phase phase, int id, float reference_x, float reference_y) {
+  SDL_Event event{};
+  event.type = phase == TouchEvent::Phase::Began   ? SDL_FINGERDOWN
+               : phase == TouchEvent::Phase::Moved ? SDL_FINGERMOTION
+                                                   : SDL_FINGERUP;
+  event.tfinger.touchId = kScriptTouchDevice;
+  event.tfinger.fingerId = id;
+  event.tfinger.x = reference_x / kReferenceWidth;
+  event.tfinger.y = 1 - reference_y / kReferenceHeight;
+  event.tfinger.pressure = phase == TouchEvent::Phase::Ended ? 0 : 1;
+  event.tfinger.windowID = SDL_GetWindowID(window_->sdl());
+  SDL_PushEvent(&event);
 }
 
 bool WindowFrontend::push_key(const std::string& name) {

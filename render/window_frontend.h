@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/result.h"
 #include "render/gl_window.h"
 
@@ -62,6 +63,8 @@ class WindowFrontend {
   // Pushes a press and release of a key by its SDL name ("Escape", "Space", "R"); false
   // for a name SDL does not know.
   bool push_key(const std::string& name);
+  // Pushes a touch screen's finger event at a reference point (as push_click).
+  void push_touch(TouchEvent::Phase phase, int id, float reference_x, float reference_y);
 
   const FrameStats& stats() const { return stats_; }
   GlWindow& window() { return *window_; }

@@ -9,8 +9,6 @@
 namespace fps {
 namespace {
 
-constexpr UiRect kWholeScreen{0, 0, kReferenceWidth, kReferenceHeight};
-
 // The kind a component is listed as; false for components that draw nothing.
 bool kind_of(const Component& component, UiKind& kind) {
   // Most derived first: a Button or a Text is never mistaken for something plainer.
@@ -103,10 +101,18 @@ const char* ui_kind_name(UiKind kind) {
 }
 
 UiRect ui_rect_of(const SceneObject& object) {
-  if (object.get_component<Canvas>()) return kWholeScreen;
+  if (object.get_component<Canvas>()) return current_canvas_rect();
   if (auto layout = object.get_component<RectTransform>()) return layout->screen_rect();
   if (SceneObject* parent = object.parent().get()) return ui_rect_of(*parent);
-  return kWholeScreen;
+  return current_canvas_rect();
+}
+
+UiRect ui_content_rect_of(const SceneObject& object) {
+  if (object.get_component<Canvas>()) return current_safe_rect();
+  auto layout = object.get_component<RectTransform>();
+  if (layout && !layout->stretch) return layout->screen_rect();
+  if (SceneObject* parent = object.parent().get()) return ui_content_rect_of(*parent);
+  return current_safe_rect();
 }
 
 std::vector<UiElement> ui_elements(const World& world) {
@@ -138,7 +144,7 @@ std::optional<ScreenPoint> button_centre(const World& world, const UiSystem& ui,
   auto elements = ui_elements(world);
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
     if (it->kind != UiKind::Button || it->name != name) continue;
-    return ui.to_pixels({it->rect.x + it->rect.width / 2, it->rect.y + it->rect.height / 2});
+    return ui.canvas_to_pixels(Vec2{it->rect.x + it->rect.width / 2, it->rect.y + it->rect.height / 2});
   }
   return std::nullopt;
 }

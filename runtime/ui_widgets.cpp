@@ -6,17 +6,24 @@
 
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "runtime/ui_system.h"
 #include "runtime/ui_tree.h"
 
 namespace fps {
 
 UiRect RectTransform::screen_rect() const {
   const SceneObject& self = object();
-  if (self.get_component<Canvas>()) return UiRect{0, 0, kReferenceWidth, kReferenceHeight};
+  if (self.get_component<Canvas>()) return current_canvas_rect();
   SceneObject* parent_object = self.parent().get();
-  UiRect parent = parent_object != nullptr ? ui_rect_of(*parent_object)
-                                           : UiRect{0, 0, kReferenceWidth, kReferenceHeight};
   const Transform& t = self.transform;
+  if (stretch) {
+    // The local position still moves it: pages slide in over the screen.
+    UiRect over = parent_object != nullptr ? ui_rect_of(*parent_object) : current_canvas_rect();
+    over.x += t.local_position.x;
+    over.y += t.local_position.y;
+    return over;
+  }
+  UiRect parent = parent_object != nullptr ? ui_content_rect_of(*parent_object) : current_safe_rect();
   float centre_x = parent.x + anchor.x * parent.width + t.local_position.x;
   float centre_y = parent.y + anchor.y * parent.height + t.local_position.y;
   // A negative scale mirrors the widget; its rectangle stays the same place on screen.

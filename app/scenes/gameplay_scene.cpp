@@ -100,13 +100,17 @@ Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name,
 // A set of touch controls: move stick, look pad, fire; the pause button is the caller's.
 Ref<SceneObject> make_controls(const Ref<SceneObject>& canvas, const std::string& name, const Player& player) {
   auto controls = make_panel(canvas, name, {0, 0}, kScreen, Color{0, 0, 0, 0});
-  make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
-  make_panel(controls, "LookPad", {300, -60}, {420, 380}, Color{1, 1, 1, 0.05f});
+  auto touch = controls->add_component<FpsTouchControls>();
+  touch->player = player.kit;
+  touch->weapon = player.weapon;
+  touch->stick = make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
+  touch->look_pad = make_panel(controls, "LookPad", {300, -60}, {420, 380}, Color{1, 1, 1, 0.05f});
   make_panel(controls, "Crosshair", {0, 0}, {12, 12}, Color{1, 1, 1, 0.8f});
   Ref<FpsWeapon> weapon = player.weapon;
-  make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
+  // A tap fires once; a finger held on it fires as fast as the weapon allows.
+  touch->fire = make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
     if (weapon) weapon->fire();
-  });
+  })->object().ref();
   return controls;
 }
 
@@ -246,7 +250,7 @@ void build_gameplay_scene() {
   hud.kill_controls = make_controls(hud.kit_canvas, "PlayPanal", player);
   auto fade_canvas = make_canvas("FadeCanvas", 2);
   auto fade = create_object("DeathFade", fade_canvas);
-  fade->add_component<RectTransform>()->size = kScreen;
+  fade->add_component<RectTransform>()->stretch = true;
   auto fade_image = fade->add_component<Image>();
   fade_image->color = Color{0, 0, 0, 0};
   fade->set_active(false);

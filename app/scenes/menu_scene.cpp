@@ -57,17 +57,13 @@ void slide_in(const Ref<SceneObject>& page, Tweenbuttons from, float seconds = 0
 
 Ref<SceneObject> make_loading_screen(const Ref<SceneObject>& canvas) {
   auto loading = make_panel(canvas, "LoadingScreen", {0, 0}, kScreen, Color{0, 0, 0, 0.92f});
-  auto spinner = create_object("LoadingSpinner", loading);
-  spinner->transform.local_position = Vec3{0, 60, 0};
-  spinner->add_component<RectTransform>()->size = Vec2{160, 160};
+  auto spinner = make_widget(loading, "LoadingSpinner", {0, 60}, {160, 160});
   auto arc = spinner->add_component<Image>();
   arc->fill_method = Image::FillMethod::Radial360;
   arc->set_fill_amount(0);
   spinner->add_component<Loading>();
 
-  auto bar = create_object("LoadingBar", loading);
-  bar->transform.local_position = Vec3{0, -160, 0};
-  bar->add_component<RectTransform>()->size = Vec2{800, 30};
+  auto bar = make_widget(loading, "LoadingBar", {0, -160}, {800, 30});
   auto fill = bar->add_component<Image>();
   fill->fill_method = Image::FillMethod::Horizontal;
   fill->set_fill_amount(0);

@@ -16,17 +16,9 @@ const Color kAdText{0.1f, 0.1f, 0.12f, 1};
 // corner; its frame is a little larger, in reference units.
 const Vec2 kRectangleFrame{320, 270};
 
-// A widget object with its rectangle, the way ui_builder lays them out.
-Ref<SceneObject> ad_area(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size) {
-  auto object = create_object(name, parent);
-  object->transform.local_position = Vec3{position.x, position.y, 0};
-  object->add_component<RectTransform>()->size = size;
-  return object;
-}
-
 // The background the panel makes invisible or faintly white: an Image on its own object.
 Ref<SceneObject> ad_root(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size) {
-  auto root = ad_area(parent, name, position, size);
+  auto root = make_widget(parent, name, position, size);
   root->add_component<Image>()->color = Color{1, 1, 1, 0};
   return root;
 }
@@ -39,7 +31,7 @@ Ref<Text> ad_text(const Ref<SceneObject>& parent, const std::string& name, Vec2 
 
 // The network draws into these: the picture goes into the RawImage.
 Ref<SceneObject> icon_view(const Ref<SceneObject>& parent, const std::string& name, Vec2 position) {
-  auto icon = ad_area(parent, name, position, {56, 56});
+  auto icon = make_widget(parent, name, position, {56, 56});
   icon->add_component<RawImage>();
   icon->add_component<audience_network::AdIconView>();
   return icon;
@@ -78,7 +70,7 @@ Ref<AdsFBNativeADs> make_native_panel(const Ref<SceneObject>& parent, const std:
   panel->advertiserName = ad_text(root, name + "Title", {20, 122}, {250, 28}, 22);
   panel->sponsored = ad_text(root, name + "Sponsored", {20, 96}, {250, 20}, 14);
   panel->adChoices = ad_choices(root, name + "AdChoices", {140, 140});
-  panel->mediaView = ad_area(root, name + "Media", {0, 10}, {320, 140});
+  panel->mediaView = make_widget(root, name + "Media", {0, 10}, {320, 140});
   panel->mediaView->add_component<RawImage>();
   panel->mediaView->add_component<audience_network::MediaView>();
   panel->socialContext = ad_text(root, name + "Social", {0, -72}, {320, 20}, 16);

@@ -11,6 +11,12 @@
 
 namespace fps::app {
 
+// An object with a RectTransform of `size` at `position` inside `parent`. Placed straight on
+// the screen (a canvas, or a stretched page) it is anchored to the nearest edges of the safe
+// area, so it keeps its place on a screen of another shape; one the size of the reference
+// screen stretches over the screen.
+Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size);
+
 // A full-screen canvas root.
 Ref<SceneObject> make_canvas(const std::string& name, int sort_order = 0);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "platform/result.h"
 
 namespace fps {
@@ -30,6 +31,8 @@ class FrameDriver {
   // taken at the start of the next frame. push_key is false for an unknown key name.
   virtual void push_click(float x, float y) = 0;
   virtual bool push_key(const std::string& name) = 0;
+  // A touch screen's finger event at a point in reference units, through the same path.
+  virtual void push_touch(TouchEvent::Phase phase, int id, float x, float y) = 0;
 };
 
 }  // namespace fps::app

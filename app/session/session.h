@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,6 +50,9 @@ struct SessionSetup {
   std::string assets_dir;   // streaming assets
   double max_seconds = 600; // real clock
   std::string first_scene;  // empty: build index 0
+  int screen_width = 1280;  // pixels of the screen the UI is laid out on
+  int screen_height = 720;
+  SafeArea safe_area;       // pixels of each edge buttons keep clear of
 };
 
 class Session final : public SessionControl, public ReportSubject {
@@ -96,6 +100,7 @@ class Session final : public SessionControl, public ReportSubject {
   void press_back() override;
   void set_connectivity(NetworkReachability reachability) override;
   void dump_ui() override;
+  void dump_ui_rects() override;
   void quit() override;
   // The auto-player's runs are done: the session ends (AutoplayDone).
   void end_autoplay() { end_ = SessionEnd::AutoplayDone; }
@@ -107,6 +112,9 @@ class Session final : public SessionControl, public ReportSubject {
   void screenshot(const std::string& path) override;
   void click(float x, float y) override;
   void press_key(const std::string& name) override;
+  void touch_down(int id, float x, float y) override;
+  void touch_move(int id, float x, float y) override;
+  void touch_up(int id) override;
 
   // Hands the frames to a driver (the window): each frame then covers the real time the
   // driver measures, with its input before and its drawing after. Null: headless.
@@ -120,6 +128,7 @@ class Session final : public SessionControl, public ReportSubject {
   void finish_web_requests();   // lockstep web: see the header comment
   void drain_log();
   void record_load(const std::string& name, int index);
+  void touch(TouchEvent::Phase phase, int id, Vec2 reference);
   FpsPlayer* player();  // the live player's kit, or nullptr (logged)
   Ref<SceneObject> nearest_named(const std::string& name, Vec3 from);
 
@@ -136,6 +145,7 @@ class Session final : public SessionControl, public ReportSubject {
   SessionEnd end_ = SessionEnd::Running;
   double wall_seconds_ = 0;
   std::unique_ptr<FrameDriver> driver_;
+  std::map<int, Vec2> fingers_;  // the script's fingers that are down, at reference points
 };
 
 }  // namespace fps::app

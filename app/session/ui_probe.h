@@ -14,6 +14,9 @@ namespace fps::app {
 // "ui: <kind> <name>", with " interactable" or " blocked" for buttons and the text in
 // double quotes for texts.
 std::vector<std::string> describe_live_ui();
+// The same elements with their rectangles in screen pixels from the bottom left, rounded:
+// "ui: <kind> <name> <x> <y> <w> <h>".
+std::vector<std::string> describe_live_ui_rects();
 
 // The centre, in screen pixels from the bottom left, of the live button named `name` (the
 // topmost one when several share it); nothing when no live button has that name.

@@ -12,6 +12,8 @@ namespace fps::app {
 struct WindowChoice {
   bool fullscreen = false;
   bool show_fps = false;
+  int width = 1280;  // pixels
+  int height = 720;
 };
 
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.
