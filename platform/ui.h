@@ -9,8 +9,9 @@
 // `anchor` point of the parent's content plus the object's local position x/y. So a tween
 // that moves the object's local position moves the widget. A canvas's content is the
 // screen's safe area (inside a notch's inset); a stretched widget fills its parent's
-// rectangle and passes the parent's content on to its children; any other widget's content
-// is its own rectangle.
+// rectangle and passes the parent's content on to its children; a widget over the screen
+// covers the canvas and its content is the safe area, whatever its parent (both moved by
+// its local position); any other widget's content is its own rectangle.
 //
 // Taps. A tap presses the topmost button under it: canvases by sort order, then later objects
 // of a canvas (depth first) above earlier ones. Only live widgets count (object active in the
@@ -65,6 +66,9 @@ class RectTransform : public Component {
   Vec2 anchor{0.5f, 0.5f};  // 0,0 the parent's bottom-left corner, 1,1 its top-right one
   Vec2 size{100, 40};       // canvas units, before the object's local scale
   bool stretch = false;     // fills the parent's rectangle (a page's backdrop); size ignored
+  // Covers the whole screen whatever its parent, its children anchored to the safe area:
+  // widgets laid out on the screen that show and hide with a dialog. Size ignored.
+  bool over_screen = false;
 
   // The rectangle on screen, in canvas units, through the parents' rectangles.
   UiRect screen_rect() const;

@@ -83,8 +83,10 @@ UiRect ad_close_rect() {
 }
 
 UiRect fps_counter_rect() {
+  // Along the top edge between the top banner (640 units wide, centred) and the corner
+  // buttons (the level's Pause, the arcade's Menu on the other side).
   const UiRect safe = current_safe_rect();
-  return {safe.x + 8, safe.y + safe.height - 40, 200, 32};
+  return {safe.x + safe.width - 310, safe.y + safe.height - 40, 140, 32};
 }
 
 bool AdOverlay::covering(const SimAdExchange& exchange) { return !exchange.screen().empty(); }

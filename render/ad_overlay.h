@@ -33,7 +33,8 @@ UiRect banner_rect(const BannerAd& banner);
 // The full-screen card and its close button, in canvas units, in the middle of the screen.
 UiRect ad_card_rect();
 UiRect ad_close_rect();
-// Where the frame-rate counter sits, in canvas units.
+// Where the frame-rate counter sits, in canvas units: near the top-right corner of the
+// safe area, left of the corner buttons and right of the top banner.
 UiRect fps_counter_rect();
 
 class AdOverlay {

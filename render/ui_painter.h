@@ -32,7 +32,12 @@ struct ScreenScale {
 // Window pixels per canvas unit, for a window of width x height showing the runtime's screen.
 ScreenScale canvas_scale(const UiSystem& ui, int width, int height);
 
-// Draws text inside a rectangle of window pixels: vertically centred, aligned as asked.
+// Where a line of text `width` x `height` goes in `box`: vertically centred, aligned as asked
+// (-1 left, 0 centre, 1 right); a line wider than the box is scaled down evenly to its width.
+UiRect text_placement(UiRect box, float width, float height, int align);
+
+// Draws text inside a rectangle of window pixels: vertically centred, aligned as asked; a
+// line wider than the rectangle is drawn smaller to fit it.
 void draw_text(QuadPainter& painter, TextCache& texts, const std::string& text, UiRect pixels, int pixel_size,
                Color color, int align /* -1 left, 0 centre, 1 right */);
 

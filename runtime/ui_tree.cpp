@@ -110,6 +110,12 @@ UiRect ui_rect_of(const SceneObject& object) {
 UiRect ui_content_rect_of(const SceneObject& object) {
   if (object.get_component<Canvas>()) return current_safe_rect();
   auto layout = object.get_component<RectTransform>();
+  if (layout && layout->over_screen) {
+    UiRect safe = current_safe_rect();
+    safe.x += object.transform.local_position.x;
+    safe.y += object.transform.local_position.y;
+    return safe;
+  }
   if (layout && !layout->stretch) return layout->screen_rect();
   if (SceneObject* parent = object.parent().get()) return ui_content_rect_of(*parent);
   return current_safe_rect();

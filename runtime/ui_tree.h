@@ -37,8 +37,9 @@ struct UiElement {
 // object with a RectTransform sits where its layout puts it, and any other object fills its
 // parent's rectangle (the screen for a root).
 UiRect ui_rect_of(const SceneObject& object);
-// What the object's children anchor to (platform/ui.h): the safe area for a canvas, the
-// parent's content for a stretched widget or an object without a layout, else its rectangle.
+// What the object's children anchor to (platform/ui.h): the safe area for a canvas or a
+// widget over the screen, the parent's content for a stretched widget or an object without
+// a layout, else its rectangle.
 UiRect ui_content_rect_of(const SceneObject& object);
 
 // Every live widget under a live canvas, bottom first.

@@ -16,6 +16,12 @@ UiRect RectTransform::screen_rect() const {
   if (self.get_component<Canvas>()) return current_canvas_rect();
   SceneObject* parent_object = self.parent().get();
   const Transform& t = self.transform;
+  if (over_screen) {
+    UiRect over = current_canvas_rect();
+    over.x += t.local_position.x;
+    over.y += t.local_position.y;
+    return over;
+  }
   if (stretch) {
     // The local position still moves it: pages slide in over the screen.
     UiRect over = parent_object != nullptr ? ui_rect_of(*parent_object) : current_canvas_rect();

@@ -89,8 +89,8 @@ Ref<Button> hud_button(const Ref<SceneObject>& parent, const Ref<MyGameManager>&
 
 Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name, const std::string& title,
                         Tweenbuttons from, Vec2 position = {0, 0}) {
-  auto panel = make_panel(canvas, name, position, {720, 460}, kDialogColor);
-  make_text(panel, name + "Title", {0, 160}, {640, 70}, title, 44);
+  auto panel = make_panel(canvas, name, position, {640, 460}, kDialogColor);
+  make_text(panel, name + "Title", {0, 160}, {580, 70}, title, 44);
   auto tween = panel->add_component<tweens>();
   tween->buttonTween = from;
   tween->complete_animtime = 0.6f;
@@ -198,13 +198,12 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
     if (manager) manager->menugame("Pause");
   });
   auto canvas = make_canvas("LevelCanvas", 4);
-  // The pause and end dialogs stand left of centre: their native ad panels go on the right,
-  // laid out on a see-through layer the size of the screen that shows and hides with them.
-  const Vec2 with_ad{-200, 0};
-  auto add_native_panel = [&with_ad](const Ref<SceneObject>& dialog_object, const std::string& name,
-                                     NAd_Placement place) {
-    auto layer = make_panel(dialog_object, name + "Layer", {-with_ad.x, -with_ad.y}, kScreen, Color{0, 0, 0, 0});
-    make_native_panel(layer, name, place, {430, 0});
+  // The pause and end dialogs stand right of centre, clear of the bottom-left corner where
+  // the medium rectangle shows in the native ad's place; their native ad panels stand in
+  // that corner, on a layer over the screen that shows and hides with the dialog.
+  const Vec2 with_ad{300, 0};
+  auto add_native_panel = [](const Ref<SceneObject>& dialog_object, const std::string& name, NAd_Placement place) {
+    make_native_panel(make_screen_layer(dialog_object, dialog_object->name + "Ads"), name, place, {-430, -110});
   };
   auto pause = dialog(canvas, "PausePanel", "Paused", Tweenbuttons::bringToTop, with_ad);
   add_native_panel(pause, "PauseNativePanel", NAd_Placement::Pause);

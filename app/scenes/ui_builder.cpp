@@ -10,15 +10,19 @@ bool fills_screen(const Ref<SceneObject>& object) {
   if (!object) return true;
   if (object->get_component<Canvas>()) return true;
   Ref<RectTransform> layout = object->get_component<RectTransform>();
-  return !layout || layout->stretch;
+  return !layout || layout->stretch || layout->over_screen;
 }
 
-// Where a widget holds on to a screen of another shape: the edge of the safe area it sits
-// nearest, by the third of the reference screen its centre lies in (a button in the left
-// third keeps its distance from the left edge, one in the middle third stays centred).
-float anchor_of(float offset_from_centre, float reference_length) {
-  if (offset_from_centre < -reference_length / 6) return 0;
-  if (offset_from_centre > reference_length / 6) return 1;
+// Where a widget holds on to a screen of another shape along one axis: a widget whose
+// rectangle comes within a sixth of the reference length of an edge keeps its distance from
+// that edge (a corner button stays in its corner, clear of a notch); any other keeps its
+// distance from the centre, so the rows and columns of the middle move together.
+float anchor_of(float offset_from_centre, float size, float reference_length) {
+  const float near = reference_length / 6;
+  const float low = reference_length / 2 + offset_from_centre - size / 2;
+  const float high = reference_length / 2 - offset_from_centre - size / 2;
+  if (low < near && low <= high) return 0;
+  if (high < near) return 1;
   return 0.5f;
 }
 
@@ -36,12 +40,18 @@ Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& 
     if (size.x >= kReference.x && size.y >= kReference.y) {
       rect->stretch = true;
     } else {
-      rect->anchor = {anchor_of(position.x, kReference.x), anchor_of(position.y, kReference.y)};
+      rect->anchor = {anchor_of(position.x, size.x, kReference.x), anchor_of(position.y, size.y, kReference.y)};
       position.x -= (rect->anchor.x - 0.5f) * kReference.x;
       position.y -= (rect->anchor.y - 0.5f) * kReference.y;
     }
   }
   object->transform.local_position = Vec3{position.x, position.y, 0};
+  return object;
+}
+
+Ref<SceneObject> make_screen_layer(const Ref<SceneObject>& parent, const std::string& name) {
+  auto object = create_object(name, parent);
+  object->add_component<RectTransform>()->over_screen = true;
   return object;
 }
 

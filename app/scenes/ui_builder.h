@@ -17,6 +17,10 @@ namespace fps::app {
 // screen stretches over the screen.
 Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size);
 
+// A see-through object over the whole screen inside `parent` (a dialog): what is built on it
+// is laid out on the screen, as on a page, and shows and hides with the parent.
+Ref<SceneObject> make_screen_layer(const Ref<SceneObject>& parent, const std::string& name);
+
 // A full-screen canvas root.
 Ref<SceneObject> make_canvas(const std::string& name, int sort_order = 0);
 

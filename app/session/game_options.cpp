@@ -226,7 +226,7 @@ Options:
   --assets DIR         streaming assets folder (default: the build's StreamingAssets)
   --headless           no window, even with a display
   --fullscreen         the window covers the screen
-  --show-fps           a frame-rate counter in the window's top left corner
+  --show-fps           a frame-rate counter near the window's top right corner
   --size WxH           the screen in pixels (default 1280x720): the window's size, or the
                        headless screen the UI is laid out on
   --safe-area L,T,R,B  pixels of the left, top, right and bottom edges (a notch) that the

@@ -215,6 +215,7 @@ CommandTable standard_commands() {
                         const std::vector<double> v = *read_point(a);
                         s.click(static_cast<float>(v[0]), static_cast<float>(v[1]));
                       }});
+  table.add("dump-player", {no_argument, [](SessionControl& s, const std::string&) { s.dump_player(); }});
   table.add("key", {[](const std::string& a) { return needs_name(a, "a key"); },
                     [](SessionControl& s, const std::string& a) { s.press_key(a); }});
   // Fingers on the touch screen.

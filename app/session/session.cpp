@@ -1,5 +1,6 @@
 #include "app/session/session.h"
 
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -258,6 +259,18 @@ void Session::fire() {
     drain_log();
   }
   step();
+}
+
+void Session::dump_player() {
+  if (ended()) return;
+  FpsPlayer* kit = player();
+  if (kit == nullptr) return;
+  const Vec3 at = kit->object().transform.position();
+  char line[160];
+  std::snprintf(line, sizeof line, "player: at %.2f %.2f %.2f yaw %.1f pitch %.1f health %.0f", at.x, at.y, at.z,
+                kit->yaw(), kit->pitch(), kit->health);
+  log(line);
+  drain_log();
 }
 
 void Session::tap_object(const std::string& name) {

@@ -115,6 +115,7 @@ class Session final : public SessionControl, public ReportSubject {
   void touch_down(int id, float x, float y) override;
   void touch_move(int id, float x, float y) override;
   void touch_up(int id) override;
+  void dump_player() override;
 
   // Hands the frames to a driver (the window): each frame then covers the real time the
   // driver measures, with its input before and its drawing after. Null: headless.

@@ -66,6 +66,9 @@ class SessionControl {
   virtual void touch_down(int /*id*/, float /*x*/, float /*y*/) {}
   virtual void touch_move(int /*id*/, float /*x*/, float /*y*/) {}
   virtual void touch_up(int /*id*/) {}
+  // One log line with where the player stands and looks:
+  // "player: at X Y Z yaw DEGREES pitch DEGREES health H"; runs no frame.
+  virtual void dump_player() {}
 };
 
 }  // namespace fps::app

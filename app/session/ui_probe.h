@@ -15,7 +15,9 @@ namespace fps::app {
 // double quotes for texts.
 std::vector<std::string> describe_live_ui();
 // The same elements with their rectangles in screen pixels from the bottom left, rounded:
-// "ui: <kind> <name> <x> <y> <w> <h>".
+// "ui: <kind> <name> <x> <y> <w> <h>". After them what the ad networks put over the game:
+// "ui: banner <keyword>-<position> ..." for each banner on screen (the medium rectangle
+// too) and "ui: adcard <keyword> ..." for the full-screen ad on top.
 std::vector<std::string> describe_live_ui_rects();
 
 // The centre, in screen pixels from the bottom left, of the live button named `name` (the

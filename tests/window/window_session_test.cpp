@@ -3,7 +3,10 @@
 // an ad card over the level). Clicks pushed through SDL's event queue reach the buttons a
 // script's tap presses. The screenshots stay in <build>/window_screenshots.
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,11 +81,13 @@ class WindowSession : public ::testing::Test {
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file}, display_->name());
+    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file, "--report", report(name)},
+                                 display_->name());
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
   static std::string shot(const std::string& name) { return screenshot_folder() + "/" + name + ".png"; }
+  static std::string report(const std::string& name) { return screenshot_folder() + "/" + name + ".json"; }
 
   static std::unique_ptr<VirtualDisplay> display_;
 };
@@ -102,14 +107,14 @@ TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
   EXPECT_EQ(picture.width(), 1280);
   EXPECT_EQ(picture.height(), 720);
   // Where "Play", "Settings", "Modes" and "Quit" stand (the menu's column), beside the label text.
-  for (float y : {490.0f, 400.0f, 310.0f, 220.0f}) {
-    EXPECT_TRUE(near_colour(picture.at(500, y), kButton[0], kButton[1], kButton[2])) << "button at y " << y;
+  for (float y : {473.0f, 409.0f, 345.0f, 281.0f}) {
+    EXPECT_TRUE(near_colour(picture.at(655, y), kButton[0], kButton[1], kButton[2])) << "button at y " << y;
   }
   EXPECT_TRUE(near_colour(picture.at(150, 400), kPage[0], kPage[1], kPage[2]));
   // The label of "Play" is white text on the button.
   int bright = 0;
   for (float x = 600; x < 680; x += 1) {
-    const Rgb p = picture.at(x, 490);
+    const Rgb p = picture.at(x + 110, 473);
     bright += p.r > 230 && p.g > 230 && p.b > 230;
   }
   EXPECT_GT(bright, 3);
@@ -117,7 +122,7 @@ TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
 
 TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
   // The centre of "Play" (reference units), then of "Level1" on the level page.
-  const std::string clicked = play("click", "wait 1\nclick 640 490\nwait 1\ndump-ui\n");
+  const std::string clicked = play("click", "wait 1\nclick 750 473\nwait 1\ndump-ui\n");
   const std::string tapped = play("tap", "wait 1\ntap Play\nwait 1\ndump-ui\n");
   EXPECT_NE(clicked.find("ui: pressed Play"), std::string::npos) << clicked;
   EXPECT_NE(tapped.find("ui: pressed Play"), std::string::npos);
@@ -164,13 +169,52 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
+// The "player: at X Y Z yaw D pitch D health H" lines of a log, as (x, z, yaw, pitch).
+std::vector<std::array<float, 4>> player_lines(const std::string& log) {
+  std::vector<std::array<float, 4>> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("player: at ");
+    if (at == std::string::npos) continue;
+    float x = 0, y = 0, z = 0, yaw = 0, pitch = 0, health = 0;
+    if (std::sscanf(line.c_str() + at, "player: at %f %f %f yaw %f pitch %f health %f", &x, &y, &z, &yaw, &pitch,
+                    &health) == 6) {
+      out.push_back({x, z, yaw, pitch});
+    }
+  }
+  return out;
+}
+
+TEST_F(WindowSession, ThreeFingersThroughSdlsTouchEventsWalkLookAndFireAtOnce) {
+  // The stick's, the look pad's and the fire button's centres; the level's ad closed first
+  // (while an ad is up the fingers are the ad's).
+  const std::string log = play("touch", "wait 1\ntap Play\nwait 1\ntap Level1\nwait 6\nclose-ad\nclose-ad\nwait 0.5\n"
+                                        "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
+                                        "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
+                                        "touch-up 2\ntouch-up 0\ntouch-up 1\nwait 0.3\ndump-player\n");
+  const std::vector<std::array<float, 4>> p = player_lines(log);
+  ASSERT_EQ(p.size(), 3u) << log;
+  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);   // the look pad turned 10 degrees right
+  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);  // and 10 down
+  EXPECT_GT(std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1]), 1.5f);  // the stick walked
+  EXPECT_LT(std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1]), 0.5f);  // and stopped when lifted
+  EXPECT_EQ(log.find("script: no finger"), std::string::npos);
+  // Held fire: about ten shots in that second, which a single tap cannot make.
+  const std::string summary = read_text(report("touch"));
+  const std::size_t at = summary.find("\"shots_fired\":");
+  ASSERT_NE(at, std::string::npos) << summary;
+  const int shots = std::atoi(summary.c_str() + at + std::string("\"shots_fired\":").size());
+  EXPECT_GE(shots, 8);
+  EXPECT_LE(shots, 13);
+}
+
 TEST(HeadlessSession, ScreenshotIsSkippedWithoutAWindow) {
   const std::string folder = screenshot_folder();
   const std::string script = folder + "/headless.txt";
   const std::string log_file = folder + "/headless.log";
   const std::string picture = folder + "/headless.png";
   std::filesystem::remove(picture);
-  std::ofstream(script) << "frames 2\nscreenshot " << picture << "\nclick 640 490\nkey Escape\n";
+  std::ofstream(script) << "frames 2\nscreenshot " << picture << "\nclick 750 473\nkey Escape\n";
   ProcessResult run = run_game({"--fresh", "--script", script, "--log", log_file}, "");
   EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
   const std::string log = read_text(log_file);
