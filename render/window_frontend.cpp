@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -76,11 +77,20 @@ double WindowFrontend::begin_frame(Runtime& runtime) {
   return seconds;
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void WindowFrontend::draw(Runtime& runtime) {
   runtime.make_current();
   const int w = window_->width(), h = window_->height();
   const float aspect = static_cast<float>(runtime.ui().screen_width()) / static_cast<float>(runtime.ui().screen_height());
+  const double began = thread_cpu_seconds();
   scene_->draw(runtime.world(), w, h, aspect);
+  const double scene_done = thread_cpu_seconds();
+  stats_.scene_cpu_seconds = scene_done - began;
   quads_->begin(w, h);
   ui_->draw(runtime.world(), runtime.ui(), w, h, controls_->held());
   ads_->draw(ad_exchange(), runtime.real_time(), w, h);
@@ -92,6 +102,7 @@ void WindowFrontend::draw(Runtime& runtime) {
               Color{1, 1, 0.4f, 1}, -1);
   }
   quads_->flush();
+  stats_.overlay_cpu_seconds = thread_cpu_seconds() - scene_done;
 }
 
 void WindowFrontend::end_frame(Runtime& runtime) {
@@ -99,7 +110,9 @@ void WindowFrontend::end_frame(Runtime& runtime) {
   draw(runtime);
   texts_->end_frame();
   if (sound_) sound_->update(runtime.audio());
+  const auto presenting = std::chrono::steady_clock::now();
   window_->swap();
+  stats_.present_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presenting).count();
   stats_.draw_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 

@@ -39,7 +39,15 @@ struct FrameStats {
   double frames_per_second = 0;  // smoothed over the last frames
   double draw_seconds = 0;       // wall time of the last frame's drawing and present
   double frame_seconds = 0;      // wall time between the last two frame starts
+  // CPU time of this thread submitting the last frame's drawing (the GL calls, not the GPU's
+  // work): the 3D scene, then the UI and ads over it; and the wall time of its present.
+  double scene_cpu_seconds = 0;
+  double overlay_cpu_seconds = 0;
+  double present_seconds = 0;
 };
+
+// CPU time this thread has used, in seconds.
+double thread_cpu_seconds();
 
 class WindowFrontend {
  public:

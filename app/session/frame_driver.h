@@ -33,6 +33,15 @@ class FrameDriver {
   virtual bool push_key(const std::string& name) = 0;
   // A touch screen's finger event at a point in reference units, through the same path.
   virtual void push_touch(TouchEvent::Phase phase, int id, float x, float y) = 0;
+
+  // What the last frame's showing cost (for benchmarks): this thread's CPU seconds
+  // submitting the 3D scene and the UI over it, and the wall seconds of the present.
+  struct Cost {
+    double scene_cpu = 0;
+    double overlay_cpu = 0;
+    double present = 0;
+  };
+  virtual Cost last_cost() const { return {}; }
 };
 
 }  // namespace fps::app

@@ -121,6 +121,7 @@ class Session final : public SessionControl, public ReportSubject {
   // driver measures, with its input before and its drawing after. Null: headless.
   void set_frame_driver(std::unique_ptr<FrameDriver> driver) { driver_ = std::move(driver); }
   bool windowed() const { return driver_ != nullptr; }
+  const FrameDriver* frame_driver() const { return driver_.get(); }
 
   static constexpr double kFrameSeconds = 1.0 / 60;
 
