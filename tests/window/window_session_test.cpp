@@ -76,13 +76,14 @@ class WindowSession : public ::testing::Test {
   }
 
   // Runs `script` in a window; returns the session log.
-  std::string play(const std::string& name, const std::string& script) {
+  std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& more = {}) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
     std::ofstream(script_file) << script;
-    ProcessResult run = run_game({"--fresh", "--script", script_file, "--log", log_file, "--report", report(name)},
-                                 display_->name());
+    std::vector<std::string> args = {"--fresh", "--script", script_file, "--log", log_file, "--report", report(name)};
+    args.insert(args.end(), more.begin(), more.end());
+    ProcessResult run = run_game(args, display_->name());
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
@@ -118,6 +119,24 @@ TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
     bright += p.r > 230 && p.g > 230 && p.b > 230;
   }
   EXPECT_GT(bright, 3);
+}
+
+TEST_F(WindowSession, APhoneShapedWindowLaysTheMenuOutInsideItsSafeArea) {
+  // 19.5:9 at 1170 x 540 (the virtual display is 1280 x 720) with a 66-pixel notch on the
+  // left: the canvas is 1560 x 720 units at 0.75 pixels a unit, the safe area starts 88
+  // units in, and "Play" stands 110 units right of the safe area's middle (824), 473 up.
+  // A click at its centre is given in the reference space stretched over the window.
+  const std::string log = play("phone", "wait 1\nscreenshot " + shot("phone") + "\ndump-ui rects\nclick 766 473\nwait 0.5\n",
+                               {"--size", "1170x540", "--safe-area", "66,0,0,0"});
+  Picture picture(shot("phone"));
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(picture.width(), 1170);
+  EXPECT_EQ(picture.height(), 540);
+  EXPECT_NE(log.find("ui: button Play 618 335 165 41"), std::string::npos) << log;
+  // Inside "Play" beside its label (reference units over the picture), and the page left of it.
+  EXPECT_TRUE(near_colour(picture.at(690, 473), kButton[0], kButton[1], kButton[2]));
+  EXPECT_TRUE(near_colour(picture.at(150, 600), kPage[0], kPage[1], kPage[2]));
+  EXPECT_NE(log.find("ui: pressed Play"), std::string::npos) << log;
 }
 
 TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
