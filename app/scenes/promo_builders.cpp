@@ -30,8 +30,9 @@ void build_house_card_scene() {
   button->add_listener([controller] {
     if (controller) controller->on_ClickAdButton();
   });
-  // Beside the picture object, so it still closes the card when the picture hides.
-  make_button(canvas, "CloseAd", {kCardSize.x / 2 + 10, kCardSize.y / 2 - 10}, {56, 56}, "X", [controller] {
+  // Beside the picture object (right of its top corner, clear of it), so it still closes the
+  // card when the picture hides.
+  make_button(canvas, "CloseAd", {kCardSize.x / 2 + 38, kCardSize.y / 2 - 28}, {56, 56}, "X", [controller] {
     if (controller) controller->on_CloseButton();
   });
 }
