@@ -170,4 +170,45 @@ class FpsWeapon : public Component {
   long last_shot_frame_ = -2;  // frame_count() at the last shot
 };
 
+// The player's on-screen touch controls, finger by finger (platform/input.h): a finger that
+// begins on `fire` fires while it stays on it (as fast as the weapon allows), one that begins
+// on `stick` walks by how far it is dragged from where it began, one that begins on
+// `look_pad` turns the player as it moves. Each claims its finger, so the three can be held
+// at once by different fingers; lifting a finger (or sliding it off the fire button) ends
+// only that finger's gesture. A finger that begins elsewhere is left alone (it ends as a
+// tap). Fingers begin gestures only while the player's controls are enabled. Put it on the
+// controls' object: hiding them ends every gesture.
+class FpsTouchControls : public Component {
+ public:
+  Ref<FpsPlayer> player;
+  Ref<FpsWeapon> weapon;
+  Ref<SceneObject> stick;     // widgets with a RectTransform
+  Ref<SceneObject> look_pad;
+  Ref<SceneObject> fire;
+  float stick_reach = 110;    // canvas units of drag for a full walk
+  float pad_degrees = 0.25f;  // degrees of turn per canvas unit dragged on the look pad
+
+  static constexpr float kWalkAhead = 0.2f;  // game seconds each frame's walk asks for
+
+  int fingers() const { return static_cast<int>(fingers_.size()); }
+
+ protected:
+  void on_frame() override;
+  void on_disabled() override;
+
+ private:
+  enum class Gesture { Stick, Look, Fire };
+  struct Finger {
+    Gesture gesture = Gesture::Look;
+    Vec2 from;  // canvas units
+    Vec2 at;
+  };
+  void begin_finger(int id, Vec2 point);
+  void move_finger(int id, Vec2 point);
+  void stop_walking();
+
+  std::map<int, Finger> fingers_;
+  bool walking_ = false;
+};
+
 }  // namespace fps

@@ -2,11 +2,16 @@
 // UI widgets: retained components on scene objects under a canvas, and the immediate-mode
 // buttons and labels of on_gui.
 //
-// Layout. A canvas covers the whole screen in reference units (1280 x 720, origin at the
-// bottom left, scaled to the real screen). Every widget object carries a RectTransform: its
-// rectangle is `size` (times the object's local scale x/y) centred on a point that is the
-// `anchor` point of the parent's rectangle plus the object's local position x/y. So a tween
-// that moves the object's local position moves the widget.
+// Layout. A canvas covers the whole screen in canvas units: the reference 1280 x 720 (origin
+// at the bottom left) scaled evenly to the real screen, so a screen of another shape has more
+// units across or up (see runtime/ui_system.h). Every widget object carries a RectTransform:
+// its rectangle is `size` (times the object's local scale x/y) centred on a point that is the
+// `anchor` point of the parent's content plus the object's local position x/y. So a tween
+// that moves the object's local position moves the widget. A canvas's content is the
+// screen's safe area (inside a notch's inset); a stretched widget fills its parent's
+// rectangle and passes the parent's content on to its children; a widget over the screen
+// covers the canvas and its content is the safe area, whatever its parent (both moved by
+// its local position); any other widget's content is its own rectangle.
 //
 // Taps. A tap presses the topmost button under it: canvases by sort order, then later objects
 // of a canvas (depth first) above earlier ones. Only live widgets count (object active in the
@@ -22,6 +27,7 @@
 
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/math.h"
 
 namespace fps {
@@ -58,12 +64,17 @@ class Canvas : public Component {
 class RectTransform : public Component {
  public:
   Vec2 anchor{0.5f, 0.5f};  // 0,0 the parent's bottom-left corner, 1,1 its top-right one
-  Vec2 size{100, 40};       // reference units, before the object's local scale
+  Vec2 size{100, 40};       // canvas units, before the object's local scale
+  bool stretch = false;     // fills the parent's rectangle (a page's backdrop); size ignored
+  // Covers the whole screen whatever its parent, its children anchored to the safe area:
+  // widgets laid out on the screen that show and hide with a dialog. Size ignored.
+  bool over_screen = false;
 
-  // The rectangle on screen, in reference units, through the parents' rectangles.
+  // The rectangle on screen, in canvas units, through the parents' rectangles.
   UiRect screen_rect() const;
-  // The same, given the rectangle of the parent (for a walk down the tree, which knows it).
-  UiRect rect_in(const UiRect& parent) const;
+  // The same, given the parent's rectangle and content (for a walk down the tree, which
+  // knows them).
+  UiRect rect_in(const UiRect& parent, const UiRect& parent_content) const;
 };
 
 // Something drawn: panels, images, texts.
@@ -127,8 +138,10 @@ class Button : public Component {
 bool gui_button(UiRect pixels_from_top_left, const std::string& label);
 void gui_label(UiRect pixels_from_top_left, const std::string& text);
 
-// The screen in pixels (1280 x 720 headless).
+// The screen in pixels (1280 x 720 headless unless the run names another size).
 int screen_width();
 int screen_height();
+// A screen point (pixels from the bottom left) in the canvas units widget rectangles use.
+Vec2 screen_to_canvas(ScreenPoint pixels);
 
 }  // namespace fps

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/ui_painter.h"
+#include "runtime/ui_system.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps::render {
@@ -50,18 +51,43 @@ double countdown_length(SimAdExchange& exchange, AdNetwork network) {
 
 UiRect banner_rect(const BannerAd& banner) {
   const Vec2 size = banner_size(banner.style);
+  const UiRect safe = current_safe_rect();
   const std::string& p = banner.position;
-  float x = (kReferenceWidth - size.x) / 2;
-  float y = 0;
-  if (p.find("top") != std::string::npos) y = kReferenceHeight - size.y;
-  if (p == "center" || p == "centre") y = (kReferenceHeight - size.y) / 2;
-  if (p.find("left") != std::string::npos) x = 0;
-  if (p.find("right") != std::string::npos) x = kReferenceWidth - size.x;
+  float x = safe.x + (safe.width - size.x) / 2;
+  float y = safe.y;
+  if (p.find("top") != std::string::npos) y = safe.y + safe.height - size.y;
+  if (p == "center" || p == "centre") y = safe.y + (safe.height - size.y) / 2;
+  if (p.find("left") != std::string::npos) x = safe.x;
+  if (p.find("right") != std::string::npos) x = safe.x + safe.width - size.x;
   return {x, y, size.x, size.y};
 }
 
-UiRect ad_card_rect() { return {140, 60, 1000, 600}; }
-UiRect ad_close_rect() { return {1060, 580, 70, 70}; }
+namespace {
+
+// The card's corner from the screen's middle, so it stays whole on any screen shape.
+Vec2 card_origin() {
+  const UiRect canvas = current_canvas_rect();
+  return {canvas.x + (canvas.width - kReferenceWidth) / 2, canvas.y + (canvas.height - kReferenceHeight) / 2};
+}
+
+}  // namespace
+
+UiRect ad_card_rect() {
+  const Vec2 o = card_origin();
+  return {o.x + 140, o.y + 60, 1000, 600};
+}
+
+UiRect ad_close_rect() {
+  const Vec2 o = card_origin();
+  return {o.x + 1060, o.y + 580, 70, 70};
+}
+
+UiRect fps_counter_rect() {
+  // Along the top edge between the top banner (640 units wide, centred) and the corner
+  // buttons (the level's Pause, the arcade's Menu on the other side).
+  const UiRect safe = current_safe_rect();
+  return {safe.x + safe.width - 310, safe.y + safe.height - 40, 140, 32};
+}
 
 bool AdOverlay::covering(const SimAdExchange& exchange) { return exchange.covers_app(); }
 
@@ -75,7 +101,7 @@ bool AdOverlay::close_top(SimAdExchange& exchange, double real_time) {
 }
 
 void AdOverlay::draw(SimAdExchange& exchange, double real_time, int width, int height) {
-  const ScreenScale scale{static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight};
+  const ScreenScale scale = canvas_scale(current_ui(), width, height);
   const int label_size = static_cast<int>(std::lround(26 * scale.y));
   for (const BannerAd& banner : exchange.banners()) {
     if (!banner.visible) continue;

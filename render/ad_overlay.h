@@ -28,18 +28,23 @@ namespace fps::render {
 // itself (an ad duration of 0).
 inline constexpr double kRewardCountdown = 5;
 
-// Where a banner of this position and style sits, in reference units.
+// Where a banner of this position and style sits, in canvas units of the running runtime:
+// at its edge of the safe area (the networks keep their banners clear of a notch).
 UiRect banner_rect(const BannerAd& banner);
-// The full-screen card and its close button, in reference units.
+// The full-screen card and its close button, in canvas units, in the middle of the screen.
 UiRect ad_card_rect();
 UiRect ad_close_rect();
+// Where the frame-rate counter sits, in canvas units: near the top-right corner of the
+// safe area, left of the corner buttons and right of the top banner.
+UiRect fps_counter_rect();
 
 class AdOverlay {
  public:
   AdOverlay(QuadPainter& painter, TextCache& texts) : painter_(&painter), texts_(&texts) {}
 
   void draw(SimAdExchange& exchange, double real_time, int width, int height);
-  // A click at a reference point. Returns whether the ads took it (a full-screen ad is up).
+  // A click at a point in canvas units. Returns whether the ads took it (a full-screen ad
+  // is up).
   bool click(SimAdExchange& exchange, double real_time, Vec2 reference_point);
   // Closes the top full-screen ad as its close button does; false when none is up.
   static bool close_top(SimAdExchange& exchange, double real_time);

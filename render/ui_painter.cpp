@@ -148,12 +148,20 @@ void draw_text(QuadPainter& painter, TextCache& texts, const std::string& text, 
                int align) {
   const GlTexture& texture = texts.get(text, pixel_size);
   if (texture.id == 0) return;
-  const auto w = static_cast<float>(texture.width), h = static_cast<float>(texture.height);
-  float x = r.x + (r.width - w) / 2;
-  if (align < 0) x = r.x;
-  if (align > 0) x = r.x + r.width - w;
-  const float y = r.y + (r.height - h) / 2;
-  painter.image({std::round(x), std::round(y), w, h}, texture, color);
+  const UiRect at = text_placement(r, static_cast<float>(texture.width), static_cast<float>(texture.height), align);
+  painter.image({std::round(at.x), std::round(at.y), at.width, at.height}, texture, color);
+}
+
+UiRect text_placement(UiRect box, float width, float height, int align) {
+  // A line wider than its box (a network's long ad text) is drawn smaller to fit the width.
+  if (width > box.width && width > 0) {
+    height *= box.width / width;
+    width = box.width;
+  }
+  float x = box.x + (box.width - width) / 2;
+  if (align < 0) x = box.x;
+  if (align > 0) x = box.x + box.width - width;
+  return {x, box.y + (box.height - height) / 2, width, height};
 }
 
 UiPainter::~UiPainter() {
@@ -216,8 +224,13 @@ void UiPainter::draw_image(const Image& image, UiRect r, float rotation, float c
   }
 }
 
+ScreenScale canvas_scale(const UiSystem& ui, int width, int height) {
+  const UiRect canvas = ui.canvas_rect();
+  return {static_cast<float>(width) / canvas.width, static_cast<float>(height) / canvas.height};
+}
+
 void UiPainter::draw(const World& world, const UiSystem& ui, int width, int height, std::optional<Vec2> held) {
-  const ScreenScale scale{static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight};
+  const ScreenScale scale = canvas_scale(ui, width, height);
   std::optional<Ref<Button>> pressed;
   if (held) pressed = button_at(world, *held);
   for (const UiElement& element : ui_elements(world)) {

@@ -39,11 +39,16 @@ FpsPlayer* live_player() {
   return body ? body->get_component<FpsPlayer>().get() : nullptr;
 }
 
-Vec2 WindowControls::to_reference(Vec2 p) const {
+ScreenPoint WindowControls::to_screen(const Runtime& runtime, Vec2 p) const {
   int w = 1, h = 1;
   SDL_GetWindowSize(window_->sdl(), &w, &h);
-  return {p.x / static_cast<float>(std::max(w, 1)) * kReferenceWidth,
-          (1 - p.y / static_cast<float>(std::max(h, 1))) * kReferenceHeight};
+  const UiSystem& ui = runtime.ui();
+  return {p.x / static_cast<float>(std::max(w, 1)) * static_cast<float>(ui.screen_width()),
+          (1 - p.y / static_cast<float>(std::max(h, 1))) * static_cast<float>(ui.screen_height())};
+}
+
+Vec2 WindowControls::to_canvas(const Runtime& runtime, Vec2 window_point) const {
+  return runtime.ui().to_canvas(to_screen(runtime, window_point));
 }
 
 bool WindowControls::poll(Runtime& runtime) {
@@ -62,7 +67,24 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
   // A full-screen ad in front of the game takes every key, click and touch.
   if (AdOverlay::covering(ad_exchange())) return handle_on_ad(event, runtime);
   FpsPlayer* player = live_player();
+  // A touch screen's fingers come as finger events; SDL's mouse copies of them are dropped.
+  if ((event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID) ||
+      ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && event.button.which == SDL_TOUCH_MOUSEID)) {
+    return;
+  }
   switch (event.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const TouchEvent::Phase phase = event.type == SDL_FINGERDOWN     ? TouchEvent::Phase::Began
+                                      : event.type == SDL_FINGERMOTION ? TouchEvent::Phase::Moved
+                                                                       : TouchEvent::Phase::Ended;
+      const UiSystem& ui = runtime.ui();
+      const ScreenPoint at{event.tfinger.x * static_cast<float>(ui.screen_width()),
+                           (1 - event.tfinger.y) * static_cast<float>(ui.screen_height())};
+      touch(runtime, TouchEvent{static_cast<int>(event.tfinger.fingerId), phase, at});
+      break;
+    }
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) break;
       if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -79,7 +101,7 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
         look_dx_ += static_cast<float>(event.motion.xrel);
         look_dy_ += static_cast<float>(event.motion.yrel);
       } else if (held_) {
-        held_ = to_reference({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+        held_ = to_canvas(runtime, {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
         const Vec2 before = drag_at_;
         drag_at_ = *held_;
         if (drag_ == Drag::Look && player != nullptr) {
@@ -94,7 +116,7 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
         firing_ = true;
         break;
       }
-      held_ = to_reference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      held_ = to_canvas(runtime, {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
       drag_from_ = drag_at_ = *held_;
       drag_ = Drag::None;
       if (player != nullptr && player->controls_enabled() && !AdOverlay::covering(ad_exchange()) &&
@@ -125,20 +147,29 @@ void WindowControls::handle_on_ad(const SDL_Event& event, Runtime& runtime) {
     AdOverlay::close_top(ad_exchange(), runtime.real_time());
   } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
     ads_->click(ad_exchange(), runtime.real_time(),
-                to_reference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
+                to_canvas(runtime, {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
   }
 }
 
 void WindowControls::click(Runtime& runtime, Vec2 window_point) {
-  const Vec2 point = to_reference(window_point);
+  const Vec2 point = to_canvas(runtime, window_point);
   SimAdExchange& exchange = ad_exchange();
   if (ads_->click(exchange, runtime.real_time(), point)) return;
-  const ScreenPoint pixels = runtime.ui().to_pixels(point);
   const bool on_button = static_cast<bool>(button_at(runtime.world(), point));
-  runtime.input().tap(pixels);
+  runtime.input().tap(to_screen(runtime, window_point));
   // A click on the level itself (no button) takes the pointer for looking.
   FpsPlayer* player = live_player();
   if (!on_button && player != nullptr && player->controls_enabled()) window_->set_pointer_captured(true);
+}
+
+void WindowControls::touch(Runtime& runtime, TouchEvent event) {
+  // While a full-screen ad is up the fingers are the ad's: a lifted one is a click on it.
+  SimAdExchange& exchange = ad_exchange();
+  if (AdOverlay::covering(exchange)) {
+    if (event.phase == TouchEvent::Phase::Ended) ads_->click(exchange, runtime.real_time(), runtime.ui().to_canvas(event.point));
+    return;
+  }
+  runtime.input().touch(event);
 }
 
 void WindowControls::per_frame(Runtime&) {

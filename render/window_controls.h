@@ -9,12 +9,17 @@
 // - without the capture the on-screen controls work with the mouse: dragging on
 //   "MoveStick" walks, dragging on "LookPad" looks as a finger would (with the kit's aim
 //   assist when the setting is on), "Fire" and "Pause" are buttons;
-// - while a full-screen ad is up, clicks go to the ad card (its close button).
+// - a touch screen's fingers go to the runtime's input (platform/input.h), where the kit's
+//   touch controls follow each finger (stick, look pad and fire held at once) and any other
+//   finger ends as a tap; every finger event passes WindowControls::touch;
+// - while a full-screen ad is up, clicks and lifted fingers go to the ad card (its close
+//   button).
 // Movement and fire go through the kit (FpsPlayer::move, turn, restart; FpsWeapon::fire),
 // which refuses them while the controls are hidden or the player is dead.
 
 #include <optional>
 
+#include "platform/input.h"
 #include "platform/math.h"
 
 union SDL_Event;
@@ -35,7 +40,7 @@ class WindowControls {
 
   // Takes every queued SDL event; returns false when the window was asked to close.
   bool poll(Runtime& runtime);
-  // Where the left button is held, in reference units (for the pressed look).
+  // Where the left button is held, in canvas units (for the pressed look).
   std::optional<Vec2> held() const { return held_; }
 
  private:
@@ -43,14 +48,17 @@ class WindowControls {
   // Every event while a full-screen ad is up: the card's buttons, and Escape closes it.
   void handle_on_ad(const SDL_Event& event, Runtime& runtime);
   void click(Runtime& runtime, Vec2 window_point);
+  // The one way a finger event reaches the game, wherever it came from.
+  void touch(Runtime& runtime, TouchEvent event);
   void per_frame(Runtime& runtime);  // walking, held fire, the pointer capture
-  Vec2 to_reference(Vec2 window_point) const;
+  ScreenPoint to_screen(const Runtime& runtime, Vec2 window_point) const;  // the runtime's pixels
+  Vec2 to_canvas(const Runtime& runtime, Vec2 window_point) const;
 
   GlWindow* window_;
   AdOverlay* ads_;
   std::optional<Vec2> held_;
   enum class Drag { None, Stick, Look } drag_ = Drag::None;
-  Vec2 drag_from_;  // reference units
+  Vec2 drag_from_;  // canvas units
   Vec2 drag_at_;
   bool firing_ = false;
   bool walking_ = false;

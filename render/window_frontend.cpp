@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr double kFirstFrame = 1.0 / 60;
 constexpr double kSmoothing = 0.1;  // weight of the newest frame in the counter
+// The touch device a script's fingers come from (a real screen's ids start at 0 or above).
+constexpr SDL_TouchID kScriptTouchDevice = 1;
 
 }  // namespace
 
@@ -77,22 +80,32 @@ double WindowFrontend::begin_frame(Runtime& runtime) {
   return seconds;
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void WindowFrontend::draw(Runtime& runtime) {
   runtime.make_current();
   const int w = window_->width(), h = window_->height();
   const float aspect = static_cast<float>(runtime.ui().screen_width()) / static_cast<float>(runtime.ui().screen_height());
+  const double began = thread_cpu_seconds();
   scene_->draw(runtime.world(), w, h, aspect);
+  const double scene_done = thread_cpu_seconds();
+  stats_.scene_cpu_seconds = scene_done - began;
   quads_->begin(w, h);
   ui_->draw(runtime.world(), runtime.ui(), w, h, controls_->held());
   ads_->draw(ad_exchange(), runtime.real_time(), w, h);
   if (settings_.show_fps) {
     char line[32];
     std::snprintf(line, sizeof line, "%.0f fps", stats_.frames_per_second);
-    const float scale = static_cast<float>(h) / kReferenceHeight;
-    draw_text(*quads_, *texts_, line, {8 * scale, static_cast<float>(h) - 40 * scale, 200 * scale, 32 * scale},
-              static_cast<int>(std::lround(22 * scale)), Color{1, 1, 0.4f, 1}, -1);
+    const ScreenScale scale = canvas_scale(runtime.ui(), w, h);
+    draw_text(*quads_, *texts_, line, scale.apply(fps_counter_rect()), static_cast<int>(std::lround(22 * scale.y)),
+              Color{1, 1, 0.4f, 1}, -1);
   }
   quads_->flush();
+  stats_.overlay_cpu_seconds = thread_cpu_seconds() - scene_done;
 }
 
 void WindowFrontend::end_frame(Runtime& runtime) {
@@ -100,7 +113,9 @@ void WindowFrontend::end_frame(Runtime& runtime) {
   draw(runtime);
   texts_->end_frame();
   if (sound_) sound_->update(runtime.audio());
+  const auto presenting = std::chrono::steady_clock::now();
   window_->swap();
+  stats_.present_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presenting).count();
   stats_.draw_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
@@ -126,6 +141,20 @@ void WindowFrontend::push_click(float reference_x, float reference_y) {
     event.button.y = y;
     SDL_PushEvent(&event);
   }
+}
+
+void WindowFrontend::push_touch(TouchEvent::Phase phase, int id, float reference_x, float reference_y) {
+  SDL_Event event{};
+  event.type = phase == TouchEvent::Phase::Began   ? SDL_FINGERDOWN
+               : phase == TouchEvent::Phase::Moved ? SDL_FINGERMOTION
+                                                   : SDL_FINGERUP;
+  event.tfinger.touchId = kScriptTouchDevice;
+  event.tfinger.fingerId = id;
+  event.tfinger.x = reference_x / kReferenceWidth;
+  event.tfinger.y = 1 - reference_y / kReferenceHeight;
+  event.tfinger.pressure = phase == TouchEvent::Phase::Ended ? 0 : 1;
+  event.tfinger.windowID = SDL_GetWindowID(window_->sdl());
+  SDL_PushEvent(&event);
 }
 
 bool WindowFrontend::push_key(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/result.h"
 #include "render/gl_window.h"
 
@@ -39,7 +40,15 @@ struct FrameStats {
   double frames_per_second = 0;  // smoothed over the last frames
   double draw_seconds = 0;       // wall time of the last frame's drawing and present
   double frame_seconds = 0;      // wall time between the last two frame starts
+  // CPU time of this thread submitting the last frame's drawing (the GL calls, not the GPU's
+  // work): the 3D scene, then the UI and ads over it; and the wall time of its present.
+  double scene_cpu_seconds = 0;
+  double overlay_cpu_seconds = 0;
+  double present_seconds = 0;
 };
+
+// CPU time this thread has used, in seconds.
+double thread_cpu_seconds();
 
 class WindowFrontend {
  public:
@@ -63,6 +72,8 @@ class WindowFrontend {
   // Pushes a press and release of a key by its SDL name ("Escape", "Space", "R"); false
   // for a name SDL does not know.
   bool push_key(const std::string& name);
+  // Pushes a touch screen's finger event at a reference point (as push_click).
+  void push_touch(TouchEvent::Phase phase, int id, float reference_x, float reference_y);
 
   const FrameStats& stats() const { return stats_; }
   GlWindow& window() { return *window_; }

@@ -83,7 +83,7 @@ Runtime::Runtime(RuntimeOptions options)
   if (auto* sqlite = dynamic_cast<SqliteSettings*>(settings_.get())) add_poller([sqlite] { sqlite->poll(); });
   // UI and audio: a fresh frame of taps and immediate-mode records, the audio clock moved
   // on, and taps routed to buttons first in the physics step (time scale 0 included).
-  ui_ = std::make_unique<UiSystem>(options_.screen_width, options_.screen_height);
+  ui_ = std::make_unique<UiSystem>(options_.screen_width, options_.screen_height, options_.safe_area);
   audio_ = std::make_unique<AudioSystem>();
   add_poller([this] {
     ui_->begin_frame();

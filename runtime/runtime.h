@@ -20,6 +20,7 @@
 #include "runtime/log_capture.h"
 #include "runtime/random_source.h"
 #include "runtime/scheduler.h"
+#include "runtime/ui_system.h"
 #include "runtime/scripted_input.h"
 #include "runtime/world.h"
 
@@ -53,6 +54,7 @@ struct RuntimeOptions {
   std::shared_ptr<Device> device;  // the device has no default here: required before device() is used
   int screen_width = 1280;    // pixels; taps and immediate-mode rectangles use them
   int screen_height = 720;
+  SafeArea safe_area;         // pixels of each edge that buttons keep clear of
 };
 
 class Runtime {
@@ -120,6 +122,7 @@ class Runtime {
   LogCapture& log_capture() { return log_; }
   const RuntimeOptions& options() const { return options_; }
   UiSystem& ui() { return *ui_; }
+  const UiSystem& ui() const { return *ui_; }
   AudioSystem& audio() { return *audio_; }
   // Physics, navigation and animation (platform/physics.h, navigation.h, animation.h).
   PhysicsWorld& physics() { return *physics_; }

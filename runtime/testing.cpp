@@ -62,6 +62,9 @@ BareTestRuntime::BareTestRuntime(TestRuntimeOptions options) {
   runtime_options.web = options.web;
   runtime_options.device = std::move(options.device);
   runtime_options.echo_log = options.echo_log;
+  runtime_options.screen_width = options.screen_width;
+  runtime_options.screen_height = options.screen_height;
+  runtime_options.safe_area = options.safe_area;
   runtime_ = std::make_unique<Runtime>(std::move(runtime_options));
 }
 

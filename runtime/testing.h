@@ -53,6 +53,9 @@ struct TestRuntimeOptions {
                  .max_response_bytes = std::size_t{16} * 1024 * 1024};
   bool echo_log = false;  // the capture holds every line; set true to watch them
   std::shared_ptr<Device> device;  // null: none (using the device is then a caught error)
+  int screen_width = 1280;         // pixels of the screen the UI is laid out on
+  int screen_height = 720;
+  SafeArea safe_area;
 };
 
 class BareTestRuntime {

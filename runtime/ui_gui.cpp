@@ -23,5 +23,6 @@ void gui_label(UiRect pixels_from_top_left, const std::string& text) {
 
 int screen_width() { return current_ui().screen_width(); }
 int screen_height() { return current_ui().screen_height(); }
+Vec2 screen_to_canvas(ScreenPoint pixels) { return current_ui().to_canvas(pixels); }
 
 }  // namespace fps

@@ -23,17 +23,42 @@ struct GuiRecord {
   bool pressed = false;  // buttons: a tap of this frame landed inside it
 };
 
+// Pixels along each edge of the screen that buttons keep clear of (a notch, rounded corners).
+struct SafeArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The canvas. Widgets are laid out in canvas units: the reference 1280 x 720 scaled by one
+// factor, the larger one that still fits the screen, so nothing is stretched and the
+// canvas is at least 1280 x 720 units on any screen (wider on a phone of 19.5:9, taller on a
+// 4:3 tablet). A canvas fills the screen; its content (what anchors hold on to) is the
+// safe area.
 class UiSystem {
  public:
-  // The screen in pixels; values below 1 count as 1.
-  UiSystem(int screen_width, int screen_height);
+  // The screen in pixels; values below 1 count as 1. An inset that leaves no room is
+  // reduced so that at least a pixel of each axis stays.
+  UiSystem(int screen_width, int screen_height, SafeArea safe_area = {});
 
   int screen_width() const { return width_; }
   int screen_height() const { return height_; }
-  // Screen pixels (from the bottom left) to reference units and back. The reference canvas
-  // is stretched over the whole screen, so a screen of another shape scales x and y apart.
+  const SafeArea& safe_area() const { return safe_; }
+  // Screen pixels (from the bottom left) to the reference space of scripts and back: 1280 x
+  // 720 stretched over the whole screen, so a point names the same part of any screen.
   Vec2 to_reference(ScreenPoint pixels) const;
   ScreenPoint to_pixels(Vec2 reference) const;
+
+  // Pixels per canvas unit.
+  float canvas_scale() const { return scale_; }
+  // The whole screen and its safe area, in canvas units.
+  UiRect canvas_rect() const;
+  UiRect safe_rect() const;
+  // Screen pixels to canvas units and back.
+  Vec2 to_canvas(ScreenPoint pixels) const;
+  ScreenPoint canvas_to_pixels(Vec2 canvas) const;
+  UiRect canvas_to_pixels(UiRect canvas) const;
 
   // Called by the runtime at the start of every frame: forgets the previous frame's taps
   // and the previous frame's immediate-mode records.
@@ -57,11 +82,17 @@ class UiSystem {
  private:
   int width_;
   int height_;
+  SafeArea safe_;
+  float scale_;
   std::vector<ScreenPoint> taps_past_ui_;
   std::vector<GuiRecord> gui_drawn_;
 };
 
 // The UI system of the running runtime.
 UiSystem& current_ui();
+// The running runtime's canvas and its safe area, in canvas units; with no runtime running
+// the reference 1280 x 720 with no inset.
+UiRect current_canvas_rect();
+UiRect current_safe_rect();
 
 }  // namespace fps

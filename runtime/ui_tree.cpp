@@ -10,8 +10,6 @@
 namespace fps {
 namespace {
 
-constexpr UiRect kWholeScreen{0, 0, kReferenceWidth, kReferenceHeight};
-
 // The kind a component is listed as; false for components that draw nothing.
 bool kind_of(const Component& component, UiKind& kind) {
   // Most derived first: a Button or a Text is never mistaken for something plainer.
@@ -33,18 +31,34 @@ bool kind_of(const Component& component, UiKind& kind) {
   return true;
 }
 
-// The rectangle of `object` from its parent's, as ui_rect_of() finds it by walking up.
-UiRect rect_within(const SceneObject& object, const UiRect& parent) {
-  if (object.get_component<Canvas>()) return kWholeScreen;
-  if (auto layout = object.get_component<RectTransform>()) return layout->rect_in(parent);
-  return parent;
+// An object's rectangle and what its children anchor to (ui_rect_of, ui_content_rect_of).
+struct Placed {
+  UiRect rect;
+  UiRect content;
+};
+
+// The place of `object` from its parent's, as ui_rect_of() and ui_content_rect_of() find it
+// by walking up.
+Placed place_within(const SceneObject& object, const Placed& parent) {
+  if (object.get_component<Canvas>()) return {current_canvas_rect(), current_safe_rect()};
+  auto layout = object.get_component<RectTransform>();
+  if (!layout) return parent;
+  const UiRect rect = layout->rect_in(parent.rect, parent.content);
+  if (layout->over_screen) {
+    UiRect safe = current_safe_rect();
+    safe.x += object.transform.local_position.x;
+    safe.y += object.transform.local_position.y;
+    return {rect, safe};
+  }
+  return {rect, layout->stretch ? parent.content : rect};
 }
 
-// Each object's rectangle comes from its parent's on the way down, so a deep tree costs
-// one layout per object, not one walk up to its canvas for each.
-void add_elements_of(const SceneObject& object, const UiRect& parent_rect, std::vector<UiElement>& out) {
+// Each object's place comes from its parent's on the way down, so a deep tree costs one
+// layout per object, not one walk up to its canvas for each.
+void add_elements_of(const SceneObject& object, const Placed& parent, std::vector<UiElement>& out) {
   if (!object.active_in_hierarchy()) return;
-  UiRect rect = rect_within(object, parent_rect);
+  const Placed placed = place_within(object, parent);
+  const UiRect& rect = placed.rect;
   for (const auto& ref : object.components()) {
     Component* component = ref.get();
     UiKind kind{};
@@ -59,7 +73,7 @@ void add_elements_of(const SceneObject& object, const UiRect& parent_rect, std::
     out.push_back(std::move(element));
   }
   for (int i = 0; i < object.child_count(); ++i) {
-    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, rect, out);
+    if (SceneObject* child = object.child(i).get()) add_elements_of(*child, placed, out);
   }
 }
 
@@ -130,10 +144,24 @@ const char* ui_kind_name(UiKind kind) {
 }
 
 UiRect ui_rect_of(const SceneObject& object) {
-  if (object.get_component<Canvas>()) return kWholeScreen;
+  if (object.get_component<Canvas>()) return current_canvas_rect();
   if (auto layout = object.get_component<RectTransform>()) return layout->screen_rect();
   if (SceneObject* parent = object.parent().get()) return ui_rect_of(*parent);
-  return kWholeScreen;
+  return current_canvas_rect();
+}
+
+UiRect ui_content_rect_of(const SceneObject& object) {
+  if (object.get_component<Canvas>()) return current_safe_rect();
+  auto layout = object.get_component<RectTransform>();
+  if (layout && layout->over_screen) {
+    UiRect safe = current_safe_rect();
+    safe.x += object.transform.local_position.x;
+    safe.y += object.transform.local_position.y;
+    return safe;
+  }
+  if (layout && !layout->stretch) return layout->screen_rect();
+  if (SceneObject* parent = object.parent().get()) return ui_content_rect_of(*parent);
+  return current_safe_rect();
 }
 
 std::vector<UiElement> ui_elements(const World& world) {
@@ -144,7 +172,8 @@ std::vector<UiElement> ui_elements(const World& world) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const CanvasRoot& a, const CanvasRoot& b) { return a.sort_order < b.sort_order; });
   std::vector<UiElement> elements;
-  for (const auto& canvas : canvases) add_elements_of(*canvas.object, kWholeScreen, elements);
+  const Placed screen{current_canvas_rect(), current_safe_rect()};
+  for (const auto& canvas : canvases) add_elements_of(*canvas.object, screen, elements);
   return elements;
 }
 
@@ -166,7 +195,7 @@ std::optional<ScreenPoint> button_centre(const World& world, const UiSystem& ui,
   auto elements = ui_elements(world);
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
     if (it->kind != UiKind::Button || it->name != name) continue;
-    return ui.to_pixels({it->rect.x + it->rect.width / 2, it->rect.y + it->rect.height / 2});
+    return ui.canvas_to_pixels(Vec2{it->rect.x + it->rect.width / 2, it->rect.y + it->rect.height / 2});
   }
   return std::nullopt;
 }

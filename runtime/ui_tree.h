@@ -30,14 +30,18 @@ struct UiElement {
   std::string name;          // the object's name
   bool interactable = false;  // buttons
   std::string text;          // texts
-  UiRect rect;               // on screen, in reference units
+  UiRect rect;               // on screen, in canvas units
   std::optional<float> fill;  // images with a fill method: how much of them is drawn
 };
 
-// The rectangle an object's widgets fill, in reference units: a canvas fills the screen, an
+// The rectangle an object's widgets fill, in canvas units: a canvas fills the screen, an
 // object with a RectTransform sits where its layout puts it, and any other object fills its
 // parent's rectangle (the screen for a root).
 UiRect ui_rect_of(const SceneObject& object);
+// What the object's children anchor to (platform/ui.h): the safe area for a canvas or a
+// widget over the screen, the parent's content for a stretched widget or an object without
+// a layout, else its rectangle.
+UiRect ui_content_rect_of(const SceneObject& object);
 
 // Every live widget under a live canvas, bottom first.
 std::vector<UiElement> ui_elements(const World& world);

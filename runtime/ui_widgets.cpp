@@ -6,21 +6,30 @@
 
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "runtime/ui_system.h"
 #include "runtime/ui_tree.h"
 
 namespace fps {
 
 UiRect RectTransform::screen_rect() const {
-  SceneObject* parent_object = object().parent().get();
-  return rect_in(parent_object != nullptr ? ui_rect_of(*parent_object) : UiRect{0, 0, kReferenceWidth, kReferenceHeight});
+  SceneObject* parent = object().parent().get();
+  return parent != nullptr ? rect_in(ui_rect_of(*parent), ui_content_rect_of(*parent))
+                           : rect_in(current_canvas_rect(), current_safe_rect());
 }
 
-UiRect RectTransform::rect_in(const UiRect& parent) const {
+UiRect RectTransform::rect_in(const UiRect& parent, const UiRect& parent_content) const {
   const SceneObject& self = object();
-  if (self.get_component<Canvas>()) return UiRect{0, 0, kReferenceWidth, kReferenceHeight};
+  if (self.get_component<Canvas>()) return current_canvas_rect();
   const Transform& t = self.transform;
-  float centre_x = parent.x + anchor.x * parent.width + t.local_position.x;
-  float centre_y = parent.y + anchor.y * parent.height + t.local_position.y;
+  if (over_screen || stretch) {
+    // The local position still moves it: pages slide in over the screen.
+    UiRect over = over_screen ? current_canvas_rect() : parent;
+    over.x += t.local_position.x;
+    over.y += t.local_position.y;
+    return over;
+  }
+  float centre_x = parent_content.x + anchor.x * parent_content.width + t.local_position.x;
+  float centre_y = parent_content.y + anchor.y * parent_content.height + t.local_position.y;
   // A negative scale mirrors the widget; its rectangle stays the same place on screen.
   float width = std::abs(size.x * t.local_scale.x);
   float height = std::abs(size.y * t.local_scale.y);

@@ -94,7 +94,7 @@ void build_arcade_scene() {
   spawner_object->add_component<SpawnerSweep>();
 
   auto canvas = make_canvas("ArcadeCanvas", 1);
-  make_text(canvas, "ArcadeTitle", {0, 320}, {600, 60}, "Tap the planets", 36);
+  make_text(canvas, "ArcadeTitle", {0, 225}, {600, 60}, "Tap the planets", 36);  // below the top banner
   make_button(canvas, "Menu", {-540, 310}, {180, 70}, "Menu", [] {
     set_time_scale(1);
     load_scene(0);

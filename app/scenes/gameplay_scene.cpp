@@ -110,8 +110,8 @@ Ref<Button> hud_button(const Ref<SceneObject>& parent, const Ref<MyGameManager>&
 
 Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name, const std::string& title,
                         Tweenbuttons from, Vec2 position = {0, 0}) {
-  auto panel = make_panel(canvas, name, position, {720, 460}, kDialogColor);
-  make_text(panel, name + "Title", {0, 160}, {640, 70}, title, 44);
+  auto panel = make_panel(canvas, name, position, {640, 460}, kDialogColor);
+  make_text(panel, name + "Title", {0, 160}, {580, 70}, title, 44);
   auto tween = panel->add_component<tweens>();
   tween->buttonTween = from;
   tween->complete_animtime = 0.6f;
@@ -121,13 +121,17 @@ Ref<SceneObject> dialog(const Ref<SceneObject>& canvas, const std::string& name,
 // A set of touch controls: move stick, look pad, fire; the pause button is the caller's.
 Ref<SceneObject> make_controls(const Ref<SceneObject>& canvas, const std::string& name, const Player& player) {
   auto controls = make_panel(canvas, name, {0, 0}, kScreen, Color{0, 0, 0, 0});
-  make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
-  make_panel(controls, "LookPad", {300, -60}, {420, 380}, Color{1, 1, 1, 0.05f});
+  auto touch = controls->add_component<FpsTouchControls>();
+  touch->player = player.kit;
+  touch->weapon = player.weapon;
+  touch->stick = make_panel(controls, "MoveStick", {-480, -200}, {220, 220}, Color{1, 1, 1, 0.25f});
+  touch->look_pad = make_panel(controls, "LookPad", {300, -60}, {420, 380}, Color{1, 1, 1, 0.05f});
   make_panel(controls, "Crosshair", {0, 0}, {12, 12}, Color{1, 1, 1, 0.8f});
   Ref<FpsWeapon> weapon = player.weapon;
-  make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
+  // A tap fires once; a finger held on it fires as fast as the weapon allows.
+  touch->fire = make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
     if (weapon) weapon->fire();
-  });
+  })->object().ref();
   return controls;
 }
 
@@ -219,13 +223,12 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
     if (manager) manager->menugame("Pause");
   });
   auto canvas = make_canvas("LevelCanvas", 4);
-  // The pause and end dialogs stand left of centre: their native ad panels go on the right,
-  // laid out on a see-through layer the size of the screen that shows and hides with them.
-  const Vec2 with_ad{-200, 0};
-  auto add_native_panel = [&with_ad](const Ref<SceneObject>& dialog_object, const std::string& name,
-                                     NAd_Placement place) {
-    auto layer = make_panel(dialog_object, name + "Layer", {-with_ad.x, -with_ad.y}, kScreen, Color{0, 0, 0, 0});
-    make_native_panel(layer, name, place, {430, 0});
+  // The pause and end dialogs stand right of centre, clear of the bottom-left corner where
+  // the medium rectangle shows in the native ad's place; their native ad panels stand in
+  // that corner, on a layer over the screen that shows and hides with the dialog.
+  const Vec2 with_ad{300, 0};
+  auto add_native_panel = [](const Ref<SceneObject>& dialog_object, const std::string& name, NAd_Placement place) {
+    make_native_panel(make_screen_layer(dialog_object, dialog_object->name + "Ads"), name, place, {-430, -110});
   };
   auto pause = dialog(canvas, "PausePanel", "Paused", Tweenbuttons::bringToTop, with_ad);
   add_native_panel(pause, "PauseNativePanel", NAd_Placement::Pause);
@@ -241,9 +244,10 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   add_native_panel(failed, "FailNativePanel", NAd_Placement::Fail);
   manager_button(failed, manager, "Restart", {0, 20}, "Restart");
   manager_button(failed, manager, "Menu", {0, -90}, "Main menu");
-  // Below the dialogs: the top of the screen is the top banner's.
-  auto victory = make_panel(canvas, "VictoryBanner", {0, -300}, {700, 100}, Color{0.9f, 0.7f, 0.1f, 0.9f});
-  make_text(victory, "VictoryText", {0, 0}, {640, 90}, "Victory!", 56);
+  // Below the dialogs (the top of the screen is the top banner's), right of the native panel
+  // in the bottom-left corner.
+  auto victory = make_panel(canvas, "VictoryBanner", {0, -300}, {520, 100}, Color{0.9f, 0.7f, 0.1f, 0.9f});
+  make_text(victory, "VictoryText", {0, 0}, {480, 90}, "Victory!", 56);
   auto objective = dialog(canvas, "ObjectivePanel", "Objective", Tweenbuttons::inGameEndScroller);
   auto objective_text = make_text(objective, "objtext", {0, 30}, {640, 160}, "", 30);
   make_button(objective, "Okkobj", {0, -150}, {240, 70}, "OK", [manager] {
@@ -275,7 +279,7 @@ void build_gameplay_scene() {
   hud.kill_controls = make_controls(hud.kit_canvas, "PlayPanal", player);
   auto fade_canvas = make_canvas("FadeCanvas", 2);
   auto fade = create_object("DeathFade", fade_canvas);
-  fade->add_component<RectTransform>()->size = kScreen;
+  fade->add_component<RectTransform>()->stretch = true;
   auto fade_image = fade->add_component<Image>();
   fade_image->color = Color{0, 0, 0, 0};
   fade->set_active(false);

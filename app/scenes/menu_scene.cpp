@@ -31,6 +31,10 @@ constexpr int kLevelCount = 18;
 constexpr int kMissionCount = 15;  // missions 1..15; the carousel adds a copy at each end
 const Vec2 kScreen{kReferenceWidth, kReferenceHeight};
 const Vec2 kMenuButton{320, 70};
+// The main page's column stands right of the middle, between the AdMob medium rectangle's
+// corner (bottom left, when it takes the native ad's place) and the native ad panel.
+const Vec2 kMainButton{220, 54};
+constexpr float kMainColumn = 110;
 const Color kPageColor{0.08f, 0.1f, 0.16f, 0.95f};
 
 // A padlock on a level button, shown while the button is blocked: the menu makes buttons
@@ -99,25 +103,22 @@ void slide_in(const Ref<SceneObject>& page, Tweenbuttons from, float seconds = 0
 
 Ref<SceneObject> make_loading_screen(const Ref<SceneObject>& canvas) {
   auto loading = make_panel(canvas, "LoadingScreen", {0, 0}, kScreen, Color{0, 0, 0, 0.92f});
-  auto spinner = create_object("LoadingSpinner", loading);
-  spinner->transform.local_position = Vec3{0, 60, 0};
-  spinner->add_component<RectTransform>()->size = Vec2{160, 160};
+  auto spinner = make_widget(loading, "LoadingSpinner", {140, 60}, {160, 160});
   auto arc = spinner->add_component<Image>();
   arc->fill_method = Image::FillMethod::Radial360;
   arc->set_fill_amount(0);
   spinner->add_component<Loading>();
 
-  auto bar = create_object("LoadingBar", loading);
-  bar->transform.local_position = Vec3{0, -160, 0};
-  bar->add_component<RectTransform>()->size = Vec2{800, 30};
+  // Right of the corner where the medium rectangle shows in the native ad's place.
+  auto bar = make_widget(loading, "LoadingBar", {300, -160}, {560, 30});
   auto fill = bar->add_component<Image>();
   fill->fill_method = Image::FillMethod::Horizontal;
   fill->set_fill_amount(0);
   auto progress = bar->add_component<loadingtext>();
   progress->speed = 0.2f;  // full in 5 s, the wait before the gameplay scene loads
-  progress->text = make_text(loading, "LoadingPercent", {0, -110}, {300, 50}, "0%");
-  progress->textNormal = make_text(loading, "LoadingStatus", {0, -220}, {600, 50}, "Loading", 32);
-  make_native_panel(loading, "LoadingNativePanel", NAd_Placement::Loading, {440, 120});
+  progress->text = make_text(loading, "LoadingPercent", {300, -110}, {300, 50}, "0%");
+  progress->textNormal = make_text(loading, "LoadingStatus", {300, -232}, {560, 45}, "Loading", 32);
+  make_native_panel(loading, "LoadingNativePanel", NAd_Placement::Loading, {440, 100});
   loading->set_active(false);
   return loading;
 }
@@ -135,26 +136,30 @@ void build_menu_scene() {
 
   // --- main page
   auto main_page = make_panel(canvas, "MainCanvas", {0, 0}, kScreen, kPageColor);
-  auto title = make_text(main_page, "GameTitle", {0, 200}, {800, 80}, "FPS Shooter", 56);  // below the top banner
+  // Below the top banner, above the medium rectangle's corner and the native ad panel.
+  auto title = make_text(main_page, "GameTitle", {0, 217}, {560, 66}, "FPS Shooter", 56);
   auto title_tween = title->object().add_component<tweens>();
   title_tween->buttonTween = Tweenbuttons::bringToTop;
   title_tween->startpos_anim = 300;
-  command_button(main_page, menu, "Play", {0, 130}, kMenuButton, "Play");
-  command_button(main_page, menu, "Settings", {0, 40}, kMenuButton, "Settings");
-  command_button(main_page, menu, "Quit", {0, -140}, kMenuButton, "Quit");
-  command_button(main_page, menu, "More us", {-200, -260}, {300, 60}, "More games");
-  command_button(main_page, menu, "Rate us", {200, -260}, {300, 60}, "Rate us");
+  // Rows of 54 with 10 between, the lowest clear of the bottom edge's band, so the whole
+  // column keeps to the centre on every screen.
+  command_button(main_page, menu, "Play", {kMainColumn, 113}, kMainButton, "Play");
+  command_button(main_page, menu, "Settings", {kMainColumn, 49}, kMainButton, "Settings");
+  command_button(main_page, menu, "Quit", {kMainColumn, -79}, kMainButton, "Quit");
+  command_button(main_page, menu, "More us", {kMainColumn, -143}, kMainButton, "More games");
+  command_button(main_page, menu, "Rate us", {kMainColumn, -207}, kMainButton, "Rate us");
   add_rewarded_video_button(main_page);
-  make_native_panel(main_page, "MainNativePanel", NAd_Placement::NativeMain, {440, 40});
-  make_ad_icon(main_page, "MenuAdIcon", {540, -220});
+  make_native_panel(main_page, "MainNativePanel", NAd_Placement::NativeMain, {440, 0});
+  // Top left, beside the top banner, with its next-app preview on its left.
+  make_ad_icon(main_page, "MenuAdIcon", {-460, 209});
 
   // --- level selection
   auto levels = make_panel(canvas, "LevelPanel", {0, 0}, kScreen, kPageColor);
-  make_text(levels, "LevelTitle", {0, 215}, {800, 60}, "Select a level", 44);  // below the top banner
+  make_text(levels, "LevelTitle", {0, 227}, {800, 56}, "Select a level", 44);  // below the top banner
   for (int level = 1; level <= kLevelCount; ++level) {
     const int column = (level - 1) % 6;
     const int row = (level - 1) / 6;
-    const Vec2 at{-500.0f + 200.0f * static_cast<float>(column), 140.0f - 130.0f * static_cast<float>(row)};
+    const Vec2 at{-500.0f + 200.0f * static_cast<float>(column), 110.0f - 125.0f * static_cast<float>(row)};
     auto button = make_button(levels, "Level" + std::to_string(level), at, {160, 100}, std::to_string(level),
                               [menu, level] {
                                 click_sound();
@@ -174,18 +179,20 @@ void build_menu_scene() {
   levels->set_active(false);
 
   // --- quit dialog
-  auto quit = make_panel(canvas, "QuitDialog", {0, 0}, {640, 340}, Color{0.2f, 0.05f, 0.05f, 0.95f});
+  // Right of the corner where the medium rectangle shows in the exit ad's place; the native
+  // panel, on a layer over the screen that shows with the dialog, stands in that corner.
+  auto quit = make_panel(canvas, "QuitDialog", {300, 0}, {640, 340}, Color{0.2f, 0.05f, 0.05f, 0.95f});
   make_text(quit, "QuitQuestion", {0, 80}, {580, 60}, "Do you really want to quit?", 30);
   command_button(quit, menu, "Yes", {-140, -70}, {220, 70}, "Yes");
   command_button(quit, menu, "NO", {140, -70}, {220, 70}, "No");
-  make_native_panel(quit, "ExitNativePanel", NAd_Placement::Exit, {-470, 0});
+  make_native_panel(make_screen_layer(quit, "QuitDialogAds"), "ExitNativePanel", NAd_Placement::Exit, {-430, -110});
   slide_in(quit, Tweenbuttons::bringToDown);
   quit->set_active(false);
 
   // --- settings with the sound toggle (one of the two buttons shows at a time)
   auto settings_page = make_panel(canvas, "SettingsPanel", {0, 0}, kScreen, kPageColor);
-  make_text(settings_page, "SettingsTitle", {0, 260}, {800, 70}, "Settings", 44);
-  make_text(settings_page, "SoundLabel", {0, 150}, {400, 50}, "Sound");
+  make_text(settings_page, "SettingsTitle", {0, 220}, {800, 70}, "Settings", 44);  // below the top banner
+  make_text(settings_page, "SoundLabel", {0, 130}, {400, 50}, "Sound");
   auto sound_on = command_button(settings_page, menu, "Onn", {0, 60}, kMenuButton, "Sound: on");
   auto sound_off = command_button(settings_page, menu, "Off", {0, 60}, kMenuButton, "Sound: off");
   add_aim_assist_toggle(settings_page, {0, -60});
@@ -197,7 +204,7 @@ void build_menu_scene() {
 
   // --- modes and the mission carousel
   auto modes = make_panel(canvas, "ModePanel", {0, 0}, kScreen, kPageColor);
-  make_text(modes, "ModeTitle", {0, 260}, {800, 70}, "Choose a mode", 44);
+  make_text(modes, "ModeTitle", {0, 220}, {800, 70}, "Choose a mode", 44);  // below the top banner
   command_button(modes, menu, "mode1", {0, 120}, kMenuButton, "Missions");
   // The kill-count mode: MyGameManager plays its level "CurLevelNo" after the same loading
   // wait as a chosen level.
@@ -218,10 +225,10 @@ void build_menu_scene() {
   page_button(modes, "CloseModes", {0, -200}, {260, 64}, "Back", main_page, modes);
   slide_in(modes, Tweenbuttons::slideToLeftSide);
   modes->set_active(false);
-  page_button(main_page, "Modes", {0, -50}, kMenuButton, "Modes", modes, main_page);
+  page_button(main_page, "Modes", {kMainColumn, -15}, kMainButton, "Modes", modes, main_page);
 
   auto missions = make_panel(canvas, "MissionPanel", {0, 0}, kScreen, kPageColor);
-  make_text(missions, "MissionTitle", {0, 280}, {800, 70}, "Missions", 44);
+  make_text(missions, "MissionTitle", {0, 220}, {800, 70}, "Missions", 44);  // below the top banner
   // Entry 0 repeats mission 15 and the last entry repeats mission 1: the carousel shows
   // those ends on its way round without hiding them again. So they are built first, under
   // the real entries, which cover them whenever one is shown: a copy left showing after a
@@ -232,7 +239,7 @@ void build_menu_scene() {
   menu->mission.assign(static_cast<std::size_t>(last_entry + 1), Ref<SceneObject>());
   for (int entry : build_order) {
     const int shown = entry == 0 ? kMissionCount : (entry == last_entry ? 1 : entry);
-    auto card = make_panel(missions, "Mission" + std::to_string(entry), {0, 20}, {700, 360},
+    auto card = make_panel(missions, "Mission" + std::to_string(entry), {0, 0}, {700, 340},
                            Color{0.15f, 0.2f, 0.3f, 1});
     make_text(card, "MissionName" + std::to_string(entry), {0, 0}, {600, 80}, "Mission " + std::to_string(shown), 40);
     if (entry != menu->i) card->set_active(false);

@@ -13,20 +13,13 @@ const Vec2 kPanelSize{360, 300};
 const Vec2 kStripSize{600, 70};
 const Color kAdText{0.1f, 0.1f, 0.12f, 1};
 // The AdMob medium rectangle is 300 x 250 density-independent pixels at the bottom-left
-// corner; its frame is a little larger, in reference units.
-const Vec2 kRectangleFrame{320, 270};
-
-// A widget object with its rectangle, the way ui_builder lays them out.
-Ref<SceneObject> ad_area(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size) {
-  auto object = create_object(name, parent);
-  object->transform.local_position = Vec3{position.x, position.y, 0};
-  object->add_component<RectTransform>()->size = size;
-  return object;
-}
+// corner of the safe area: 600 x 500 canvas units (a landscape phone is 360 dp high). Its
+// frame is the rectangle's place with a label strip above it.
+const Vec2 kRectangleFrame{600, 520};
 
 // The background the panel makes invisible or faintly white: an Image on its own object.
 Ref<SceneObject> ad_root(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size) {
-  auto root = ad_area(parent, name, position, size);
+  auto root = make_widget(parent, name, position, size);
   root->add_component<Image>()->color = Color{1, 1, 1, 0};
   return root;
 }
@@ -39,7 +32,7 @@ Ref<Text> ad_text(const Ref<SceneObject>& parent, const std::string& name, Vec2 
 
 // The network draws into these: the picture goes into the RawImage.
 Ref<SceneObject> icon_view(const Ref<SceneObject>& parent, const std::string& name, Vec2 position) {
-  auto icon = ad_area(parent, name, position, {56, 56});
+  auto icon = make_widget(parent, name, position, {56, 56});
   icon->add_component<RawImage>();
   icon->add_component<audience_network::AdIconView>();
   return icon;
@@ -75,10 +68,11 @@ Ref<AdsFBNativeADs> make_native_panel(const Ref<SceneObject>& parent, const std:
   auto panel = root->add_component<AdsFBNativeADs>();
   panel->nAd_Place = place;
   panel->iconImage = icon_view(root, name + "Icon", {-145, 115});
-  panel->advertiserName = ad_text(root, name + "Title", {20, 122}, {250, 28}, 22);
-  panel->sponsored = ad_text(root, name + "Sponsored", {20, 96}, {250, 20}, 14);
+  // Left of the AdChoices mark in the top-right corner.
+  panel->advertiserName = ad_text(root, name + "Title", {-5, 122}, {200, 28}, 22);
+  panel->sponsored = ad_text(root, name + "Sponsored", {-5, 96}, {200, 20}, 14);
   panel->adChoices = ad_choices(root, name + "AdChoices", {140, 140});
-  panel->mediaView = ad_area(root, name + "Media", {0, 10}, {320, 140});
+  panel->mediaView = make_widget(root, name + "Media", {0, 10}, {320, 140});
   panel->mediaView->add_component<RawImage>();
   panel->mediaView->add_component<audience_network::MediaView>();
   panel->socialContext = ad_text(root, name + "Social", {0, -72}, {320, 20}, 16);
@@ -92,10 +86,11 @@ Ref<AdsFBNativeADs> make_native_panel(const Ref<SceneObject>& parent, const std:
 Ref<AdsFBNativeBanner> make_native_banner(const Ref<SceneObject>& parent, const std::string& name, Vec2 position) {
   auto root = ad_root(parent, name, position, kStripSize);
   auto strip = root->add_component<AdsFBNativeBanner>();
+  // Icon, texts, the button, and the AdChoices mark in the top-right corner above nothing.
   strip->iconImage = icon_view(root, name + "Icon", {-265, 0});
-  strip->advertiserName = ad_text(root, name + "Title", {-60, 12}, {360, 26}, 20);
-  strip->sponsored = ad_text(root, name + "Sponsored", {-60, -16}, {360, 20}, 14);
-  strip->callToActionButton = call_to_action(root, name + "CallToAction", {210, 0}, {140, 44});
+  strip->advertiserName = ad_text(root, name + "Title", {-65, 12}, {330, 26}, 20);
+  strip->sponsored = ad_text(root, name + "Sponsored", {-65, -16}, {330, 20}, 14);
+  strip->callToActionButton = call_to_action(root, name + "CallToAction", {180, -6}, {140, 44});
   strip->adChoices = ad_choices(root, name + "AdChoices", {265, 25});
   return strip;
 }

@@ -15,14 +15,6 @@ const Vec2 kCardSize{360, 540};
 // Above every other canvas of the game: the card covers whatever scene it was loaded over.
 constexpr int kCardSortOrder = 100;
 
-Ref<SceneObject> make_widget_object(const Ref<SceneObject>& parent, const std::string& name, Vec2 position,
-                                    Vec2 size) {
-  auto object = create_object(name, parent);
-  object->transform.local_position = Vec3{position.x, position.y, 0};
-  object->add_component<RectTransform>()->size = size;
-  return object;
-}
-
 void build_house_card_scene() {
   auto canvas = make_canvas("FullScrenCanvas", kCardSortOrder);
   // A backdrop that takes the taps the card's buttons do not, so nothing under the card is
@@ -31,7 +23,7 @@ void build_house_card_scene() {
                              Color{0, 0, 0, 0.85f});
   backdrop->add_component<Button>()->interactable = false;
 
-  auto card = make_widget_object(canvas, "FullScreenAd", {0, 0}, kCardSize);
+  auto card = make_widget(canvas, "FullScreenAd", {0, 0}, kCardSize);
   card->add_component<RawImage>();
   auto button = card->add_component<Button>();
   // On the canvas, not on the picture: a picture that fails hides its object, and the back
@@ -41,8 +33,9 @@ void build_house_card_scene() {
   button->add_listener([controller] {
     if (controller) controller->on_ClickAdButton();
   });
-  // Beside the picture object, so it still closes the card when the picture hides.
-  make_button(canvas, "CloseAd", {kCardSize.x / 2 + 10, kCardSize.y / 2 - 10}, {56, 56}, "X", [controller] {
+  // Beside the picture object (right of its top corner, clear of it), so it still closes the
+  // card when the picture hides.
+  make_button(canvas, "CloseAd", {kCardSize.x / 2 + 38, kCardSize.y / 2 - 28}, {56, 56}, "X", [controller] {
     if (controller) controller->on_CloseButton();
   });
 }
@@ -50,7 +43,7 @@ void build_house_card_scene() {
 }  // namespace
 
 Ref<AdIcon_Shower> make_ad_icon(const Ref<SceneObject>& parent, const std::string& name, Vec2 position) {
-  auto carousel = make_widget_object(parent, name, position, {kIconSize, kIconSize});
+  auto carousel = make_widget(parent, name, position, {kIconSize, kIconSize});
   carousel->add_component<RawImage>();
   auto button = carousel->add_component<Button>();
   auto shower = carousel->add_component<AdIcon_Shower>();
@@ -58,7 +51,7 @@ Ref<AdIcon_Shower> make_ad_icon(const Ref<SceneObject>& parent, const std::strin
     if (shower) shower->on_Icon_Click();
   });
   // The first child is the child icon: a small preview of the app that comes next.
-  auto next = make_widget_object(carousel, name + "Next", {-(kIconSize + kNextIconSize) / 2 - 8, -(kIconSize - kNextIconSize) / 2},
+  auto next = make_widget(carousel, name + "Next", {-(kIconSize + kNextIconSize) / 2 - 8, -(kIconSize - kNextIconSize) / 2},
                                  {kNextIconSize, kNextIconSize});
   next->add_component<RawImage>();
   next->set_active(false);

@@ -30,7 +30,9 @@ void build_title_scene() {
   auto canvas = make_canvas("TitleCanvas");
   auto page = make_panel(canvas, "TitlePanel", {0, 0}, {kReferenceWidth, kReferenceHeight},
                          Color{0.1f, 0.08f, 0.05f, 0.95f});
-  make_text(page, "TitleName", {0, 250}, {900, 100}, "FPS Shooter", 64);
+  // Below the top banner; the title keeps to the top edge, the buttons to the centre, with
+  // room between them for a screen whose insets move one against the other.
+  make_text(page, "TitleName", {0, 210}, {900, 90}, "FPS Shooter", 64);
   auto button = [&](const std::string& name, Vec2 at, const std::string& label, void (MainMenusssss::*op)(),
                     Tweenbuttons from) {
     auto b = make_button(page, name, at, kTitleButton, label, [menu, op] {
@@ -41,10 +43,10 @@ void build_title_scene() {
     tween->startpos_anim = 900;
     return b->object().ref();
   };
-  menu->btplay = button("Play", {0, 110}, "Play", &MainMenusssss::Play, Tweenbuttons::slideToLeftSide);
-  menu->btmoreapps = button("MoreApps", {0, 20}, "More apps", &MainMenusssss::MoreApps, Tweenbuttons::slideToRightSide);
-  menu->btrateus = button("RateUs", {0, -70}, "Rate us", &MainMenusssss::RateUs, Tweenbuttons::slideToLeftSide);
-  menu->btexit = button("Exit", {0, -160}, "Exit", &MainMenusssss::Exit, Tweenbuttons::slideToRightSide);
+  menu->btplay = button("Play", {0, 100}, "Play", &MainMenusssss::Play, Tweenbuttons::slideToLeftSide);
+  menu->btmoreapps = button("MoreApps", {0, 10}, "More apps", &MainMenusssss::MoreApps, Tweenbuttons::slideToRightSide);
+  menu->btrateus = button("RateUs", {0, -80}, "Rate us", &MainMenusssss::RateUs, Tweenbuttons::slideToLeftSide);
+  menu->btexit = button("Exit", {0, -170}, "Exit", &MainMenusssss::Exit, Tweenbuttons::slideToRightSide);
 
   auto dialog = make_panel(canvas, "ExitDialog", {0, 0}, {640, 340}, Color{0.2f, 0.05f, 0.05f, 0.95f});
   make_text(dialog, "ExitQuestion", {0, 80}, {580, 60}, "Leave the game?", 32);

@@ -11,6 +11,17 @@
 
 namespace fps::app {
 
+// An object with a RectTransform of `size` at `position` (from the centre of a 1280 x 720
+// parent) inside `parent`. Placed straight on the screen (a canvas, a stretched page or a
+// layer over the screen) it holds, along each axis, on to the edge of the safe area it comes
+// within a sixth of the reference length of, else to the centre, so it keeps its place on a
+// screen of another shape; one the size of the reference screen stretches over the screen.
+Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size);
+
+// A see-through object over the whole screen inside `parent` (a dialog): what is built on it
+// is laid out on the screen, as on a page, and shows and hides with the parent.
+Ref<SceneObject> make_screen_layer(const Ref<SceneObject>& parent, const std::string& name);
+
 // A full-screen canvas root.
 Ref<SceneObject> make_canvas(const std::string& name, int sort_order = 0);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "platform/result.h"
 
 namespace fps {
@@ -30,6 +31,17 @@ class FrameDriver {
   // taken at the start of the next frame. push_key is false for an unknown key name.
   virtual void push_click(float x, float y) = 0;
   virtual bool push_key(const std::string& name) = 0;
+  // A touch screen's finger event at a point in reference units, through the same path.
+  virtual void push_touch(TouchEvent::Phase phase, int id, float x, float y) = 0;
+
+  // What the last frame's showing cost (for benchmarks): this thread's CPU seconds
+  // submitting the 3D scene and the UI over it, and the wall seconds of the present.
+  struct Cost {
+    double scene_cpu = 0;
+    double overlay_cpu = 0;
+    double present = 0;
+  };
+  virtual Cost last_cost() const { return {}; }
 };
 
 }  // namespace fps::app

@@ -78,6 +78,9 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   setup.platform = options.platform;
   setup.max_seconds = options.max_seconds;
   setup.first_scene = options.scene;
+  setup.screen_width = options.screen_width;
+  setup.screen_height = options.screen_height;
+  setup.safe_area = options.safe_area;
   setup.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
   std::error_code ec;
   if (!std::filesystem::is_directory(setup.assets_dir, ec)) {
@@ -113,7 +116,8 @@ int game_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A display that cannot be used is worth a line.
   std::unique_ptr<FrameDriver> window;
   if (!options.headless && display_present()) {
-    auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps, setup.assets_dir + "/sounds"});
+    auto opened = open_window_driver(WindowChoice{options.fullscreen, options.show_fps, setup.assets_dir + "/sounds",
+                                                  options.screen_width, options.screen_height});
     if (opened) {
       window = std::move(opened).value();
     } else {

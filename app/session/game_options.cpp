@@ -1,5 +1,6 @@
 #include "app/session/game_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,26 @@ std::optional<T> parse_number(const std::string& text) {
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   return value;
+}
+
+// Screen sides a phone or a desktop window may have, in pixels.
+constexpr int kMinScreen = 320;
+constexpr int kMaxScreen = 8192;
+
+// `count` whole numbers separated by `separator`, or nothing.
+std::optional<std::vector<int>> parse_list(const std::string& text, char separator, std::size_t count) {
+  std::vector<int> values;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find(separator, at), text.size());
+    auto value = parse_number<int>(text.substr(at, end - at));
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  if (values.size() != count) return std::nullopt;
+  return values;
 }
 
 using Setter = std::function<Status(GameOptions&, const std::string&)>;
@@ -96,6 +117,26 @@ const std::map<std::string, Setter>& valued_options() {
          o.autoplay_mode = v;
          return ok_status();
        }},
+      {"size",
+       [](GameOptions& o, const std::string& v) -> Status {
+         std::optional<std::vector<int>> sides = parse_list(v, 'x', 2);
+         if (!sides || (*sides)[0] < kMinScreen || (*sides)[0] > kMaxScreen || (*sides)[1] < kMinScreen ||
+             (*sides)[1] > kMaxScreen) {
+           return Error{"--size needs WxH in pixels, each from 320 to 8192, not \"" + v + "\""};
+         }
+         o.screen_width = (*sides)[0];
+         o.screen_height = (*sides)[1];
+         return ok_status();
+       }},
+      {"safe-area",
+       [](GameOptions& o, const std::string& v) -> Status {
+         std::optional<std::vector<int>> insets = parse_list(v, ',', 4);
+         if (!insets || std::any_of(insets->begin(), insets->end(), [](int i) { return i < 0 || i > kMaxScreen; })) {
+           return Error{"--safe-area needs L,T,R,B in pixels from 0 to 8192, not \"" + v + "\""};
+         }
+         o.safe_area = SafeArea{(*insets)[0], (*insets)[1], (*insets)[2], (*insets)[3]};
+         return ok_status();
+       }},
       {"platform",
        [](GameOptions& o, const std::string& v) -> Status {
          auto platform = platform_from_name(v);
@@ -157,6 +198,11 @@ Result<GameOptions> parse_options(const std::vector<std::string>& args) {
     }
     if (Status set = option->second(options, value); !set) return Error{set.error()};
   }
+  const SafeArea& safe = options.safe_area;
+  if (safe.left + safe.right >= options.screen_width || safe.top + safe.bottom >= options.screen_height) {
+    return Error{"--safe-area leaves nothing of the " + std::to_string(options.screen_width) + "x" +
+                 std::to_string(options.screen_height) + " screen"};
+  }
   if (options.fresh && !options.data_dir.empty()) {
     return Error{"--fresh and --data name two different data folders: give one of them"};
   }
@@ -190,7 +236,11 @@ Options:
   --assets DIR         streaming assets folder (default: the build's StreamingAssets)
   --headless           no window, even with a display
   --fullscreen         the window covers the screen
-  --show-fps           a frame-rate counter in the window's top left corner
+  --show-fps           a frame-rate counter near the window's top right corner
+  --size WxH           the screen in pixels (default 1280x720): the window's size, or the
+                       headless screen the UI is laid out on
+  --safe-area L,T,R,B  pixels of the left, top, right and bottom edges (a notch) that the
+                       buttons keep clear of (default 0,0,0,0)
   --autoplay           the auto-player plays: through the menu into the highest level
                        unlocked, walking to the enemies and shooting, closing ads, on to
                        the next level after a win and again after a loss

@@ -10,6 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/result.h"
+#include "runtime/ui_system.h"
 
 namespace fps::app {
 
@@ -40,6 +41,11 @@ struct GameOptions {
   bool headless = false;
   bool fullscreen = false;
   bool show_fps = false;
+  // The screen the UI is laid out on (--size WxH): the window's size, or headless the
+  // screen's; and the insets of a notch or rounded corners (--safe-area L,T,R,B, pixels).
+  int screen_width = 1280;
+  int screen_height = 720;
+  SafeArea safe_area;
 };
 
 // Reads the arguments after the program name.

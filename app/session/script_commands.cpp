@@ -93,6 +93,41 @@ std::optional<std::vector<double>> read_point(const std::string& text) {
   return values;
 }
 
+// A finger's id: a whole number from 0 to kMaxFinger.
+constexpr int kMaxFinger = 99;
+std::optional<int> read_finger(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > kMaxFinger) return std::nullopt;
+  return value;
+}
+
+struct FingerAt {
+  int id = 0;
+  float x = 0;
+  float y = 0;
+};
+
+// ID X Y: a finger and a point on the reference screen.
+std::optional<FingerAt> read_finger_at(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = text.find_first_of(" \t", start);
+  if (end == std::string::npos) return std::nullopt;
+  std::optional<int> id = read_finger(text.substr(start, end - start));
+  std::optional<std::vector<double>> point = read_point(text.substr(end));
+  if (!id || !point) return std::nullopt;
+  return FingerAt{*id, static_cast<float>((*point)[0]), static_cast<float>((*point)[1])};
+}
+
+Status needs_finger_at(const std::string& argument) {
+  if (!read_finger_at(argument)) {
+    return Error{"needs ID X Y (a finger from 0 to 99, a point from 0 to 1280 and 0 to 720), not \"" + argument + "\""};
+  }
+  return ok_status();
+}
+
 Status needs_name(const std::string& argument, const std::string& what) {
   if (argument.empty()) return Error{"needs the name of " + what};
   return ok_status();
@@ -129,7 +164,17 @@ CommandTable standard_commands() {
                return ok_status();
              },
              [](SessionControl& s, const std::string& a) { s.set_connectivity(reachability_names().at(a)); }});
-  table.add("dump-ui", {no_argument, [](SessionControl& s, const std::string&) { s.dump_ui(); }});
+  table.add("dump-ui", {[](const std::string& a) -> Status {
+                          if (!a.empty() && a != "rects") return Error{"takes nothing or rects, not \"" + a + "\""};
+                          return ok_status();
+                        },
+                        [](SessionControl& s, const std::string& a) {
+                          if (a == "rects") {
+                            s.dump_ui_rects();
+                          } else {
+                            s.dump_ui();
+                          }
+                        }});
   table.add("quit", {no_argument, [](SessionControl& s, const std::string&) { s.quit(); }});
   // The first-person player.
   table.add("move", {[](const std::string& a) -> Status {
@@ -170,8 +215,23 @@ CommandTable standard_commands() {
                         const std::vector<double> v = *read_point(a);
                         s.click(static_cast<float>(v[0]), static_cast<float>(v[1]));
                       }});
+  table.add("dump-player", {no_argument, [](SessionControl& s, const std::string&) { s.dump_player(); }});
   table.add("key", {[](const std::string& a) { return needs_name(a, "a key"); },
                     [](SessionControl& s, const std::string& a) { s.press_key(a); }});
+  // Fingers on the touch screen.
+  table.add("touch-down", {needs_finger_at, [](SessionControl& s, const std::string& a) {
+                             const FingerAt f = *read_finger_at(a);
+                             s.touch_down(f.id, f.x, f.y);
+                           }});
+  table.add("touch-move", {needs_finger_at, [](SessionControl& s, const std::string& a) {
+                             const FingerAt f = *read_finger_at(a);
+                             s.touch_move(f.id, f.x, f.y);
+                           }});
+  table.add("touch-up", {[](const std::string& a) -> Status {
+                           if (!read_finger(a)) return Error{"needs a finger from 0 to 99, not \"" + a + "\""};
+                           return ok_status();
+                         },
+                         [](SessionControl& s, const std::string& a) { s.touch_up(*read_finger(a)); }});
   return table;
 }
 

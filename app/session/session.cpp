@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -61,6 +62,9 @@ Session::Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std:
   journal_ = std::make_shared<WebJournal>(web_);
   options.web_backend = journal_;  // web_ kept typed: the session finishes its transfers in lockstep
   options.echo_log = false;  // the session log writes every line, stamped
+  options.screen_width = setup_.screen_width;
+  options.screen_height = setup_.screen_height;
+  options.safe_area = setup_.safe_area;
   runtime_ = std::make_unique<Runtime>(std::move(options));
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -213,6 +217,12 @@ void Session::dump_ui() {
   drain_log();
 }
 
+void Session::dump_ui_rects() {
+  runtime_->make_current();
+  for (const std::string& line : describe_live_ui_rects()) log(line);
+  drain_log();
+}
+
 void Session::quit() { end_ = SessionEnd::ScriptQuit; }
 
 FpsPlayer* Session::player() {
@@ -305,6 +315,18 @@ void Session::fire() {
   step();
 }
 
+void Session::dump_player() {
+  if (ended()) return;
+  FpsPlayer* kit = player();
+  if (kit == nullptr) return;
+  const Vec3 at = kit->object().transform.position();
+  char line[160];
+  std::snprintf(line, sizeof line, "player: at %.2f %.2f %.2f yaw %.1f pitch %.1f health %.0f", at.x, at.y, at.z,
+                kit->yaw(), kit->pitch(), kit->health);
+  log(line);
+  drain_log();
+}
+
 void Session::tap_object(const std::string& name) {
   if (ended()) return;
   runtime_->make_current();
@@ -358,6 +380,55 @@ void Session::press_key(const std::string& name) {
     return;
   }
   step();
+}
+
+}  // namespace fps::app
+
+namespace fps::app {
+
+void Session::touch(TouchEvent::Phase phase, int id, Vec2 reference) {
+  if (driver_) {
+    driver_->push_touch(phase, id, reference.x, reference.y);
+  } else {
+    runtime_->input().touch(TouchEvent{id, phase, runtime_->ui().to_pixels(reference)});
+  }
+  if (phase == TouchEvent::Phase::Ended) {
+    fingers_.erase(id);
+  } else {
+    fingers_[id] = reference;
+  }
+  step();
+}
+
+void Session::touch_down(int id, float x, float y) {
+  if (ended()) return;
+  if (fingers_.contains(id)) {
+    log("script: finger " + std::to_string(id) + " is down");
+    drain_log();
+    return;
+  }
+  touch(TouchEvent::Phase::Began, id, {x, y});
+}
+
+void Session::touch_move(int id, float x, float y) {
+  if (ended()) return;
+  if (!fingers_.contains(id)) {
+    log("script: no finger " + std::to_string(id));
+    drain_log();
+    return;
+  }
+  touch(TouchEvent::Phase::Moved, id, {x, y});
+}
+
+void Session::touch_up(int id) {
+  if (ended()) return;
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) {
+    log("script: no finger " + std::to_string(id));
+    drain_log();
+    return;
+  }
+  touch(TouchEvent::Phase::Ended, id, it->second);
 }
 
 }  // namespace fps::app

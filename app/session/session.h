@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -58,6 +59,9 @@ struct SessionSetup {
   std::string first_scene;  // empty: build index 0
   // When the session began, for its wall time (the process's start, before the window opens).
   std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
+  int screen_width = 1280;  // pixels of the screen the UI is laid out on
+  int screen_height = 720;
+  SafeArea safe_area;       // pixels of each edge buttons keep clear of
 };
 
 class Session final : public SessionControl, public ReportSubject {
@@ -106,6 +110,7 @@ class Session final : public SessionControl, public ReportSubject {
   void press_back() override;
   void set_connectivity(NetworkReachability reachability) override;
   void dump_ui() override;
+  void dump_ui_rects() override;
   void quit() override;
   // The auto-player's runs are done: the session ends (AutoplayDone).
   void end_autoplay() { end_ = SessionEnd::AutoplayDone; }
@@ -117,6 +122,10 @@ class Session final : public SessionControl, public ReportSubject {
   void screenshot(const std::string& path) override;
   void click(float x, float y) override;
   void press_key(const std::string& name) override;
+  void touch_down(int id, float x, float y) override;
+  void touch_move(int id, float x, float y) override;
+  void touch_up(int id) override;
+  void dump_player() override;
 
   // Hands the frames to a driver (the window): each frame then covers the real time the
   // driver measures, with its input before and its drawing after. Null: headless.
@@ -125,6 +134,7 @@ class Session final : public SessionControl, public ReportSubject {
   // The last frame's wall time: in a window from the start of the frame before it to its
   // own (what a person saw), headless the CPU time of its simulation step.
   double last_frame_seconds() const { return last_frame_seconds_; }
+  const FrameDriver* frame_driver() const { return driver_.get(); }
 
   static constexpr double kFrameSeconds = 1.0 / 60;
 
@@ -135,6 +145,7 @@ class Session final : public SessionControl, public ReportSubject {
   void finish_web_requests();   // lockstep web: see the header comment
   void drain_log();
   void record_load(const std::string& name, int index);
+  void touch(TouchEvent::Phase phase, int id, Vec2 reference);
   FpsPlayer* player();  // the live player's kit, or nullptr (logged)
   Ref<SceneObject> nearest_named(const std::string& name, Vec3 from);
 
@@ -152,6 +163,7 @@ class Session final : public SessionControl, public ReportSubject {
   std::optional<std::chrono::steady_clock::time_point> last_frame_start_;
   double last_frame_seconds_ = 0;
   std::unique_ptr<FrameDriver> driver_;
+  std::map<int, Vec2> fingers_;  // the script's fingers that are down, at reference points
 };
 
 }  // namespace fps::app

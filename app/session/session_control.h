@@ -24,6 +24,9 @@ class SessionControl {
   virtual void set_connectivity(NetworkReachability reachability) = 0;
   // One log line per live UI element.
   virtual void dump_ui() = 0;
+  // The same with each element's rectangle in screen pixels from the bottom left:
+  // "ui: <kind> <name> <x> <y> <w> <h>".
+  virtual void dump_ui_rects() {}
   // Ends the session as the platform closing the app would.
   virtual void quit() = 0;
 
@@ -54,6 +57,18 @@ class SessionControl {
   // A press and release of the key of this name (SDL's names: "Escape", "Space", "R"),
   // taken in the next frame, which is run.
   virtual void press_key(const std::string& /*name*/) {}
+
+  // A finger: down at a point in reference units (1280 x 720, from the bottom left), moved
+  // to one, lifted where it last was. Taken in the next frame, which is run; in the window
+  // through SDL's event queue as a touch screen's events. A finger that is already down
+  // (down) or not down (move, up) logs "script: finger <id> is down" or "script: no finger
+  // <id>" and runs nothing.
+  virtual void touch_down(int /*id*/, float /*x*/, float /*y*/) {}
+  virtual void touch_move(int /*id*/, float /*x*/, float /*y*/) {}
+  virtual void touch_up(int /*id*/) {}
+  // One log line with where the player stands and looks:
+  // "player: at X Y Z yaw DEGREES pitch DEGREES health H"; runs no frame.
+  virtual void dump_player() {}
 };
 
 }  // namespace fps::app

@@ -17,6 +17,11 @@ class WindowDriver final : public FrameDriver {
   Status screenshot(Runtime& runtime, const std::string& path) override { return frontend_->screenshot(runtime, path); }
   void push_click(float x, float y) override { frontend_->push_click(x, y); }
   bool push_key(const std::string& name) override { return frontend_->push_key(name); }
+  void push_touch(TouchEvent::Phase phase, int id, float x, float y) override { frontend_->push_touch(phase, id, x, y); }
+  Cost last_cost() const override {
+    const render::FrameStats& s = frontend_->stats();
+    return {s.scene_cpu_seconds, s.overlay_cpu_seconds, s.present_seconds};
+  }
 
  private:
   std::unique_ptr<render::WindowFrontend> frontend_;
@@ -31,6 +36,8 @@ Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choi
   settings.window.fullscreen = choice.fullscreen;
   settings.show_fps = choice.show_fps;
   settings.sounds_folder = choice.sounds_folder;
+  settings.window.width = choice.width;
+  settings.window.height = choice.height;
   auto frontend = render::WindowFrontend::open(settings);
   if (!frontend) return Error{frontend.error()};
   return std::unique_ptr<FrameDriver>(std::make_unique<WindowDriver>(std::move(frontend).value()));

@@ -13,6 +13,8 @@ struct WindowChoice {
   bool fullscreen = false;
   bool show_fps = false;
   std::string sounds_folder;  // the clips' files: <streaming assets>/sounds
+  int width = 1280;  // pixels
+  int height = 720;
 };
 
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.

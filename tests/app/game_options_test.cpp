@@ -55,5 +55,35 @@ TEST(GameOptionsTest, BadValuesAreRefused) {
   for (const auto& args : cases) EXPECT_FALSE(parse_options(args).ok()) << args[0];
 }
 
+TEST(GameOptionsTest, ScreenSizeAndSafeArea) {
+  Result<GameOptions> parsed = parse_options({"--size", "2340x1080", "--safe-area=132,0,0,63"});
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed.value().screen_width, 2340);
+  EXPECT_EQ(parsed.value().screen_height, 1080);
+  const SafeArea& safe = parsed.value().safe_area;
+  EXPECT_EQ(std::vector<int>({safe.left, safe.top, safe.right, safe.bottom}), std::vector<int>({132, 0, 0, 63}));
+  const GameOptions defaults = parse_options({}).value();
+  EXPECT_EQ(defaults.screen_width, 1280);
+  EXPECT_EQ(defaults.screen_height, 720);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--size", "2340"}, "--size needs WxH in pixels, each from 320 to 8192, not \"2340\""},
+      {{"--size", "2340x"}, "--size needs WxH in pixels, each from 320 to 8192, not \"2340x\""},
+      {{"--size", "100x100"}, "--size needs WxH in pixels, each from 320 to 8192, not \"100x100\""},
+      {{"--size", "1280x720x1"}, "--size needs WxH in pixels, each from 320 to 8192, not \"1280x720x1\""},
+      {{"--size", "-1280x720"}, "--size needs WxH in pixels, each from 320 to 8192, not \"-1280x720\""},
+      {{"--safe-area", "1,2,3"}, "--safe-area needs L,T,R,B in pixels from 0 to 8192, not \"1,2,3\""},
+      {{"--safe-area", "1,2,3,-4"}, "--safe-area needs L,T,R,B in pixels from 0 to 8192, not \"1,2,3,-4\""},
+      {{"--safe-area", "1,,3,4"}, "--safe-area needs L,T,R,B in pixels from 0 to 8192, not \"1,,3,4\""},
+      {{"--safe-area", "640,0,640,0"}, "--safe-area leaves nothing of the 1280x720 screen"},
+      {{"--size", "320x320", "--safe-area", "0,200,0,120"}, "--safe-area leaves nothing of the 320x320 screen"},
+  };
+  for (const auto& [args, error] : bad) {
+    Result<GameOptions> refused = parse_options(args);
+    ASSERT_FALSE(refused.ok()) << args[1];
+    EXPECT_EQ(refused.error(), error);
+  }
+}
+
 }  // namespace
 }  // namespace fps::app

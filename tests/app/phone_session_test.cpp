@@ -155,6 +155,7 @@ class QuietWindow final : public FrameDriver {
   Status screenshot(Runtime&, const std::string&) override { return ok_status(); }
   void push_click(float, float) override {}
   bool push_key(const std::string&) override { return true; }
+  void push_touch(TouchEvent::Phase, int, float, float) override {}
 };
 
 // Headless sessions finish each frame's web requests before the next frame (their logs are

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/layout_check.h"
 #include "tests/e2e/loopback_publisher.h"
 
 namespace fps::e2e {
@@ -129,6 +131,29 @@ TEST_F(HouseCardSessionTest, WithNothingFilledThePauseShowsTheCachedCardAndItsCl
     // The listing after the close: no card, and the paused level under it is as it was.
     EXPECT_EQ(index_of(run, "ui: rawimage FullScreenAd", unloaded), -1);
     EXPECT_GE(index_of(run, "ui: panel PausePanel", unloaded), 0);
+  }
+}
+
+// The card over the paused level at the phone and tablet sizes: inside the screen and the
+// safe area, its close button beside the picture, not on it (the backdrop beneath them takes
+// the taps they do not).
+TEST_F(HouseCardSessionTest, TheCardKeepsItsLayoutOnEveryScreenSize) {
+  for (const ScreenSize& size : kSizes) {
+    SCOPED_TRACE(size.name);
+    std::filesystem::remove_all(data_dir());
+    std::vector<std::string> sized = args();
+    const std::vector<std::string> more = size_args(size);
+    sized.insert(sized.end(), more.begin(), more.end());
+    GameRun run = runner_.run(std::string(kPausedWithNothingFilled) + "dump-ui rects\n", sized);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const std::vector<std::vector<Element>> dumps = dumps_of(run);
+    ASSERT_EQ(dumps.size(), 1u);
+    const bool card_up = std::any_of(dumps[0].begin(), dumps[0].end(), [](const Element& e) { return e.name == "FullScreenAd"; });
+    ASSERT_TRUE(card_up);
+    const Layout layout(size);
+    for (const std::string& problem : problems_of(Screen{"house card", "FullScreenAd", {Slot::FpsCounter}}, dumps[0], layout)) {
+      ADD_FAILURE() << problem;
+    }
   }
 }
 

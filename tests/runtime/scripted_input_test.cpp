@@ -93,5 +93,53 @@ TEST(ScriptedInput, AnswersThroughTheInputInterface) {
   EXPECT_EQ(input.taps()[0].y, 240);
 }
 
+// Fingers: what each frame reports, which ends make taps, and events that cannot be right.
+TEST(ScriptedInput, FingersComeInOrderAndOnlyUnclaimedOnesEndAsTaps) {
+  using Phase = TouchEvent::Phase;
+  ScriptedInput input;
+  auto touches = [&] {
+    std::vector<std::pair<int, Phase>> out;
+    for (const TouchEvent& e : input.touches()) out.emplace_back(e.id, e.phase);
+    return out;
+  };
+  // A finger down and up within one frame was claimed by nothing: a tap where it was lifted.
+  input.touch({1, Phase::Began, {10, 10}});
+  input.touch({1, Phase::Ended, {12, 14}});
+  input.begin_frame();
+  EXPECT_EQ(touches(), (std::vector<std::pair<int, Phase>>{{1, Phase::Began}, {1, Phase::Ended}}));
+  EXPECT_EQ(points(input), (std::vector<std::pair<float, float>>{{12, 14}}));
+
+  // Two fingers down; a control claims finger 2 in the frame it begins.
+  input.touch({2, Phase::Began, {100, 100}});
+  input.touch({3, Phase::Began, {500, 100}});
+  input.tap({7, 7});
+  input.begin_frame();
+  input.claim_touch(2);
+  input.claim_touch(9);  // a finger that is not down: nothing happens
+  EXPECT_EQ(input.fingers_down(), 2);
+  EXPECT_EQ(points(input), (std::vector<std::pair<float, float>>{{7, 7}}));
+
+  // Lost or doubled events are dropped: a second Began, a Moved or Ended of no finger.
+  input.touch({2, Phase::Began, {0, 0}});
+  input.touch({8, Phase::Moved, {0, 0}});
+  input.touch({8, Phase::Ended, {0, 0}});
+  input.touch({2, Phase::Moved, {120, 110}});
+  input.touch({2, Phase::Ended, {120, 110}});
+  input.touch({3, Phase::Ended, {505, 100}});
+  input.begin_frame();
+  EXPECT_EQ(touches(), (std::vector<std::pair<int, Phase>>{{2, Phase::Moved}, {2, Phase::Ended}, {3, Phase::Ended}}));
+  // The claimed finger makes no tap; the unclaimed one does, after the queued taps.
+  EXPECT_EQ(points(input), (std::vector<std::pair<float, float>>{{505, 100}}));
+  EXPECT_EQ(input.fingers_down(), 0);
+
+  // An id can be used again once its finger is lifted.
+  input.touch({2, Phase::Began, {1, 1}});
+  input.begin_frame();
+  EXPECT_EQ(touches(), (std::vector<std::pair<int, Phase>>{{2, Phase::Began}}));
+  input.begin_frame();
+  EXPECT_TRUE(input.touches().empty());
+  EXPECT_TRUE(input.taps().empty());
+}
+
 }  // namespace
 }  // namespace fps

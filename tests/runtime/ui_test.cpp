@@ -294,6 +294,62 @@ TEST(UiSystem, PixelsScaleToReferenceUnitsOnAnotherScreen) {
   EXPECT_FLOAT_EQ(centre->y, 25);
 }
 
+// A phone of 19.5:9 with a notch on the left and a bar along the bottom: the canvas is the
+// reference scaled evenly (1.5 pixels a unit, 1560 x 720 units), anchors hold on to the safe
+// area, stretched pages and layers over the screen cover the whole canvas.
+TEST(UiSystem, CanvasOfAnotherShapeAnchorsToTheSafeArea) {
+  TestRuntimeOptions options;
+  options.screen_width = 2340;
+  options.screen_height = 1080;
+  options.safe_area = {132, 0, 0, 63};
+  BareTestRuntime rt(options);
+  const UiSystem& ui = rt->ui();
+  EXPECT_FLOAT_EQ(ui.canvas_scale(), 1.5f);
+  expect_rect(ui.canvas_rect(), {0, 0, 1560, 720}, "canvas");
+  expect_rect(ui.safe_rect(), {88, 42, 1472, 678}, "safe area");
+  EXPECT_EQ(ui.to_canvas({300, 150}), (Vec2{200, 100}));
+  const ScreenPoint back = ui.canvas_to_pixels(Vec2{200, 100});
+  EXPECT_FLOAT_EQ(back.x, 300);
+  EXPECT_FLOAT_EQ(back.y, 150);
+  // Scripts' reference space is stretched over the whole screen.
+  EXPECT_EQ(ui.to_reference({1170, 540}), (Vec2{640, 360}));
+
+  auto c = create_object("c");
+  c->add_component<Canvas>();
+  auto place = [](const Ref<SceneObject>& parent, const std::string& name, Vec2 anchor, Vec2 at, Vec2 size) {
+    auto object = create_object(name, parent);
+    auto layout = object->add_component<RectTransform>();
+    layout->anchor = anchor;
+    layout->size = size;
+    object->transform.local_position = {at.x, at.y, 0};
+    return layout;
+  };
+  expect_rect(place(c, "corner", {0, 0}, {60, 60}, {100, 100})->screen_rect(), {98, 52, 100, 100}, "bottom-left");
+  expect_rect(place(c, "top right", {1, 1}, {-60, -60}, {100, 100})->screen_rect(), {1450, 610, 100, 100}, "top-right");
+  expect_rect(place(c, "middle", {0.5f, 0.5f}, {0, 0}, {100, 100})->screen_rect(), {774, 331, 100, 100}, "centred");
+  // A stretched page covers the canvas; its children anchor to the safe area still.
+  auto page = place(c, "page", {0.5f, 0.5f}, {0, 0}, {1, 1});
+  page->stretch = true;
+  expect_rect(page->screen_rect(), {0, 0, 1560, 720}, "page");
+  expect_rect(place(page->object().ref(), "on page", {0, 0}, {60, 60}, {100, 100})->screen_rect(), {98, 52, 100, 100},
+              "on the page");
+  // A layer over the screen inside a small dialog does the same, whatever the dialog.
+  auto dialog = place(c, "dialog", {1, 0.5f}, {-400, 0}, {400, 300});
+  auto layer = place(dialog->object().ref(), "layer", {0.5f, 0.5f}, {0, 0}, {1, 1});
+  layer->over_screen = true;
+  expect_rect(layer->screen_rect(), {0, 0, 1560, 720}, "layer");
+  expect_rect(place(layer->object().ref(), "on layer", {0, 0}, {60, 60}, {100, 100})->screen_rect(), {98, 52, 100, 100},
+              "on the layer");
+  expect_rect(place(dialog->object().ref(), "in dialog", {0, 0}, {60, 60}, {100, 100})->screen_rect(),
+              {970, 241, 100, 100}, "in the dialog");
+
+  // Insets that leave nothing are cut down to leave a pixel.
+  UiSystem narrow(400, 400, SafeArea{300, 0, 300, 500});
+  EXPECT_EQ(narrow.safe_area().left + narrow.safe_area().right, 399);
+  EXPECT_EQ(narrow.safe_area().bottom, 399);
+  EXPECT_EQ(narrow.safe_area().top, 0);
+}
+
 // Draws an immediate-mode button and label every frame and remembers what the button said.
 class GuiProbe : public Component {
  public:

@@ -3,7 +3,10 @@
 // an ad card over the level, the gun in hand and its flash, the crate's square, padlocks). Clicks pushed through SDL's event queue reach the buttons a
 // script's tap presses. The screenshots stay in <build>/window_screenshots.
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,11 +77,11 @@ class WindowSession : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << display_->why();
   }
 
-  // Runs `script` in a window (with `env` added to the game's environment), from a fresh store
-  // or, with `max_played`, from one in which the levels up to that one are unlocked; returns
-  // the session log.
+  // Runs `script` in a window (with `env` added to the game's environment and `more` to its
+  // arguments), from a fresh store or, with `max_played`, from one in which the levels up to
+  // that one are unlocked; returns the session log.
   std::string play(const std::string& name, const std::string& script, const std::vector<std::string>& env = {},
-                   int max_played = 0) {
+                   int max_played = 0, const std::vector<std::string>& more = {}) {
     const std::string folder = screenshot_folder();
     const std::string script_file = folder + "/" + name + ".txt";
     const std::string log_file = folder + "/" + name + ".log";
@@ -93,12 +96,14 @@ class WindowSession : public ::testing::Test {
       store.set_int("MaxPlayed", max_played);
       args = {"--data", data};
     }
-    args.insert(args.end(), {"--script", script_file, "--log", log_file});
+    args.insert(args.end(), {"--script", script_file, "--log", log_file, "--report", report(name)});
+    args.insert(args.end(), more.begin(), more.end());
     ProcessResult run = run_game(args, display_->name(), env);
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     return read_text(log_file);
   }
   static std::string shot(const std::string& name) { return screenshot_folder() + "/" + name + ".png"; }
+  static std::string report(const std::string& name) { return screenshot_folder() + "/" + name + ".json"; }
 
   static std::unique_ptr<VirtualDisplay> display_;
 };
@@ -134,22 +139,40 @@ TEST_F(WindowSession, MenuShowsItsButtonsOnThePage) {
   EXPECT_EQ(picture.width(), 1280);
   EXPECT_EQ(picture.height(), 720);
   // Where "Play", "Settings", "Modes" and "Quit" stand (the menu's column), beside the label text.
-  for (float y : {490.0f, 400.0f, 310.0f, 220.0f}) {
-    EXPECT_TRUE(near_colour(picture.at(500, y), kButton[0], kButton[1], kButton[2])) << "button at y " << y;
+  for (float y : {473.0f, 409.0f, 345.0f, 281.0f}) {
+    EXPECT_TRUE(near_colour(picture.at(655, y), kButton[0], kButton[1], kButton[2])) << "button at y " << y;
   }
   EXPECT_TRUE(near_colour(picture.at(150, 400), kPage[0], kPage[1], kPage[2]));
   // The label of "Play" is white text on the button.
   int bright = 0;
   for (float x = 600; x < 680; x += 1) {
-    const Rgb p = picture.at(x, 490);
+    const Rgb p = picture.at(x + 110, 473);
     bright += p.r > 230 && p.g > 230 && p.b > 230;
   }
   EXPECT_GT(bright, 3);
 }
 
+TEST_F(WindowSession, APhoneShapedWindowLaysTheMenuOutInsideItsSafeArea) {
+  // 19.5:9 at 1170 x 540 (the virtual display is 1280 x 720) with a 66-pixel notch on the
+  // left: the canvas is 1560 x 720 units at 0.75 pixels a unit, the safe area starts 88
+  // units in, and "Play" stands 110 units right of the safe area's middle (824), 473 up.
+  // A click at its centre is given in the reference space stretched over the window.
+  const std::string log = play("phone", "wait 1\nscreenshot " + shot("phone") + "\ndump-ui rects\nclick 766 473\nwait 0.5\n",
+                               {}, 0, {"--size", "1170x540", "--safe-area", "66,0,0,0"});
+  Picture picture(shot("phone"));
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(picture.width(), 1170);
+  EXPECT_EQ(picture.height(), 540);
+  EXPECT_NE(log.find("ui: button Play 618 335 165 41"), std::string::npos) << log;
+  // Inside "Play" beside its label (reference units over the picture), and the page left of it.
+  EXPECT_TRUE(near_colour(picture.at(690, 473), kButton[0], kButton[1], kButton[2]));
+  EXPECT_TRUE(near_colour(picture.at(150, 600), kPage[0], kPage[1], kPage[2]));
+  EXPECT_NE(log.find("ui: pressed Play"), std::string::npos) << log;
+}
+
 TEST_F(WindowSession, ClicksThroughTheEventQueuePressTheButtonsTapsPress) {
   // The centre of "Play" (reference units), then of "Level1" on the level page.
-  const std::string clicked = play("click", "wait 1\nclick 640 490\nwait 1\ndump-ui\n");
+  const std::string clicked = play("click", "wait 1\nclick 750 473\nwait 1\ndump-ui\n");
   const std::string tapped = play("tap", "wait 1\ntap Play\nwait 1\ndump-ui\n");
   EXPECT_NE(clicked.find("ui: pressed Play"), std::string::npos) << clicked;
   EXPECT_NE(tapped.find("ui: pressed Play"), std::string::npos);
@@ -323,20 +346,59 @@ TEST_F(WindowSession, LockedLevelButtonsShowAPadlock) {
   // The padlock sits at the top right of a button: on Level2 and Level8, not on Level1.
   const Rgb lock{238, 201, 88};
   auto is_lock = [&](Rgb p) { return near_colour(p, lock.r / 255.0f, lock.g / 255.0f, lock.b / 255.0f, 30); };
-  EXPECT_TRUE(is_lock(picture.at(384, 516)));
-  EXPECT_TRUE(is_lock(picture.at(384, 386)));
-  EXPECT_FALSE(is_lock(picture.at(184, 516)));
-  EXPECT_TRUE(near_colour(picture.at(184, 516), kButton[0], kButton[1], kButton[2], 40));
+  EXPECT_TRUE(is_lock(picture.at(383, 484)));
+  EXPECT_TRUE(is_lock(picture.at(383, 359)));
+  EXPECT_FALSE(is_lock(picture.at(184, 488)));
+  EXPECT_TRUE(near_colour(picture.at(184, 488), kButton[0], kButton[1], kButton[2], 40));
 }
 
 // Without a display the same script runs headless: a screenshot is a logged no-op.
+// The "player: at X Y Z yaw D pitch D health H" lines of a log, as (x, z, yaw, pitch).
+std::vector<std::array<float, 4>> player_lines(const std::string& log) {
+  std::vector<std::array<float, 4>> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("player: at ");
+    if (at == std::string::npos) continue;
+    float x = 0, y = 0, z = 0, yaw = 0, pitch = 0, health = 0;
+    if (std::sscanf(line.c_str() + at, "player: at %f %f %f yaw %f pitch %f health %f", &x, &y, &z, &yaw, &pitch,
+                    &health) == 6) {
+      out.push_back({x, z, yaw, pitch});
+    }
+  }
+  return out;
+}
+
+TEST_F(WindowSession, ThreeFingersThroughSdlsTouchEventsWalkLookAndFireAtOnce) {
+  // The stick's, the look pad's and the fire button's centres; the level's ad closed first
+  // (while an ad is up the fingers are the ad's).
+  const std::string log = play("touch", into_level(1) +
+                                        "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
+                                        "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
+                                        "touch-up 2\ntouch-up 0\ntouch-up 1\nwait 0.3\ndump-player\n");
+  const std::vector<std::array<float, 4>> p = player_lines(log);
+  ASSERT_EQ(p.size(), 3u) << log;
+  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);   // the look pad turned 10 degrees right
+  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);  // and 10 down
+  EXPECT_GT(std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1]), 1.5f);  // the stick walked
+  EXPECT_LT(std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1]), 0.5f);  // and stopped when lifted
+  EXPECT_EQ(log.find("script: no finger"), std::string::npos);
+  // Held fire: about ten shots in that second, which a single tap cannot make.
+  const std::string summary = read_text(report("touch"));
+  const std::size_t at = summary.find("\"shots_fired\":");
+  ASSERT_NE(at, std::string::npos) << summary;
+  const int shots = std::atoi(summary.c_str() + at + std::string("\"shots_fired\":").size());
+  EXPECT_GE(shots, 8);
+  EXPECT_LE(shots, 13);
+}
+
 TEST(HeadlessSession, ScreenshotIsSkippedWithoutAWindow) {
   const std::string folder = screenshot_folder();
   const std::string script = folder + "/headless.txt";
   const std::string log_file = folder + "/headless.log";
   const std::string picture = folder + "/headless.png";
   std::filesystem::remove(picture);
-  std::ofstream(script) << "frames 2\nscreenshot " << picture << "\nclick 640 490\nkey Escape\n";
+  std::ofstream(script) << "frames 2\nscreenshot " << picture << "\nclick 750 473\nkey Escape\n";
   ProcessResult run = run_game({"--fresh", "--script", script, "--log", log_file}, "");
   EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
   const std::string log = read_text(log_file);
