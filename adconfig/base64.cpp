@@ -6,35 +6,35 @@
 namespace fps {
 namespace {
 
-constexpr std::string_view alphabet =
+constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decoding classes beside the 64 sextet values.
-constexpr std::uint8_t skip = 0xFE;     // whitespace the decoder passes over
-constexpr std::uint8_t pad = 0xFD;      // '='
-constexpr std::uint8_t invalid = 0xFF;  // everything else
+constexpr std::uint8_t kSkip = 0xFE;     // whitespace the decoder passes over
+constexpr std::uint8_t kPad = 0xFD;      // '='
+constexpr std::uint8_t kInvalid = 0xFF;  // everything else
 
 constexpr std::array<std::uint8_t, 256> make_decode_table() {
   std::array<std::uint8_t, 256> table{};
-  for (auto& entry : table) entry = invalid;
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
-    table[static_cast<std::uint8_t>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  for (auto& entry : table) entry = kInvalid;
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    table[static_cast<std::uint8_t>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   }
-  table[' '] = skip;
-  table['\t'] = skip;
-  table['\r'] = skip;
-  table['\n'] = skip;
-  table['='] = pad;
+  table[' '] = kSkip;
+  table['\t'] = kSkip;
+  table['\r'] = kSkip;
+  table['\n'] = kSkip;
+  table['='] = kPad;
   return table;
 }
 
-constexpr std::array<std::uint8_t, 256> decode_table = make_decode_table();
+constexpr std::array<std::uint8_t, 256> kDecodeTable = make_decode_table();
 
 // A character for an error text: printable ASCII as itself, anything else as its code.
 std::string describe(unsigned char c) {
   if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-  static constexpr char hex[] = "0123456789ABCDEF";
-  return std::string("byte 0x") + hex[c >> 4] + hex[c & 0x0F];
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 0x0F];
 }
 
 }  // namespace
@@ -46,22 +46,22 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) |
                             std::uint32_t{bytes[i + 2]};
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
-    out += alphabet[v & 63];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest == 1) {
     const std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
     out += "==";
   } else if (rest == 2) {
     const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
     out += '=';
   }
   return out;
@@ -77,9 +77,9 @@ Result<Bytes> base64_decode(std::string_view text) {
   std::size_t significant = 0; // characters counted, whitespace skipped
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const auto c = static_cast<unsigned char>(text[pos]);
-    const std::uint8_t v = decode_table[c];
-    if (v == skip) continue;
-    if (v == invalid) {
+    const std::uint8_t v = kDecodeTable[c];
+    if (v == kSkip) continue;
+    if (v == kInvalid) {
       return Error{"not valid Base64: " + describe(c) + " at offset " + std::to_string(pos) +
                    " is not in the alphabet"};
     }
@@ -88,7 +88,7 @@ Result<Bytes> base64_decode(std::string_view text) {
       return Error{"not valid Base64: " + describe(c) + " at offset " + std::to_string(pos) +
                    " follows the '=' padding that ends the text"};
     }
-    if (v == pad) {
+    if (v == kPad) {
       // '=' may only fill the third and fourth place of the last quad.
       if (in_group < 2) {
         return Error{"not valid Base64: '=' at offset " + std::to_string(pos) +

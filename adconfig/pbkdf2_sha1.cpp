@@ -22,9 +22,9 @@ namespace {
 using State = std::array<std::uint32_t, 5>;
 using Block = std::array<std::uint32_t, 16>;
 
-constexpr State sha1_initial = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-constexpr std::size_t block_bytes = 64;
-constexpr std::size_t digest_bytes = 20;
+constexpr State kSha1Initial = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+constexpr std::size_t kBlockBytes = 64;
+constexpr std::size_t kDigestBytes = 20;
 
 // Compresses one block into each of `lanes` independent states (1 or 2). Two lanes let the
 // CPU overlap the two output blocks of a 32-byte derivation.
@@ -190,24 +190,24 @@ class Sha1Stream {
     total_ += data.size();
     std::size_t at = 0;
     while (at < data.size()) {
-      const std::size_t take = std::min(block_bytes - filled_, data.size() - at);
+      const std::size_t take = std::min(kBlockBytes - filled_, data.size() - at);
       std::memcpy(buffer_.data() + filled_, data.data() + at, take);
       filled_ += take;
       at += take;
-      if (filled_ == block_bytes) flush();
+      if (filled_ == kBlockBytes) flush();
     }
   }
 
   State finish() {
     const std::uint64_t bits = total_ * 8;
     buffer_[filled_++] = 0x80;
-    if (filled_ > block_bytes - 8) {
-      std::memset(buffer_.data() + filled_, 0, block_bytes - filled_);
+    if (filled_ > kBlockBytes - 8) {
+      std::memset(buffer_.data() + filled_, 0, kBlockBytes - filled_);
       flush();
     }
-    std::memset(buffer_.data() + filled_, 0, block_bytes - 8 - filled_);
+    std::memset(buffer_.data() + filled_, 0, kBlockBytes - 8 - filled_);
     for (int i = 0; i < 8; ++i) {
-      buffer_[block_bytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+      buffer_[kBlockBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
     }
     flush();
     return state_;
@@ -225,7 +225,7 @@ class Sha1Stream {
   Compress compress_;
   State state_;
   std::uint64_t total_;  // bytes hashed, including those behind the starting state
-  std::array<std::uint8_t, block_bytes> buffer_{};
+  std::array<std::uint8_t, kBlockBytes> buffer_{};
   std::size_t filled_ = 0;
 };
 
@@ -247,7 +247,7 @@ Block digest_block(const State& digest) {
   Block block{};
   for (std::size_t i = 0; i < digest.size(); ++i) block[i] = digest[i];
   block[5] = 0x80000000u;
-  block[15] = (block_bytes + digest_bytes) * 8;
+  block[15] = (kBlockBytes + kDigestBytes) * 8;
   return block;
 }
 
@@ -277,9 +277,9 @@ void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const st
   const Compress compress = pick(engine);
 
   // HMAC key: the password, or its digest when longer than a block, zero-filled to a block.
-  std::array<std::uint8_t, block_bytes> key{};
-  if (password.size() > block_bytes) {
-    Sha1Stream hash(compress, sha1_initial, 0);
+  std::array<std::uint8_t, kBlockBytes> key{};
+  if (password.size() > kBlockBytes) {
+    Sha1Stream hash(compress, kSha1Initial, 0);
     hash.update(password);
     State digest = hash.finish();
     for (std::size_t i = 0; i < digest.size(); ++i) store_be32(digest[i], key.data() + 4 * i);
@@ -289,7 +289,7 @@ void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const st
   }
 
   // The states after the inner and outer pad blocks, computed once and reused by every HMAC.
-  State pads[2] = {sha1_initial, sha1_initial};
+  State pads[2] = {kSha1Initial, kSha1Initial};
   Block pad_blocks[2];
   for (std::size_t i = 0; i < 16; ++i) {
     const std::uint32_t k = load_be32(key.data() + 4 * i);
@@ -301,7 +301,7 @@ void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const st
   const State& outer_pad = pads[1];
 
   // Output blocks are independent; they go two at a time.
-  const std::size_t out_blocks = (out.size() + digest_bytes - 1) / digest_bytes;
+  const std::size_t out_blocks = (out.size() + kDigestBytes - 1) / kDigestBytes;
   for (std::size_t first = 0; first < out_blocks; first += 2) {
     const int lanes = out_blocks - first >= 2 ? 2 : 1;
     State u[2]{};
@@ -310,7 +310,7 @@ void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const st
       // U1 = HMAC(password, salt || big-endian block number counted from 1).
       std::uint8_t index[4];
       store_be32(static_cast<std::uint32_t>(first + l + 1), index);
-      Sha1Stream inner(compress, inner_pad, block_bytes);
+      Sha1Stream inner(compress, inner_pad, kBlockBytes);
       inner.update(salt);
       inner.update(index);
       const State inner_digest = inner.finish();
@@ -340,10 +340,10 @@ void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const st
       }
     }
     for (int l = 0; l < lanes; ++l) {
-      std::uint8_t bytes[digest_bytes];
+      std::uint8_t bytes[kDigestBytes];
       for (int w = 0; w < 5; ++w) store_be32(sum[l][w], bytes + 4 * w);
-      const std::size_t at = (first + l) * digest_bytes;
-      const std::size_t take = std::min(digest_bytes, out.size() - at);
+      const std::size_t at = (first + l) * kDigestBytes;
+      const std::size_t take = std::min(kDigestBytes, out.size() - at);
       std::memcpy(out.data() + at, bytes, take);
       OPENSSL_cleanse(bytes, sizeof bytes);
     }

@@ -83,11 +83,11 @@ constexpr Tables make_tables() {
   return t;
 }
 
-constexpr Tables tables = make_tables();
+constexpr Tables kTables = make_tables();
 
-constexpr int nb = 8;                     // columns of the state
-constexpr int nk = 8;                     // columns of the key
-constexpr int row_shift[4] = {0, 1, 3, 4};  // ShiftRows offsets for an 8-column state
+constexpr int kNb = 8;                     // columns of the state
+constexpr int kNk = 8;                     // columns of the key
+constexpr int kRowShift[4] = {0, 1, 3, 4};  // ShiftRows offsets for an 8-column state
 
 std::uint8_t byte_of(std::uint32_t w, int r) { return static_cast<std::uint8_t>(w >> (8 * r)); }
 
@@ -100,97 +100,97 @@ void store_column(std::uint32_t w, std::uint8_t* p) {
 }
 
 std::uint32_t sub_word(std::uint32_t w) {
-  return column(tables.sbox[byte_of(w, 0)], tables.sbox[byte_of(w, 1)],
-                tables.sbox[byte_of(w, 2)], tables.sbox[byte_of(w, 3)]);
+  return column(kTables.sbox[byte_of(w, 0)], kTables.sbox[byte_of(w, 1)],
+                kTables.sbox[byte_of(w, 2)], kTables.sbox[byte_of(w, 3)]);
 }
 
 std::uint32_t inv_mix_column(std::uint32_t w) {
   // td includes S^-1, so feeding S(x) leaves InvMixColumns alone.
-  return tables.td[0][tables.sbox[byte_of(w, 0)]] ^ tables.td[1][tables.sbox[byte_of(w, 1)]] ^
-         tables.td[2][tables.sbox[byte_of(w, 2)]] ^ tables.td[3][tables.sbox[byte_of(w, 3)]];
+  return kTables.td[0][kTables.sbox[byte_of(w, 0)]] ^ kTables.td[1][kTables.sbox[byte_of(w, 1)]] ^
+         kTables.td[2][kTables.sbox[byte_of(w, 2)]] ^ kTables.td[3][kTables.sbox[byte_of(w, 3)]];
 }
 
 // ---- Table engine ----
 
 void encrypt_tables(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out) {
-  std::uint32_t s[nb];
-  std::uint32_t t[nb];
-  for (int c = 0; c < nb; ++c) s[c] = load_column(in + 4 * c) ^ rk[c];
-  for (int round = 1; round < Rijndael256::rounds; ++round) {
-    rk += nb;
+  std::uint32_t s[kNb];
+  std::uint32_t t[kNb];
+  for (int c = 0; c < kNb; ++c) s[c] = load_column(in + 4 * c) ^ rk[c];
+  for (int round = 1; round < Rijndael256::kRounds; ++round) {
+    rk += kNb;
 #pragma GCC unroll 8
-    for (int c = 0; c < nb; ++c) {
-      t[c] = tables.te[0][byte_of(s[c], 0)] ^
-             tables.te[1][byte_of(s[(c + row_shift[1]) % nb], 1)] ^
-             tables.te[2][byte_of(s[(c + row_shift[2]) % nb], 2)] ^
-             tables.te[3][byte_of(s[(c + row_shift[3]) % nb], 3)] ^ rk[c];
+    for (int c = 0; c < kNb; ++c) {
+      t[c] = kTables.te[0][byte_of(s[c], 0)] ^
+             kTables.te[1][byte_of(s[(c + kRowShift[1]) % kNb], 1)] ^
+             kTables.te[2][byte_of(s[(c + kRowShift[2]) % kNb], 2)] ^
+             kTables.te[3][byte_of(s[(c + kRowShift[3]) % kNb], 3)] ^ rk[c];
     }
     std::memcpy(s, t, sizeof s);
   }
-  rk += nb;
+  rk += kNb;
 #pragma GCC unroll 8
-  for (int c = 0; c < nb; ++c) {
-    const std::uint32_t w = column(tables.sbox[byte_of(s[c], 0)],
-                                   tables.sbox[byte_of(s[(c + row_shift[1]) % nb], 1)],
-                                   tables.sbox[byte_of(s[(c + row_shift[2]) % nb], 2)],
-                                   tables.sbox[byte_of(s[(c + row_shift[3]) % nb], 3)]);
+  for (int c = 0; c < kNb; ++c) {
+    const std::uint32_t w = column(kTables.sbox[byte_of(s[c], 0)],
+                                   kTables.sbox[byte_of(s[(c + kRowShift[1]) % kNb], 1)],
+                                   kTables.sbox[byte_of(s[(c + kRowShift[2]) % kNb], 2)],
+                                   kTables.sbox[byte_of(s[(c + kRowShift[3]) % kNb], 3)]);
     store_column(w ^ rk[c], out + 4 * c);
   }
 }
 
 void decrypt_tables(const std::uint32_t* dk, const std::uint8_t* in, std::uint8_t* out) {
-  std::uint32_t s[nb];
-  std::uint32_t t[nb];
-  for (int c = 0; c < nb; ++c) s[c] = load_column(in + 4 * c) ^ dk[c];
-  for (int round = 1; round < Rijndael256::rounds; ++round) {
-    dk += nb;
+  std::uint32_t s[kNb];
+  std::uint32_t t[kNb];
+  for (int c = 0; c < kNb; ++c) s[c] = load_column(in + 4 * c) ^ dk[c];
+  for (int round = 1; round < Rijndael256::kRounds; ++round) {
+    dk += kNb;
 #pragma GCC unroll 8
-    for (int c = 0; c < nb; ++c) {
-      t[c] = tables.td[0][byte_of(s[c], 0)] ^
-             tables.td[1][byte_of(s[(c + nb - row_shift[1]) % nb], 1)] ^
-             tables.td[2][byte_of(s[(c + nb - row_shift[2]) % nb], 2)] ^
-             tables.td[3][byte_of(s[(c + nb - row_shift[3]) % nb], 3)] ^ dk[c];
+    for (int c = 0; c < kNb; ++c) {
+      t[c] = kTables.td[0][byte_of(s[c], 0)] ^
+             kTables.td[1][byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)] ^
+             kTables.td[2][byte_of(s[(c + kNb - kRowShift[2]) % kNb], 2)] ^
+             kTables.td[3][byte_of(s[(c + kNb - kRowShift[3]) % kNb], 3)] ^ dk[c];
     }
     std::memcpy(s, t, sizeof s);
   }
-  dk += nb;
+  dk += kNb;
 #pragma GCC unroll 8
-  for (int c = 0; c < nb; ++c) {
-    const std::uint32_t w = column(tables.inv_sbox[byte_of(s[c], 0)],
-                                   tables.inv_sbox[byte_of(s[(c + nb - row_shift[1]) % nb], 1)],
-                                   tables.inv_sbox[byte_of(s[(c + nb - row_shift[2]) % nb], 2)],
-                                   tables.inv_sbox[byte_of(s[(c + nb - row_shift[3]) % nb], 3)]);
+  for (int c = 0; c < kNb; ++c) {
+    const std::uint32_t w = column(kTables.inv_sbox[byte_of(s[c], 0)],
+                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)],
+                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[2]) % kNb], 2)],
+                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[3]) % kNb], 3)]);
     store_column(w ^ dk[c], out + 4 * c);
   }
 }
 
 void xor_block(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b) {
-  for (std::size_t i = 0; i < Rijndael256::block_size; ++i) {
+  for (std::size_t i = 0; i < Rijndael256::kBlockSize; ++i) {
     out[i] = static_cast<std::uint8_t>(a[i] ^ b[i]);
   }
 }
 
 void cbc_encrypt_tables(const std::uint32_t* rk, const std::uint8_t* iv, const std::uint8_t* in,
                         std::uint8_t* out, std::size_t blocks) {
-  std::uint8_t chain[Rijndael256::block_size];
+  std::uint8_t chain[Rijndael256::kBlockSize];
   std::memcpy(chain, iv, sizeof chain);
   for (std::size_t i = 0; i < blocks; ++i) {
-    xor_block(chain, chain, in + i * Rijndael256::block_size);
+    xor_block(chain, chain, in + i * Rijndael256::kBlockSize);
     encrypt_tables(rk, chain, chain);
-    std::memcpy(out + i * Rijndael256::block_size, chain, sizeof chain);
+    std::memcpy(out + i * Rijndael256::kBlockSize, chain, sizeof chain);
   }
 }
 
 void cbc_decrypt_tables(const std::uint32_t* dk, const std::uint8_t* iv, const std::uint8_t* in,
                         std::uint8_t* out, std::size_t blocks) {
-  std::uint8_t chain[Rijndael256::block_size];
-  std::uint8_t cipher[Rijndael256::block_size];
+  std::uint8_t chain[Rijndael256::kBlockSize];
+  std::uint8_t cipher[Rijndael256::kBlockSize];
   std::memcpy(chain, iv, sizeof chain);
   for (std::size_t i = 0; i < blocks; ++i) {
     // Keep the ciphertext before writing: `in` and `out` may be one buffer.
-    std::memcpy(cipher, in + i * Rijndael256::block_size, sizeof cipher);
-    decrypt_tables(dk, cipher, out + i * Rijndael256::block_size);
-    xor_block(out + i * Rijndael256::block_size, out + i * Rijndael256::block_size, chain);
+    std::memcpy(cipher, in + i * Rijndael256::kBlockSize, sizeof cipher);
+    decrypt_tables(dk, cipher, out + i * Rijndael256::kBlockSize);
+    xor_block(out + i * Rijndael256::kBlockSize, out + i * Rijndael256::kBlockSize, chain);
     std::memcpy(chain, cipher, sizeof chain);
   }
 }
@@ -220,7 +220,7 @@ constexpr Rearrange make_rearrange(bool forward) {
       // state there. Worked out for half 0; half 1 is the same picture four columns on, so
       // the same masks serve it with the halves' roles swapped.
       const int target = forward ? (c - r + 4) % 4 : (c + r) % 4;
-      const int source = forward ? (target + row_shift[r]) % nb : (target - row_shift[r] + nb) % nb;
+      const int source = forward ? (target + kRowShift[r]) % kNb : (target - kRowShift[r] + kNb) % kNb;
       const int at = 4 * c + r;
       const int from = 4 * (source % 4) + r;
       m.shuffle[at] = static_cast<std::uint8_t>(from);
@@ -230,8 +230,8 @@ constexpr Rearrange make_rearrange(bool forward) {
   return m;
 }
 
-constexpr Rearrange enc_rearrange = make_rearrange(true);
-constexpr Rearrange dec_rearrange = make_rearrange(false);
+constexpr Rearrange kEncRearrange = make_rearrange(true);
+constexpr Rearrange kDecRearrange = make_rearrange(false);
 
 #define FPS_AES_TARGET __attribute__((target("aes,sse4.1")))
 #define FPS_AES_INLINE inline __attribute__((always_inline, target("aes,sse4.1")))
@@ -247,7 +247,7 @@ FPS_AES_INLINE Masks load_masks(const Rearrange& r) {
 }
 
 FPS_AES_INLINE __m128i key_half(const std::uint32_t* keys, int round, int half) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(keys + nb * round + 4 * half));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(keys + kNb * round + 4 * half));
 }
 
 FPS_AES_INLINE void rearrange(__m128i& a, __m128i& b, const Masks& m) {
@@ -261,28 +261,28 @@ FPS_AES_INLINE void encrypt_ni(const std::uint32_t* rk, const Masks& m, __m128i&
   a = _mm_xor_si128(a, key_half(rk, 0, 0));
   b = _mm_xor_si128(b, key_half(rk, 0, 1));
 #pragma GCC unroll 16
-  for (int round = 1; round < Rijndael256::rounds; ++round) {
+  for (int round = 1; round < Rijndael256::kRounds; ++round) {
     rearrange(a, b, m);
     a = _mm_aesenc_si128(a, key_half(rk, round, 0));
     b = _mm_aesenc_si128(b, key_half(rk, round, 1));
   }
   rearrange(a, b, m);
-  a = _mm_aesenclast_si128(a, key_half(rk, Rijndael256::rounds, 0));
-  b = _mm_aesenclast_si128(b, key_half(rk, Rijndael256::rounds, 1));
+  a = _mm_aesenclast_si128(a, key_half(rk, Rijndael256::kRounds, 0));
+  b = _mm_aesenclast_si128(b, key_half(rk, Rijndael256::kRounds, 1));
 }
 
 FPS_AES_INLINE void decrypt_ni(const std::uint32_t* dk, const Masks& m, __m128i& a, __m128i& b) {
   a = _mm_xor_si128(a, key_half(dk, 0, 0));
   b = _mm_xor_si128(b, key_half(dk, 0, 1));
 #pragma GCC unroll 16
-  for (int round = 1; round < Rijndael256::rounds; ++round) {
+  for (int round = 1; round < Rijndael256::kRounds; ++round) {
     rearrange(a, b, m);
     a = _mm_aesdec_si128(a, key_half(dk, round, 0));
     b = _mm_aesdec_si128(b, key_half(dk, round, 1));
   }
   rearrange(a, b, m);
-  a = _mm_aesdeclast_si128(a, key_half(dk, Rijndael256::rounds, 0));
-  b = _mm_aesdeclast_si128(b, key_half(dk, Rijndael256::rounds, 1));
+  a = _mm_aesdeclast_si128(a, key_half(dk, Rijndael256::kRounds, 0));
+  b = _mm_aesdeclast_si128(b, key_half(dk, Rijndael256::kRounds, 1));
 }
 
 // Four independent blocks at once, so the AES units are not left waiting on one block's
@@ -294,7 +294,7 @@ FPS_AES_INLINE void decrypt4_ni(const std::uint32_t* dk, const Masks& m, __m128i
     b[j] = _mm_xor_si128(b[j], key_half(dk, 0, 1));
   }
 #pragma GCC unroll 16
-  for (int round = 1; round < Rijndael256::rounds; ++round) {
+  for (int round = 1; round < Rijndael256::kRounds; ++round) {
     const __m128i ka = key_half(dk, round, 0);
     const __m128i kb = key_half(dk, round, 1);
 #pragma GCC unroll 16
@@ -304,8 +304,8 @@ FPS_AES_INLINE void decrypt4_ni(const std::uint32_t* dk, const Masks& m, __m128i
       b[j] = _mm_aesdec_si128(b[j], kb);
     }
   }
-  const __m128i ka = key_half(dk, Rijndael256::rounds, 0);
-  const __m128i kb = key_half(dk, Rijndael256::rounds, 1);
+  const __m128i ka = key_half(dk, Rijndael256::kRounds, 0);
+  const __m128i kb = key_half(dk, Rijndael256::kRounds, 1);
 #pragma GCC unroll 16
   for (int j = 0; j < 4; ++j) {
     rearrange(a[j], b[j], m);
@@ -324,7 +324,7 @@ FPS_AES_INLINE void store(std::uint8_t* p, __m128i v) {
 
 FPS_AES_TARGET void encrypt_block_ni(const std::uint32_t* rk, const std::uint8_t* in,
                                      std::uint8_t* out) {
-  const Masks m = load_masks(enc_rearrange);
+  const Masks m = load_masks(kEncRearrange);
   __m128i a = load(in);
   __m128i b = load(in + 16);
   encrypt_ni(rk, m, a, b);
@@ -334,7 +334,7 @@ FPS_AES_TARGET void encrypt_block_ni(const std::uint32_t* rk, const std::uint8_t
 
 FPS_AES_TARGET void decrypt_block_ni(const std::uint32_t* dk, const std::uint8_t* in,
                                      std::uint8_t* out) {
-  const Masks m = load_masks(dec_rearrange);
+  const Masks m = load_masks(kDecRearrange);
   __m128i a = load(in);
   __m128i b = load(in + 16);
   decrypt_ni(dk, m, a, b);
@@ -344,11 +344,11 @@ FPS_AES_TARGET void decrypt_block_ni(const std::uint32_t* dk, const std::uint8_t
 
 FPS_AES_TARGET void cbc_encrypt_ni(const std::uint32_t* rk, const std::uint8_t* iv,
                                    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  const Masks m = load_masks(enc_rearrange);
+  const Masks m = load_masks(kEncRearrange);
   __m128i a = load(iv);
   __m128i b = load(iv + 16);
   for (std::size_t i = 0; i < blocks; ++i) {
-    const std::size_t at = i * Rijndael256::block_size;
+    const std::size_t at = i * Rijndael256::kBlockSize;
     a = _mm_xor_si128(a, load(in + at));
     b = _mm_xor_si128(b, load(in + at + 16));
     encrypt_ni(rk, m, a, b);
@@ -359,13 +359,13 @@ FPS_AES_TARGET void cbc_encrypt_ni(const std::uint32_t* rk, const std::uint8_t* 
 
 FPS_AES_TARGET void cbc_decrypt_ni(const std::uint32_t* dk, const std::uint8_t* iv,
                                    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  const Masks m = load_masks(dec_rearrange);
+  const Masks m = load_masks(kDecRearrange);
   __m128i prev_a = load(iv);
   __m128i prev_b = load(iv + 16);
   std::size_t i = 0;
   for (; i + 4 <= blocks; i += 4) {
-    const std::uint8_t* src = in + i * Rijndael256::block_size;
-    std::uint8_t* dst = out + i * Rijndael256::block_size;
+    const std::uint8_t* src = in + i * Rijndael256::kBlockSize;
+    std::uint8_t* dst = out + i * Rijndael256::kBlockSize;
     __m128i a[4];
     __m128i b[4];
 #pragma GCC unroll 16
@@ -389,7 +389,7 @@ FPS_AES_TARGET void cbc_decrypt_ni(const std::uint32_t* dk, const std::uint8_t* 
     prev_b = next_b;
   }
   for (; i < blocks; ++i) {
-    const std::size_t at = i * Rijndael256::block_size;
+    const std::size_t at = i * Rijndael256::kBlockSize;
     const __m128i ca = load(in + at);
     const __m128i cb = load(in + at + 16);
     __m128i a = ca;
@@ -427,7 +427,7 @@ FPS_VAES_INLINE WideMasks load_wide_masks(const Rearrange& r) {
 // The round key's `half` (0: columns 0-3, 1: columns 4-7) in both lanes.
 FPS_VAES_INLINE __m256i wide_key_half(const std::uint32_t* keys, int round, int half) {
   return _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(keys + nb * round + 4 * half)));
+      _mm_load_si128(reinterpret_cast<const __m128i*>(keys + kNb * round + 4 * half)));
 }
 
 FPS_VAES_INLINE __m256i load256(const std::uint8_t* p) {
@@ -438,25 +438,25 @@ FPS_VAES_INLINE void store256(std::uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-constexpr int wide_pairs = 4;  // pairs of blocks per batch
+constexpr int kWidePairs = 4;  // pairs of blocks per batch
 
 FPS_VAES_TARGET std::size_t cbc_decrypt_vaes(const std::uint32_t* dk, const std::uint8_t* iv,
                                              const std::uint8_t* in, std::uint8_t* out,
                                              std::size_t blocks, std::uint8_t* chain) {
-  constexpr std::size_t batch = 2 * wide_pairs;
-  const WideMasks m = load_wide_masks(dec_rearrange);
+  constexpr std::size_t kBatch = 2 * kWidePairs;
+  const WideMasks m = load_wide_masks(kDecRearrange);
   __m256i prev = load256(iv);
   std::size_t i = 0;
-  for (; i + batch <= blocks; i += batch) {
-    const std::uint8_t* src = in + i * Rijndael256::block_size;
-    std::uint8_t* dst = out + i * Rijndael256::block_size;
-    __m256i lo[wide_pairs];  // first halves of blocks 2j and 2j+1
-    __m256i hi[wide_pairs];  // their second halves
+  for (; i + kBatch <= blocks; i += kBatch) {
+    const std::uint8_t* src = in + i * Rijndael256::kBlockSize;
+    std::uint8_t* dst = out + i * Rijndael256::kBlockSize;
+    __m256i lo[kWidePairs];  // first halves of blocks 2j and 2j+1
+    __m256i hi[kWidePairs];  // their second halves
     {
       const __m256i k_lo = wide_key_half(dk, 0, 0);
       const __m256i k_hi = wide_key_half(dk, 0, 1);
 #pragma GCC unroll 16
-      for (int j = 0; j < wide_pairs; ++j) {
+      for (int j = 0; j < kWidePairs; ++j) {
         const __m256i first = load256(src + 64 * j);
         const __m256i second = load256(src + 64 * j + 32);
         lo[j] = _mm256_xor_si256(_mm256_permute2x128_si256(first, second, 0x20), k_lo);
@@ -464,23 +464,23 @@ FPS_VAES_TARGET std::size_t cbc_decrypt_vaes(const std::uint32_t* dk, const std:
       }
     }
 #pragma GCC unroll 16
-    for (int round = 1; round < Rijndael256::rounds; ++round) {
+    for (int round = 1; round < Rijndael256::kRounds; ++round) {
       const __m256i k_lo = wide_key_half(dk, round, 0);
       const __m256i k_hi = wide_key_half(dk, round, 1);
 #pragma GCC unroll 16
-      for (int j = 0; j < wide_pairs; ++j) {
+      for (int j = 0; j < kWidePairs; ++j) {
         const __m256i t_lo = _mm256_blendv_epi8(lo[j], hi[j], m.blend);
         const __m256i t_hi = _mm256_blendv_epi8(hi[j], lo[j], m.blend);
         lo[j] = _mm256_aesdec_epi128(_mm256_shuffle_epi8(t_lo, m.shuffle), k_lo);
         hi[j] = _mm256_aesdec_epi128(_mm256_shuffle_epi8(t_hi, m.shuffle), k_hi);
       }
     }
-    __m256i plain[batch];
+    __m256i plain[kBatch];
     {
-      const __m256i k_lo = wide_key_half(dk, Rijndael256::rounds, 0);
-      const __m256i k_hi = wide_key_half(dk, Rijndael256::rounds, 1);
+      const __m256i k_lo = wide_key_half(dk, Rijndael256::kRounds, 0);
+      const __m256i k_hi = wide_key_half(dk, Rijndael256::kRounds, 1);
 #pragma GCC unroll 16
-      for (int j = 0; j < wide_pairs; ++j) {
+      for (int j = 0; j < kWidePairs; ++j) {
         const __m256i t_lo = _mm256_blendv_epi8(lo[j], hi[j], m.blend);
         const __m256i t_hi = _mm256_blendv_epi8(hi[j], lo[j], m.blend);
         const __m256i l = _mm256_aesdeclast_epi128(_mm256_shuffle_epi8(t_lo, m.shuffle), k_lo);
@@ -490,9 +490,9 @@ FPS_VAES_TARGET std::size_t cbc_decrypt_vaes(const std::uint32_t* dk, const std:
       }
     }
     // As in the 128-bit path: read each predecessor before its block is overwritten.
-    const __m256i next = load256(src + 32 * (batch - 1));
+    const __m256i next = load256(src + 32 * (kBatch - 1));
 #pragma GCC unroll 16
-    for (int j = batch - 1; j > 0; --j) {
+    for (int j = kBatch - 1; j > 0; --j) {
       store256(dst + 32 * j, _mm256_xor_si256(plain[j], load256(src + 32 * (j - 1))));
     }
     store256(dst, _mm256_xor_si256(plain[0], prev));
@@ -520,7 +520,7 @@ bool cpu_has_vaes() {
 #endif  // FPS_RIJNDAEL_X86
 
 bool buffers_ok(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  if (in.size() != out.size() || in.size() % Rijndael256::block_size != 0) return false;
+  if (in.size() != out.size() || in.size() % Rijndael256::kBlockSize != 0) return false;
   if (in.empty() || in.data() == out.data()) return true;
   const auto* in_begin = in.data();
   const auto* in_end = in.data() + in.size();
@@ -531,7 +531,7 @@ bool buffers_ok(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
 
 }  // namespace
 
-Rijndael256::Rijndael256(std::span<const std::uint8_t, key_size> key, Engine engine) {
+Rijndael256::Rijndael256(std::span<const std::uint8_t, kKeySize> key, Engine engine) {
   if (engine == Engine::automatic) {
     engine = engine_available(Engine::vaes)     ? Engine::vaes
              : engine_available(Engine::aes_ni) ? Engine::aes_ni
@@ -542,25 +542,25 @@ Rijndael256::Rijndael256(std::span<const std::uint8_t, key_size> key, Engine eng
 
   // Key expansion for Nk = 8: every 8th word goes through RotWord, SubWord and the round
   // constant; the word half-way through each group of 8 goes through SubWord alone.
-  for (int i = 0; i < nk; ++i) enc_keys_[i] = load_column(key.data() + 4 * i);
+  for (int i = 0; i < kNk; ++i) enc_keys_[i] = load_column(key.data() + 4 * i);
   std::uint8_t rcon = 1;
-  for (std::size_t i = nk; i < round_key_words; ++i) {
+  for (std::size_t i = kNk; i < kRoundKeyWords; ++i) {
     std::uint32_t temp = enc_keys_[i - 1];
-    if (i % nk == 0) {
+    if (i % kNk == 0) {
       temp = sub_word((temp >> 8) | (temp << 24)) ^ rcon;
       rcon = xtime(rcon);
-    } else if (i % nk == 4) {
+    } else if (i % kNk == 4) {
       temp = sub_word(temp);
     }
-    enc_keys_[i] = enc_keys_[i - nk] ^ temp;
+    enc_keys_[i] = enc_keys_[i - kNk] ^ temp;
   }
 
   // Equivalent inverse cipher: round keys in reverse order, the inner ones through
   // InvMixColumns so that decryption rounds have the same shape as encryption rounds.
-  for (int round = 0; round <= rounds; ++round) {
-    for (int c = 0; c < nb; ++c) {
-      const std::uint32_t w = enc_keys_[nb * (rounds - round) + c];
-      dec_keys_[nb * round + c] = (round == 0 || round == rounds) ? w : inv_mix_column(w);
+  for (int round = 0; round <= kRounds; ++round) {
+    for (int c = 0; c < kNb; ++c) {
+      const std::uint32_t w = enc_keys_[kNb * (kRounds - round) + c];
+      dec_keys_[kNb * round + c] = (round == 0 || round == kRounds) ? w : inv_mix_column(w);
     }
   }
 }
@@ -592,27 +592,27 @@ bool Rijndael256::engine_available(Engine engine) {
   return false;
 }
 
-void Rijndael256::encrypt_block(std::span<const std::uint8_t, block_size> in,
-                                std::span<std::uint8_t, block_size> out) const {
+void Rijndael256::encrypt_block(std::span<const std::uint8_t, kBlockSize> in,
+                                std::span<std::uint8_t, kBlockSize> out) const {
 #if FPS_RIJNDAEL_X86
   if (engine_ != Engine::tables) return encrypt_block_ni(enc_keys_.data(), in.data(), out.data());
 #endif
   encrypt_tables(enc_keys_.data(), in.data(), out.data());
 }
 
-void Rijndael256::decrypt_block(std::span<const std::uint8_t, block_size> in,
-                                std::span<std::uint8_t, block_size> out) const {
+void Rijndael256::decrypt_block(std::span<const std::uint8_t, kBlockSize> in,
+                                std::span<std::uint8_t, kBlockSize> out) const {
 #if FPS_RIJNDAEL_X86
   if (engine_ != Engine::tables) return decrypt_block_ni(dec_keys_.data(), in.data(), out.data());
 #endif
   decrypt_tables(dec_keys_.data(), in.data(), out.data());
 }
 
-void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, block_size> iv,
+void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, kBlockSize> iv,
                               std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   FPS_ASSERT(buffers_ok(in, out),
              "CBC buffers must be whole blocks, of one size, and the same or disjoint");
-  const std::size_t blocks = in.size() / block_size;
+  const std::size_t blocks = in.size() / kBlockSize;
   if (blocks == 0) return;
 #if FPS_RIJNDAEL_X86
   if (engine_ != Engine::tables) {
@@ -622,22 +622,22 @@ void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, block_size> iv,
   cbc_encrypt_tables(enc_keys_.data(), iv.data(), in.data(), out.data(), blocks);
 }
 
-void Rijndael256::cbc_decrypt(std::span<const std::uint8_t, block_size> iv,
+void Rijndael256::cbc_decrypt(std::span<const std::uint8_t, kBlockSize> iv,
                               std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   FPS_ASSERT(buffers_ok(in, out),
              "CBC buffers must be whole blocks, of one size, and the same or disjoint");
-  const std::size_t blocks = in.size() / block_size;
+  const std::size_t blocks = in.size() / kBlockSize;
   if (blocks == 0) return;
 #if FPS_RIJNDAEL_X86
   if (engine_ == Engine::vaes) {
     // The batches leave the last ciphertext block they read in `chain`, for the rest to
     // chain on (`in` may already hold plaintext there).
-    std::uint8_t chain[block_size];
+    std::uint8_t chain[kBlockSize];
     const std::size_t done =
         cbc_decrypt_vaes(dec_keys_.data(), iv.data(), in.data(), out.data(), blocks, chain);
     if (done == blocks) return;
-    return cbc_decrypt_ni(dec_keys_.data(), chain, in.data() + done * block_size,
-                          out.data() + done * block_size, blocks - done);
+    return cbc_decrypt_ni(dec_keys_.data(), chain, in.data() + done * kBlockSize,
+                          out.data() + done * kBlockSize, blocks - done);
   }
   if (engine_ == Engine::aes_ni) {
     return cbc_decrypt_ni(dec_keys_.data(), iv.data(), in.data(), out.data(), blocks);

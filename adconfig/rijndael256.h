@@ -11,9 +11,9 @@ namespace fps {
 
 class Rijndael256 {
  public:
-  static constexpr std::size_t block_size = 32;  // bytes
-  static constexpr std::size_t key_size = 32;    // bytes
-  static constexpr int rounds = 14;
+  static constexpr std::size_t kBlockSize = 32;  // bytes
+  static constexpr std::size_t kKeySize = 32;    // bytes
+  static constexpr int kRounds = 14;
 
   // How blocks are computed: `tables` anywhere; `aes_ni` with the 128-bit AES instructions;
   // `vaes` like `aes_ni` but CBC decryption runs eight blocks at a time in 256-bit registers.
@@ -22,7 +22,7 @@ class Rijndael256 {
 
   // Expands the key once; the object then serves any number of blocks. Asking for an engine
   // the CPU lacks is a programming error (check engine_available() first).
-  explicit Rijndael256(std::span<const std::uint8_t, key_size> key,
+  explicit Rijndael256(std::span<const std::uint8_t, kKeySize> key,
                        Engine engine = Engine::automatic);
   ~Rijndael256();  // wipes the round keys
   Rijndael256(const Rijndael256&) = delete;
@@ -34,26 +34,26 @@ class Rijndael256 {
   Engine engine() const { return engine_; }
 
   // One block; `in` and `out` may be the same buffer.
-  void encrypt_block(std::span<const std::uint8_t, block_size> in,
-                     std::span<std::uint8_t, block_size> out) const;
-  void decrypt_block(std::span<const std::uint8_t, block_size> in,
-                     std::span<std::uint8_t, block_size> out) const;
+  void encrypt_block(std::span<const std::uint8_t, kBlockSize> in,
+                     std::span<std::uint8_t, kBlockSize> out) const;
+  void decrypt_block(std::span<const std::uint8_t, kBlockSize> in,
+                     std::span<std::uint8_t, kBlockSize> out) const;
 
   // CBC over whole blocks (no padding here). `in` and `out` have the same size, a multiple of
   // 32 bytes, and are either the same buffer or do not overlap.
-  void cbc_encrypt(std::span<const std::uint8_t, block_size> iv, std::span<const std::uint8_t> in,
+  void cbc_encrypt(std::span<const std::uint8_t, kBlockSize> iv, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out) const;
-  void cbc_decrypt(std::span<const std::uint8_t, block_size> iv, std::span<const std::uint8_t> in,
+  void cbc_decrypt(std::span<const std::uint8_t, kBlockSize> iv, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out) const;
 
  private:
-  static constexpr std::size_t round_key_words = 8 * (rounds + 1);
+  static constexpr std::size_t kRoundKeyWords = 8 * (kRounds + 1);
 
   // Encryption round keys, and the decryption keys of the equivalent inverse cipher (in the
   // order they are used, inner ones passed through InvMixColumns). Column words, row 0 in the
   // low byte, so their memory image on a little-endian CPU is the byte order of the state.
-  alignas(16) std::array<std::uint32_t, round_key_words> enc_keys_{};
-  alignas(16) std::array<std::uint32_t, round_key_words> dec_keys_{};
+  alignas(16) std::array<std::uint32_t, kRoundKeyWords> enc_keys_{};
+  alignas(16) std::array<std::uint32_t, kRoundKeyWords> dec_keys_{};
   Engine engine_ = Engine::tables;
 };
 

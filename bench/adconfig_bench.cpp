@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr std::string_view pass = "AbCdEfGhIjKlMnO";
-constexpr std::size_t mebibyte = 1 << 20;
+constexpr std::string_view kPass = "AbCdEfGhIjKlMnO";
+constexpr std::size_t kMebibyte = 1 << 20;
 
 std::vector<std::uint8_t> pattern(std::size_t n) {
   std::vector<std::uint8_t> out(n);
@@ -33,9 +33,9 @@ void BM_DecryptDocument4K(benchmark::State& state) {
   while (document.size() < 4096 - 10) document += "<k v=\"1\"/>";
   document.resize(4096 - 9);
   document += "</config>";
-  const std::string envelope = fps::StringCipher::Encrypt(document, pass).value();
+  const std::string envelope = fps::StringCipher::Encrypt(document, kPass).value();
   for (auto _ : state) {
-    fps::Result<std::string> text = fps::StringCipher::Decrypt(envelope, pass);
+    fps::Result<std::string> text = fps::StringCipher::Decrypt(envelope, kPass);
     FPS_ASSERT(text.ok(), "benchmark document must decrypt");
     benchmark::DoNotOptimize(text);
   }
@@ -48,7 +48,7 @@ void BM_Pbkdf2Sha1_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(pass.data()), pass.size()}, salt,
+    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt,
                           1000, key);
     benchmark::DoNotOptimize(key);
   }
@@ -60,7 +60,7 @@ void BM_Pbkdf2Sha1Portable_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(pass.data()), pass.size()}, salt,
+    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt,
                           1000, key, fps::Sha1Engine::portable);
     benchmark::DoNotOptimize(key);
   }
@@ -72,7 +72,7 @@ void BM_OpenSslPbkdf2Sha1_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    const int ok = PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt.data(),
+    const int ok = PKCS5_PBKDF2_HMAC_SHA1(kPass.data(), static_cast<int>(kPass.size()), salt.data(),
                                           static_cast<int>(salt.size()), 1000,
                                           static_cast<int>(key.size()), key.data());
     FPS_ASSERT(ok == 1, "OpenSSL PBKDF2 failed");
@@ -92,15 +92,15 @@ void rijndael_cbc_decrypt(benchmark::State& state, fps::Rijndael256::Engine engi
   std::copy(key_bytes.begin(), key_bytes.end(), key.begin());
   const std::array<std::uint8_t, 32> iv{};
   const fps::Rijndael256 cipher(key, engine);
-  const std::vector<std::uint8_t> in = pattern(mebibyte);
-  std::vector<std::uint8_t> out(mebibyte);
+  const std::vector<std::uint8_t> in = pattern(kMebibyte);
+  std::vector<std::uint8_t> out(kMebibyte);
   for (auto _ : state) {
     cipher.cbc_decrypt(iv, in, out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(mebibyte));
+                          static_cast<std::int64_t>(kMebibyte));
 }
 
 void BM_Rijndael256CbcDecrypt1M(benchmark::State& state) {
@@ -121,8 +121,8 @@ BENCHMARK(BM_Rijndael256TablesCbcDecrypt1M);
 void BM_Aes256CbcDecrypt1M(benchmark::State& state) {
   const std::vector<std::uint8_t> key = pattern(32);
   const std::array<std::uint8_t, 16> iv{};
-  const std::vector<std::uint8_t> in = pattern(mebibyte);
-  std::vector<std::uint8_t> out(mebibyte + 16);
+  const std::vector<std::uint8_t> in = pattern(kMebibyte);
+  std::vector<std::uint8_t> out(kMebibyte + 16);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   FPS_ASSERT(ctx != nullptr, "EVP_CIPHER_CTX_new failed");
   for (auto _ : state) {
@@ -138,7 +138,7 @@ void BM_Aes256CbcDecrypt1M(benchmark::State& state) {
   }
   EVP_CIPHER_CTX_free(ctx);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(mebibyte));
+                          static_cast<std::int64_t>(kMebibyte));
 }
 BENCHMARK(BM_Aes256CbcDecrypt1M);
 

@@ -96,7 +96,7 @@ std::vector<Placed> walls_of(long count) {
   }
   return walls;
 }
-constexpr int enemies = 20;
+constexpr int kEnemies = 20;
 Vec3 enemy_at(int i) { return {static_cast<float>(i * 4 - 40), 1, static_cast<float>((i * 7) % 30 - 15)}; }
 Vec3 direction(int i) {
   float a = static_cast<float>(i) * 6.2831853f / 256;
@@ -113,7 +113,7 @@ void BM_RayCast(benchmark::State& state) {
     box->size = w.size;
     box->is_static = true;
   }
-  for (int i = 0; i < enemies; ++i) {
+  for (int i = 0; i < kEnemies; ++i) {
     auto o = create_object("Enemy");
     o->transform.set_position(enemy_at(i));
     o->add_component<CapsuleCollider>();
@@ -153,7 +153,7 @@ void BM_BulletRayTest(benchmark::State& state) {
   for (const Placed& w : walls_of(state.range(0))) {
     add(std::make_unique<btBoxShape>(btVector3(w.size.x / 2, w.size.y / 2, w.size.z / 2)), w.centre);
   }
-  for (int i = 0; i < enemies; ++i) add(std::make_unique<btCapsuleShape>(0.5f, 1.0f), enemy_at(i));
+  for (int i = 0; i < kEnemies; ++i) add(std::make_unique<btCapsuleShape>(0.5f, 1.0f), enemy_at(i));
   world.updateAabbs();
   int i = 0;
   long hits = 0;

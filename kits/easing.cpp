@@ -17,19 +17,19 @@ constexpr float kElasticPeriod = 2 * kPi / 3;     // a period of 0.3 of the moti
 constexpr float kElasticInOut = 2 * kPi / 4.5f;   // 0.45 for the in-out curve
 
 float out_bounce(float t) {
-  constexpr float n = 7.5625f;
-  constexpr float d = 2.75f;
-  if (t < 1 / d) return n * t * t;
-  if (t < 2 / d) {
-    t -= 1.5f / d;
-    return n * t * t + 0.75f;
+  constexpr float kN = 7.5625f;
+  constexpr float kD = 2.75f;
+  if (t < 1 / kD) return kN * t * t;
+  if (t < 2 / kD) {
+    t -= 1.5f / kD;
+    return kN * t * t + 0.75f;
   }
-  if (t < 2.5f / d) {
-    t -= 2.25f / d;
-    return n * t * t + 0.9375f;
+  if (t < 2.5f / kD) {
+    t -= 2.25f / kD;
+    return kN * t * t + 0.9375f;
   }
-  t -= 2.625f / d;
-  return n * t * t + 0.984375f;
+  t -= 2.625f / kD;
+  return kN * t * t + 0.984375f;
 }
 
 }  // namespace

@@ -151,14 +151,14 @@ struct RayHit {
 };
 
 // No limit: a ray without a distance goes this far (world units).
-inline constexpr float unlimited_distance = 1e5f;
+inline constexpr float kUnlimitedDistance = 1e5f;
 
 // Casts a ray from `origin` along `direction` (need not be unit length) for at most
 // `max_distance` world units and returns the first 3D collider it meets. Triggers are
 // skipped, and so is every collider the origin lies inside (the shooter's own body).
 // Objects marked for destruction this frame are still met: they stand until the frame ends.
 // Empty when nothing is met or the direction is zero.
-std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction, float max_distance = unlimited_distance);
+std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction, float max_distance = kUnlimitedDistance);
 
 // A ray in world space.
 struct Ray {

@@ -15,7 +15,7 @@
 #include "render/text_cache.h"
 
 namespace fps {
-class Texture;
+struct Texture;
 class UiSystem;
 class World;
 }  // namespace fps

@@ -7,7 +7,7 @@
 namespace fps {
 namespace {
 
-constexpr int max_loops_per_step = 1000;  // a state far shorter than a frame cannot stall the frame
+constexpr int kMaxLoopsPerStep = 1000;  // a state far shorter than a frame cannot stall the frame
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void AnimationSystem::advance(Animator& animator, float seconds) {
   float left = std::max(0.0f, seconds * animator.speed * state.speed);
   unsigned changes = animator.state_changes_;
   bool looping = state.loop && state.length > 0;
-  for (int loop = 0; loop < max_loops_per_step; ++loop) {
+  for (int loop = 0; loop < kMaxLoopsPerStep; ++loop) {
     float from = animator.state_time_;
     float to = looping ? std::min(from + left, state.length) : std::min(from + left, std::max(state.length, 0.0f));
     bool fresh = animator.fresh_state_;

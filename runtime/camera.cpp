@@ -10,7 +10,7 @@
 namespace fps {
 namespace {
 
-constexpr float degrees_to_radians = 3.14159265358979f / 180;
+constexpr float kDegreesToRadians = 3.14159265358979f / 180;
 
 struct View {
   float width;
@@ -38,7 +38,7 @@ Ray Camera::screen_point_to_ray(ScreenPoint pixels) const {
     Vec3 offset{x * orthographic_size * view.aspect, y * orthographic_size, near_clip};
     return {position + rotation * offset, rotation * Vec3::forward()};
   }
-  float tan_half = std::tan(field_of_view * degrees_to_radians / 2);
+  float tan_half = std::tan(field_of_view * kDegreesToRadians / 2);
   Vec3 through{x * tan_half * view.aspect, y * tan_half, 1};  // on the plane 1 unit ahead
   return {position + rotation * (through * near_clip), (rotation * through).normalized()};
 }
@@ -53,7 +53,7 @@ std::optional<ScreenPoint> Camera::world_to_screen_point(Vec3 world_point) const
     x = p.x / (orthographic_size * view.aspect);
     y = p.y / orthographic_size;
   } else {
-    float tan_half = std::tan(field_of_view * degrees_to_radians / 2);
+    float tan_half = std::tan(field_of_view * kDegreesToRadians / 2);
     x = p.x / (p.z * tan_half * view.aspect);
     y = p.y / (p.z * tan_half);
   }

@@ -23,11 +23,11 @@
 namespace fps {
 namespace {
 
-constexpr float reach[3] = {2, 4, 2};  // half extents of the search for the nearest polygon
-constexpr int max_path = 2048;         // polygons of one path
-constexpr int max_agents = 256;
-constexpr float arrival = 0.05f;       // world units: nearer than this the agent is there
-constexpr unsigned short walkable = 1;  // polygon flag
+constexpr float kReach[3] = {2, 4, 2};  // half extents of the search for the nearest polygon
+constexpr int kMaxPath = 2048;         // polygons of one path
+constexpr int kMaxAgents = 256;
+constexpr float kArrival = 0.05f;       // world units: nearer than this the agent is there
+constexpr unsigned short kWalkable = 1;  // polygon flag
 
 // A jammed agent rests: one that wants to walk but in half a second made less than a tenth
 // of its speed's worth of way (a doorway blocked by another agent; a crowd pressing on one
@@ -35,10 +35,10 @@ constexpr unsigned short walkable = 1;  // polygon flag
 // as an obstacle the others still push, and steers again after a second, or at once when
 // its destination moves on. Pressing on without a way through costs a crowd more than
 // walking does, and only jostles it.
-constexpr float jammed_speed = 0.1f;    // of the agent's own speed
-constexpr float jammed_for = 0.5f;      // game seconds before it rests
-constexpr float rest_for = 1.0f;        // game seconds before it tries again
-constexpr float rest_goal_moved = 0.5f;  // world units the destination may move while it rests
+constexpr float kJammedSpeed = 0.1f;    // of the agent's own speed
+constexpr float kJammedFor = 0.5f;      // game seconds before it rests
+constexpr float kRestFor = 1.0f;        // game seconds before it tries again
+constexpr float kRestGoalMoved = 0.5f;  // world units the destination may move while it rests
 
 // DetourCrowd's adaptive velocity sampling by NavMeshSettings::avoidance_quality: directions
 // on each ring, rings, and refinements (each refinement samples divisions * rings + 1
@@ -48,8 +48,8 @@ struct AvoidanceSampling {
   unsigned char rings;
   unsigned char depth;
 };
-constexpr AvoidanceSampling avoidance_levels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 2}, {7, 2, 3}, {7, 2, 5}};
-constexpr int avoidance_params = 0;  // the crowd's parameter set every agent uses
+constexpr AvoidanceSampling kAvoidanceLevels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 2}, {7, 2, 3}, {7, 2, 5}};
+constexpr int kAvoidanceParams = 0;  // the crowd's parameter set every agent uses
 
 struct RecastFree {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -74,7 +74,7 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 // The triangles of the boxes, each facing out of its box.
 void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, std::vector<int>& tris) {
-  static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const NavBox& box : boxes) {
     int base = static_cast<int>(verts.size() / 3);
     Vec3 half = box.size * 0.5f;
@@ -84,7 +84,7 @@ void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, st
       corner[i] = box.center + box.rotation * local;
       verts.insert(verts.end(), {corner[i].x, corner[i].y, corner[i].z});
     }
-    for (const auto& f : faces) {
+    for (const auto& f : kFaces) {
       Vec3 face_centre = (corner[f[0]] + corner[f[1]] + corner[f[2]] + corner[f[3]]) * 0.25f;
       Vec3 outward = face_centre - box.center;
       for (const auto& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
@@ -104,11 +104,11 @@ void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, st
 // default cell size fills the grid; a far-away box or a huge floor is refused before
 // anything is allocated (two floors filling the grid, one above the other, peak at about
 // 120 MB and take a second or two to build).
-constexpr long long max_cells = 1024LL * 1024;
-constexpr long long max_spans = 2 * max_cells;
+constexpr long long kMaxCells = 1024LL * 1024;
+constexpr long long kMaxSpans = 2 * kMaxCells;
 // Recast keeps span heights in 13 bits and erodes by up to 127 cells.
-constexpr double max_height_cells = 8191;
-constexpr double max_radius_cells = 127;
+constexpr double kMaxHeightCells = 8191;
+constexpr double kMaxRadiusCells = 127;
 
 bool finite(Quat q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
@@ -131,10 +131,10 @@ std::string settings_fault(const NavMeshSettings& s) {
   if (!std::isfinite(s.max_slope)) return "max_slope must be a finite number";
   double cs = std::max(s.cell_size, 0.01f);
   double ch = std::max(s.cell_height, 0.01f);
-  if (s.agent_height / ch > max_height_cells || s.max_climb / ch > max_height_cells) {
+  if (s.agent_height / ch > kMaxHeightCells || s.max_climb / ch > kMaxHeightCells) {
     return "agent_height and max_climb must be at most 8191 cell heights";
   }
-  if (s.agent_radius / cs > max_radius_cells) return "agent_radius must be at most 127 cell sizes";
+  if (s.agent_radius / cs > kMaxRadiusCells) return "agent_radius must be at most 127 cell sizes";
   return {};
 }
 
@@ -148,11 +148,11 @@ Status check_grid(const std::vector<float>& verts, const float* bmin, const floa
   if (width < 1 || depth < 1) {
     return Error{"navigation: the geometry covers no ground (it is narrower than a cell across x or z)"};
   }
-  if (width * depth > static_cast<double>(max_cells)) {
+  if (width * depth > static_cast<double>(kMaxCells)) {
     char line[192];
     std::snprintf(line, sizeof line,
                   "navigation: the geometry spans %.0f x %.0f units, a grid of %.0f x %.0f cells: more than %lld cells",
-                  across_x, across_z, width, depth, max_cells);
+                  across_x, across_z, width, depth, kMaxCells);
     return Error{line};
   }
   double spans = 0;
@@ -162,9 +162,9 @@ Status check_grid(const std::vector<float>& verts, const float* bmin, const floa
     rcCalcBounds(verts.data() + box, 8, lo, hi);
     spans += (std::floor((double{hi[0]} - lo[0]) / cs) + 2) * (std::floor((double{hi[2]} - lo[2]) / cs) + 2);
   }
-  if (spans > static_cast<double>(max_spans)) {
+  if (spans > static_cast<double>(kMaxSpans)) {
     char line[128];
-    std::snprintf(line, sizeof line, "navigation: the boxes would fill more than %lld cells of the grid", max_spans);
+    std::snprintf(line, sizeof line, "navigation: the boxes would fill more than %lld cells of the grid", kMaxSpans);
     return Error{line};
   }
   return ok_status();
@@ -211,7 +211,7 @@ struct NavigationSystem::Impl {
   float cached_goal_on_mesh[3] = {};
 
   Impl() {
-    filter.setIncludeFlags(walkable);
+    filter.setIncludeFlags(kWalkable);
     filter.setExcludeFlags(0);
   }
 
@@ -236,7 +236,7 @@ struct NavigationSystem::Impl {
     float p[3];
     put(p, point);
     dtPolyRef ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(p, reach, &filter, &ref, on_mesh))) return 0;
+    if (dtStatusFailed(query->findNearestPoly(p, kReach, &filter, &ref, on_mesh))) return 0;
     return ref;
   }
 
@@ -251,7 +251,7 @@ struct NavigationSystem::Impl {
     p.pathOptimizationRange = p.radius * 30;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = avoidance_params;
+    p.obstacleAvoidanceType = kAvoidanceParams;
     p.separationWeight = 2;
     return p;
   }
@@ -343,7 +343,7 @@ struct NavigationSystem::Impl {
     }
     if (d.resting) {
       d.rested += seconds;
-      if (d.rested < rest_for && distance(a.destination_, d.rest_goal) <= rest_goal_moved) return true;
+      if (d.rested < kRestFor && distance(a.destination_, d.rest_goal) <= kRestGoalMoved) return true;
       stop_resting(d);
       float target[3];
       dtPolyRef goal_poly = nearest_goal(a.destination_, target);
@@ -364,12 +364,12 @@ struct NavigationSystem::Impl {
       return false;
     }
     d.window += seconds;
-    if (d.window < jammed_for) return false;
+    if (d.window < kJammedFor) return false;
     // With the target in sight (its next corner is the end) the way is what it got nearer;
     // round corners, where the straight distance may grow, it is how far it went.
     bool in_sight = ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) != 0;
     float way = in_sight ? d.window_to_target - to_target : distance(at, d.window_from);
-    bool jammed = way < jammed_speed * a.speed * d.window;
+    bool jammed = way < kJammedSpeed * a.speed * d.window;
     d.window = 0;
     if (!jammed) return false;
     d.resting = true;
@@ -425,7 +425,7 @@ struct NavigationSystem::Impl {
       if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !same_target) {
         ag->corridor.moveTargetPosition(target, query.get(), &filter);
       }
-      if (a.status_ == NavAgent::Status::Arrived && distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, arrival)) {
+      if (a.status_ == NavAgent::Status::Arrived && distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, kArrival)) {
         crowd->requestMoveTarget(d.crowd, goal_poly, target);
         a.status_ = NavAgent::Status::Moving;
       }
@@ -436,9 +436,9 @@ struct NavigationSystem::Impl {
     ++a.plans_;
     // Reachable only when a whole path leads there: otherwise the agent stands.
     dtPolyRef start = ag->corridor.getFirstPoly();
-    static thread_local dtPolyRef path[max_path];
+    static thread_local dtPolyRef path[kMaxPath];
     int count = 0;
-    dtStatus status = query->findPath(start, goal_poly, ag->npos, target, &filter, path, &count, max_path);
+    dtStatus status = query->findPath(start, goal_poly, ag->npos, target, &filter, path, &count, kMaxPath);
     if (dtStatusFailed(status) || count == 0 || path[count - 1] != goal_poly) {
       halt(d.crowd);
       a.status_ = NavAgent::Status::Unreachable;
@@ -516,7 +516,7 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
   if (!built) return Error{"navigation: building the mesh failed"};
   if (polys->npolys == 0) return Error{"navigation: nothing walkable in the level"};
   for (int i = 0; i < polys->npolys; ++i) {
-    polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? walkable : 0;
+    polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
   }
 
   dtNavMeshCreateParams params;
@@ -555,15 +555,15 @@ Result<NavMeshInfo> NavigationSystem::build(const std::vector<NavBox>& boxes, co
   Owned<dtCrowd> crowd(dtAllocCrowd());
   float max_radius = std::max(settings.agent_radius, 0.01f) * 2;
   if (!query || dtStatusFailed(query->init(mesh.get(), 4096)) || !crowd ||
-      !crowd->init(max_agents, max_radius, mesh.get())) {
+      !crowd->init(kMaxAgents, max_radius, mesh.get())) {
     return Error{"navigation: the mesh could not be queried"};
   }
-  int level = std::clamp(settings.avoidance_quality, 0, static_cast<int>(std::size(avoidance_levels)) - 1);
-  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(avoidance_params);
-  avoidance.adaptiveDivs = avoidance_levels[level].divisions;
-  avoidance.adaptiveRings = avoidance_levels[level].rings;
-  avoidance.adaptiveDepth = avoidance_levels[level].depth;
-  crowd->setObstacleAvoidanceParams(avoidance_params, &avoidance);
+  int level = std::clamp(settings.avoidance_quality, 0, static_cast<int>(std::size(kAvoidanceLevels)) - 1);
+  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(kAvoidanceParams);
+  avoidance.adaptiveDivs = kAvoidanceLevels[level].divisions;
+  avoidance.adaptiveRings = kAvoidanceLevels[level].rings;
+  avoidance.adaptiveDepth = kAvoidanceLevels[level].depth;
+  crowd->setObstacleAvoidanceParams(kAvoidanceParams, &avoidance);
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
   impl_->crowd = std::move(crowd);
@@ -608,17 +608,17 @@ NavPath NavigationSystem::find_path(Vec3 from, Vec3 to) const {
   dtPolyRef start_poly = impl_->nearest(from, start);
   dtPolyRef end_poly = impl_->nearest(to, end);
   if (start_poly == 0 || end_poly == 0) return result;
-  static thread_local dtPolyRef path[max_path];
+  static thread_local dtPolyRef path[kMaxPath];
   int count = 0;
-  if (dtStatusFailed(impl_->query->findPath(start_poly, end_poly, start, end, &impl_->filter, path, &count, max_path)) ||
+  if (dtStatusFailed(impl_->query->findPath(start_poly, end_poly, start, end, &impl_->filter, path, &count, kMaxPath)) ||
       count == 0) {
     return result;
   }
   result.complete = path[count - 1] == end_poly;
   if (!result.complete) impl_->query->closestPointOnPoly(path[count - 1], end, end, nullptr);
-  static thread_local float corners[max_path * 3];
+  static thread_local float corners[kMaxPath * 3];
   int ncorners = 0;
-  impl_->query->findStraightPath(start, end, path, count, corners, nullptr, nullptr, &ncorners, max_path);
+  impl_->query->findStraightPath(start, end, path, count, corners, nullptr, nullptr, &ncorners, kMaxPath);
   result.corners.reserve(static_cast<std::size_t>(ncorners));
   for (int i = 0; i < ncorners; ++i) result.corners.push_back(get(corners + 3 * i));
   return result;
@@ -700,10 +700,10 @@ float NavigationSystem::remaining_distance(const NavAgent& agent) const {
     // The crowd plans in its next update: measure the path it will take.
     return find_path(get(ag->npos), get(ag->targetPos)).length();
   }
-  static thread_local float corners[max_path * 3];
+  static thread_local float corners[kMaxPath * 3];
   int count = 0;
   impl_->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                 ag->corridor.getPathCount(), corners, nullptr, nullptr, &count, max_path);
+                                 ag->corridor.getPathCount(), corners, nullptr, nullptr, &count, kMaxPath);
   Vec3 at = get(ag->npos);
   float total = 0;
   for (int i = 0; i < count; ++i) {
@@ -758,7 +758,7 @@ void NavigationSystem::update(float seconds) {
     Vec3 flat{velocity.x, 0, velocity.z};
     if (a->update_rotation && flat.length() > 0.01f) a->transform().set_rotation(Quat::look_rotation(flat));
     if (a->status_ == NavAgent::Status::Moving && !d.resting &&
-        distance(get(ag->npos), get(ag->targetPos)) <= std::max(a->stopping_distance, arrival)) {
+        distance(get(ag->npos), get(ag->targetPos)) <= std::max(a->stopping_distance, kArrival)) {
       impl_->halt(d.crowd);
       a->status_ = NavAgent::Status::Arrived;
     }

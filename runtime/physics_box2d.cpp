@@ -11,7 +11,7 @@
 namespace fps {
 namespace {
 
-constexpr float smallest = 1e-3f;  // world units: a shape never collapses to nothing
+constexpr float kSmallest = 1e-3f;  // world units: a shape never collapses to nothing
 
 struct Shape {
   bool used = false;
@@ -37,9 +37,9 @@ void set_shape(Shape& s, const Placement2D& placement) {
   s.circle = placement.shape.kind == ColliderShape::Kind::Circle2D;
   if (s.circle) {
     s.circle_shape.m_p.SetZero();
-    s.circle_shape.m_radius = std::max(placement.shape.radius, smallest);
+    s.circle_shape.m_radius = std::max(placement.shape.radius, kSmallest);
   } else {
-    s.box_shape.SetAsBox(std::max(placement.shape.size.x / 2, smallest), std::max(placement.shape.size.y / 2, smallest));
+    s.box_shape.SetAsBox(std::max(placement.shape.size.x / 2, kSmallest), std::max(placement.shape.size.y / 2, kSmallest));
   }
   s.transform.Set(b2Vec2(placement.position.x, placement.position.y), placement.angle);
 }

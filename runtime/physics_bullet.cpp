@@ -22,15 +22,15 @@ btTransform to_bt(Vec3 position, Quat rotation) {
 
 // Collision filter groups. Queries (rays, sweeps, overlaps) see every group; the contact
 // step only pairs what can make a contact: a trigger with anything, never two statics.
-constexpr int moving_group = 1;
-constexpr int static_group = 2;
-constexpr int trigger_group = 4;
+constexpr int kMovingGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kTriggerGroup = 4;
 
 struct ContactPairsOnly : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     int both = a->m_collisionFilterGroup & b->m_collisionFilterGroup;
     int either = a->m_collisionFilterGroup | b->m_collisionFilterGroup;
-    return (either & trigger_group) != 0 && (both & static_group) == 0;
+    return (either & kTriggerGroup) != 0 && (both & kStaticGroup) == 0;
   }
 };
 
@@ -40,13 +40,13 @@ struct ContactPairsOnly : btOverlapFilterCallback {
 // found last time: the same shapes in the same places touch the same way. The answer is
 // kept in the pair itself.
 bool changed_since_last_step(const btCollisionObject* o) { return o->getUserIndex2() > 0; }
-constexpr int pair_unknown = 0;  // Bullet starts every new pair at 0
-constexpr int pair_apart = 1;
-constexpr int pair_touching = 2;
+constexpr int kPairUnknown = 0;  // Bullet starts every new pair at 0
+constexpr int kPairApart = 1;
+constexpr int kPairTouching = 2;
 
 // Whether two boxes overlap or touch (separating axes; the boxes are exact, margin inside).
 bool boxes_touch(const btBoxShape& box_a, const btTransform& at_a, const btBoxShape& box_b, const btTransform& at_b) {
-  constexpr btScalar parallel = 1e-6f;  // keeps the edge axes of parallel edges from vanishing
+  constexpr btScalar kParallel = 1e-6f;  // keeps the edge axes of parallel edges from vanishing
   btVector3 a = box_a.getHalfExtentsWithMargin();
   btVector3 b = box_b.getHalfExtentsWithMargin();
   const btMatrix3x3& ra = at_a.getBasis();
@@ -56,7 +56,7 @@ bool boxes_touch(const btBoxShape& box_a, const btTransform& at_a, const btBoxSh
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       r[i][j] = ra.getColumn(i).dot(rb.getColumn(j));
-      abs_r[i][j] = btFabs(r[i][j]) + parallel;
+      abs_r[i][j] = btFabs(r[i][j]) + kParallel;
     }
   }
   btVector3 d = at_b.getOrigin() - at_a.getOrigin();
@@ -86,12 +86,12 @@ bool boxes_touch(const btBoxShape& box_a, const btTransform& at_a, const btBoxSh
 // the shapes are then apart too. Broadphase pairs meet by bounds grown for motion.
 bool bounds_apart(const btConvexShape& shape_a, const btTransform& at_a, const btConvexShape& shape_b,
                   const btTransform& at_b) {
-  constexpr btScalar slack = 1e-4f;
+  constexpr btScalar kSlack = 1e-4f;
   btVector3 min_a, max_a, min_b, max_b;
   shape_a.getAabb(at_a, min_a, max_a);
   shape_b.getAabb(at_b, min_b, max_b);
   for (int i = 0; i < 3; ++i) {
-    if (max_a[i] + slack < min_b[i] || max_b[i] + slack < min_a[i]) return true;
+    if (max_a[i] + kSlack < min_b[i] || max_b[i] + kSlack < min_a[i]) return true;
   }
   return false;
 }
@@ -134,18 +134,18 @@ bool shapes_touch(const btCollisionObject& a, const btCollisionObject& b) {
 }
 
 std::unique_ptr<btConvexShape> make_shape(const ColliderShape& shape) {
-  constexpr float smallest = 1e-3f;  // world units: a shape never collapses to nothing
+  constexpr float kSmallest = 1e-3f;  // world units: a shape never collapses to nothing
   switch (shape.kind) {
     case ColliderShape::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(shape.radius, smallest));
+      return std::make_unique<btSphereShape>(std::max(shape.radius, kSmallest));
     case ColliderShape::Kind::Capsule: {
-      float radius = std::max(shape.radius, smallest);
+      float radius = std::max(shape.radius, kSmallest);
       float straight = std::max(shape.height - 2 * radius, 0.0f);  // Bullet's height leaves out the caps
       return std::make_unique<btCapsuleShape>(radius, straight);
     }
     default: {
-      btVector3 half(std::max(shape.size.x / 2, smallest), std::max(shape.size.y / 2, smallest),
-                     std::max(shape.size.z / 2, smallest));
+      btVector3 half(std::max(shape.size.x / 2, kSmallest), std::max(shape.size.y / 2, kSmallest),
+                     std::max(shape.size.z / 2, kSmallest));
       auto box = std::make_unique<btBoxShape>(half);
       // Bullet keeps the margin inside the box: never more than a fraction of its thinnest side.
       box->setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
@@ -277,7 +277,7 @@ int BulletCollisionWorld::add(int slot, const Placement3D& placement, bool is_st
   o.object->setWorldTransform(to_bt(placement.position, placement.rotation));
   o.object->setUserIndex(slot);
   o.is_static = is_static;
-  int group = (is_static ? static_group : moving_group) | (is_trigger ? trigger_group : 0);
+  int group = (is_static ? kStaticGroup : kMovingGroup) | (is_trigger ? kTriggerGroup : 0);
   if (is_static) {
     // Static objects keep their bounds until moved by hand; the others are refreshed each step.
     o.object->setCollisionFlags(o.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
@@ -368,10 +368,10 @@ void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& o
     btBroadphasePair& pair = pairs[i];
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (pair.m_internalTmpValue == pair_unknown || changed_since_last_step(a) || changed_since_last_step(b)) {
-      pair.m_internalTmpValue = shapes_touch(*a, *b) ? pair_touching : pair_apart;
+    if (pair.m_internalTmpValue == kPairUnknown || changed_since_last_step(a) || changed_since_last_step(b)) {
+      pair.m_internalTmpValue = shapes_touch(*a, *b) ? kPairTouching : kPairApart;
     }
-    if (pair.m_internalTmpValue != pair_touching) continue;
+    if (pair.m_internalTmpValue != kPairTouching) continue;
     int slot_a = a->getUserIndex();
     int slot_b = b->getUserIndex();
     out.emplace_back(std::min(slot_a, slot_b), std::max(slot_a, slot_b));

@@ -57,11 +57,11 @@ ColliderShape Collider::world_shape() const {
 ColliderPose pose_of(const Collider& collider) {
   // The object and its parents, read once: the same sums in the same order as
   // world_shape(), world_center() and Transform::rotation(), without a walk for each.
-  constexpr int deepest = 32;
-  const Transform* chain[deepest] = {};
+  constexpr int kDeepest = 32;
+  const Transform* chain[kDeepest] = {};
   int count = 0;
   for (const SceneObject* o = &collider.object(); o != nullptr; o = World::parent_of(*o)) {
-    if (count == deepest) {  // deeper than any level: the walks one by one
+    if (count == kDeepest) {  // deeper than any level: the walks one by one
       return {collider.world_shape(), collider.world_center(), collider.object().transform.rotation()};
     }
     chain[count++] = &o->transform;

@@ -15,9 +15,9 @@
 namespace fps {
 namespace {
 
-constexpr float skin = 0.01f;      // world units a body keeps from what it slides along
-constexpr int slide_passes = 4;    // sweeps per move: enough for a corner and a floor
-constexpr float ground_probe = 0.05f;  // world units looked below a body for ground
+constexpr float kSkin = 0.01f;      // world units a body keeps from what it slides along
+constexpr int kSlidePasses = 4;    // sweeps per move: enough for a corner and a floor
+constexpr float kGroundProbe = 0.05f;  // world units looked below a body for ground
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -223,19 +223,19 @@ struct PhysicsWorld::Impl {
 
   // Whether a world point lies inside an entry's shape (3D).
   static bool contains(const Entry& e, Vec3 point) {
-    constexpr float tolerance = 1e-4f;
+    constexpr float kTolerance = 1e-4f;
     Vec3 p = e.rotation.inverse() * (point - e.position);
     switch (e.shape.kind) {
       case ColliderShape::Kind::Sphere:
-        return p.length() <= e.shape.radius + tolerance;
+        return p.length() <= e.shape.radius + kTolerance;
       case ColliderShape::Kind::Capsule: {
         float half = std::max(e.shape.height / 2 - e.shape.radius, 0.0f);
         Vec3 axis{0, std::clamp(p.y, -half, half), 0};
-        return distance(p, axis) <= e.shape.radius + tolerance;
+        return distance(p, axis) <= e.shape.radius + kTolerance;
       }
       case ColliderShape::Kind::Box:
-        return std::abs(p.x) <= e.shape.size.x / 2 + tolerance && std::abs(p.y) <= e.shape.size.y / 2 + tolerance &&
-               std::abs(p.z) <= e.shape.size.z / 2 + tolerance;
+        return std::abs(p.x) <= e.shape.size.x / 2 + kTolerance && std::abs(p.y) <= e.shape.size.y / 2 + kTolerance &&
+               std::abs(p.z) <= e.shape.size.z / 2 + kTolerance;
       default:
         return false;
     }
@@ -245,9 +245,9 @@ struct PhysicsWorld::Impl {
   // and so are objects marked for destruction when `skip_dying`.
   std::optional<RayHit> cast(Vec3 origin, Vec3 direction, float max_distance, bool solid_only, bool skip_dying,
                              int* hit_slot = nullptr) {
-    if (!std::isfinite(max_distance) && max_distance > 0) max_distance = unlimited_distance;
+    if (!std::isfinite(max_distance) && max_distance > 0) max_distance = kUnlimitedDistance;
     if (!(max_distance > 0)) return std::nullopt;  // also NaN
-    max_distance = std::min(max_distance, unlimited_distance);
+    max_distance = std::min(max_distance, kUnlimitedDistance);
     Vec3 unit = direction.normalized();
     if (unit == Vec3::zero()) return std::nullopt;
     sync_all(false);
@@ -465,7 +465,7 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
     impl_->bullet.move(backend, p, self->rotation);
   };
   // Out of anything it stands inside first (a body placed in a wall).
-  for (int pass = 0; pass < slide_passes; ++pass) {
+  for (int pass = 0; pass < kSlidePasses; ++pass) {
     auto inside = impl_->bullet.penetrations(backend, solid);
     if (inside.empty()) break;
     Vec3 push;
@@ -474,7 +474,7 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
   }
   bool pushed = false;
   Vec3 remaining = delta;
-  for (int pass = 0; pass < slide_passes; ++pass) {
+  for (int pass = 0; pass < kSlidePasses; ++pass) {
     float length = remaining.length();
     if (length < 1e-6f) break;
     auto hit = impl_->bullet.sweep(backend, position + remaining, solid);
@@ -483,7 +483,7 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
       break;
     }
     Vec3 direction = remaining / length;
-    float travel = std::max(0.0f, length * hit->fraction - skin);
+    float travel = std::max(0.0f, length * hit->fraction - kSkin);
     place(position + direction * travel);
     Vec3 leftover = direction * (length - travel);
     Vec3 normal = hit->normal;
@@ -514,7 +514,7 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
   if (self != nullptr) {
     // Ground under the body even when the move did not press on it.
     if (!result.grounded) {
-      auto below = impl_->bullet.sweep(backend, position - Vec3{0, ground_probe + skin, 0}, solid);
+      auto below = impl_->bullet.sweep(backend, position - Vec3{0, kGroundProbe + kSkin, 0}, solid);
       if (below && below->normal.y >= ground_y) result.grounded = true;
     }
     self->position = position;

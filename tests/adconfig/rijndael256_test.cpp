@@ -12,8 +12,8 @@
 namespace fps {
 namespace {
 
-using Block = std::array<std::uint8_t, Rijndael256::block_size>;
-using Key = std::array<std::uint8_t, Rijndael256::key_size>;
+using Block = std::array<std::uint8_t, Rijndael256::kBlockSize>;
+using Key = std::array<std::uint8_t, Rijndael256::kKeySize>;
 
 std::vector<std::uint8_t> from_hex(const std::string& hex) {
   std::vector<std::uint8_t> out;

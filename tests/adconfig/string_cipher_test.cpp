@@ -18,7 +18,7 @@
 namespace fps {
 namespace {
 
-constexpr std::string_view pass = "AbCdEfGhIjKlMnO";
+constexpr std::string_view kPass = "AbCdEfGhIjKlMnO";
 
 struct VectorRow {
   std::string name;
@@ -104,33 +104,33 @@ TEST(StringCipher, RoundTripsTextsOfManyLengthsAtTheExpectedSize) {
   for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 1000, 4095, 4096, 4097,
                                    6000}) {
     const std::string plain = mixed_text(length);
-    const Result<std::string> envelope = StringCipher::Encrypt(plain, pass);
+    const Result<std::string> envelope = StringCipher::Encrypt(plain, kPass);
     ASSERT_TRUE(envelope.ok()) << envelope.error();
     // Salt, IV, then the text padded up to the next whole block (a full block when it fits).
     const Result<Bytes> raw = base64_decode(envelope.value());
     ASSERT_TRUE(raw.ok()) << raw.error();
     EXPECT_EQ(raw.value().size(), 64 + (length / 32 + 1) * 32) << "length " << length;
-    const Result<std::string> back = StringCipher::Decrypt(envelope.value(), pass);
+    const Result<std::string> back = StringCipher::Decrypt(envelope.value(), kPass);
     ASSERT_TRUE(back.ok()) << "length " << length << ": " << back.error();
     EXPECT_EQ(back.value(), plain) << "length " << length;
   }
 }
 
 TEST(StringCipher, EmptyTextIsOneBlockOfPadding) {
-  const Result<std::string> envelope = StringCipher::Encrypt("", pass);
+  const Result<std::string> envelope = StringCipher::Encrypt("", kPass);
   ASSERT_TRUE(envelope.ok());
   const Result<Bytes> raw = base64_decode(envelope.value());
   ASSERT_TRUE(raw.ok());
   EXPECT_EQ(raw.value().size(), 96u);
-  const Result<std::string> back = StringCipher::Decrypt(envelope.value(), pass);
+  const Result<std::string> back = StringCipher::Decrypt(envelope.value(), kPass);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back.value(), "");
 }
 
 TEST(StringCipher, TwoEncryptionsDifferInSaltIvAndCiphertext) {
   const std::string plain = "<config><AdmobInter>x</AdmobInter></config>";
-  const Result<std::string> first = StringCipher::Encrypt(plain, pass);
-  const Result<std::string> second = StringCipher::Encrypt(plain, pass);
+  const Result<std::string> first = StringCipher::Encrypt(plain, kPass);
+  const Result<std::string> second = StringCipher::Encrypt(plain, kPass);
   ASSERT_TRUE(first.ok() && second.ok());
   const Bytes a = base64_decode(first.value()).value();
   const Bytes b = base64_decode(second.value()).value();
@@ -138,8 +138,8 @@ TEST(StringCipher, TwoEncryptionsDifferInSaltIvAndCiphertext) {
   EXPECT_FALSE(std::equal(a.begin(), a.begin() + 32, b.begin())) << "same salt";
   EXPECT_FALSE(std::equal(a.begin() + 32, a.begin() + 64, b.begin() + 32)) << "same IV";
   EXPECT_FALSE(std::equal(a.begin() + 64, a.end(), b.begin() + 64)) << "same ciphertext";
-  EXPECT_EQ(StringCipher::Decrypt(first.value(), pass).value(), plain);
-  EXPECT_EQ(StringCipher::Decrypt(second.value(), pass).value(), plain);
+  EXPECT_EQ(StringCipher::Decrypt(first.value(), kPass).value(), plain);
+  EXPECT_EQ(StringCipher::Decrypt(second.value(), kPass).value(), plain);
 }
 
 TEST(StringCipher, RandomEntropyIsFreshEachTime) {
@@ -155,7 +155,7 @@ std::string envelope_with_last_block(const std::array<std::uint8_t, 32>& last_bl
   Bytes raw(64);
   for (std::size_t i = 0; i < 64; ++i) raw[i] = static_cast<std::uint8_t>(i * 7 + 1);
   std::array<std::uint8_t, 32> key{};
-  pbkdf2_hmac_sha1(std::span(reinterpret_cast<const std::uint8_t*>(pass.data()), pass.size()),
+  pbkdf2_hmac_sha1(std::span(reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()),
                    std::span(raw).subspan(0, 32), StringCipher::DerivationIterations, key);
   std::array<std::uint8_t, 64> body{};
   std::fill(body.begin(), body.begin() + 32, 'x');
@@ -196,7 +196,7 @@ TEST(StringCipher, ChecksEveryPaddingByte) {
       {"count longer than the bytes that hold it", block_ending({'y', 5, 5, 5, 5}), std::nullopt},
   };
   for (const auto& c : cases) {
-    const Result<std::string> text = StringCipher::Decrypt(envelope_with_last_block(c.last_block), pass);
+    const Result<std::string> text = StringCipher::Decrypt(envelope_with_last_block(c.last_block), kPass);
     if (c.kept) {
       ASSERT_TRUE(text.ok()) << c.name << ": " << text.error();
       EXPECT_EQ(text.value(), std::string(32, 'x') + std::string(*c.kept, 'y')) << c.name;
@@ -215,7 +215,7 @@ struct FailureCase {
 };
 
 TEST(StringCipher, EachFailureHasItsOwnError) {
-  const std::string good = StringCipher::Encrypt("<config/>", pass).value();
+  const std::string good = StringCipher::Encrypt("<config/>", kPass).value();
   std::string starred = good;
   starred[10] = '*';
   const std::vector<FailureCase> cases = {
@@ -231,14 +231,14 @@ TEST(StringCipher, EachFailureHasItsOwnError) {
   };
   std::set<std::string> kinds;
   for (const auto& c : cases) {
-    const Result<std::string> text = StringCipher::Decrypt(c.envelope, pass);
+    const Result<std::string> text = StringCipher::Decrypt(c.envelope, kPass);
     ASSERT_FALSE(text.ok()) << c.name;
     EXPECT_NE(text.error().find(c.error_part), std::string::npos) << c.name << ": " << text.error();
     kinds.insert(std::string(c.error_part));
   }
   // Each kind's marker appears only in its own error.
   for (const auto& c : cases) {
-    const std::string error = StringCipher::Decrypt(c.envelope, pass).error();
+    const std::string error = StringCipher::Decrypt(c.envelope, kPass).error();
     for (const auto& kind : kinds) {
       if (kind == c.error_part) continue;
       EXPECT_EQ(error.find(kind), std::string::npos) << c.name << " also says '" << kind << "'";

@@ -38,7 +38,7 @@ class NavigationTest : public ::testing::Test {
     polygons = built.value().polygons;
   }
   // The mesh lies up to a cell height (0.1) above the surfaces it was built from.
-  static constexpr float on_mesh = 0.15f;
+  static constexpr float kOnMesh = 0.15f;
 
   Ref<NavAgent> agent(Vec3 at) {
     auto object = create_object("Enemy");
@@ -60,8 +60,8 @@ TEST_F(NavigationTest, PathGoesRoundTheWall) {
   for (Vec3 c : path.corners) rounds_the_end = rounds_the_end || c.x > 6;
   EXPECT_TRUE(rounds_the_end);
   EXPECT_GT(path.length(), 2 * std::sqrt(11.0f * 11 + 5 * 5) - 0.5f);
-  EXPECT_TRUE(near(path.corners.front(), {-5, 0, -5}, on_mesh));
-  EXPECT_TRUE(near(path.corners.back(), {-5, 0, 5}, on_mesh));
+  EXPECT_TRUE(near(path.corners.front(), {-5, 0, -5}, kOnMesh));
+  EXPECT_TRUE(near(path.corners.back(), {-5, 0, 5}, kOnMesh));
 
   // The island has mesh of its own, which no path from the floor reaches.
   EXPECT_TRUE(nearest_navmesh_point({6.5f, 4, 7}));
@@ -96,7 +96,7 @@ TEST_F(NavigationTest, AgentWalksRoundTheWallToItsGoalAtItsSpeedInGameTime) {
   }
   EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
   EXPECT_TRUE(crossed_east);
-  EXPECT_TRUE(near(a->transform().position(), {-5, 0, 5}, on_mesh));
+  EXPECT_TRUE(near(a->transform().position(), {-5, 0, 5}, kOnMesh));
 }
 
 TEST_F(NavigationTest, AgentStopsAtItsStoppingDistance) {
@@ -115,7 +115,7 @@ TEST_F(NavigationTest, UnreachableGoalLeavesTheAgentStanding) {
   EXPECT_FALSE(a->set_destination({50, 0, 50}));  // off the mesh
   EXPECT_EQ(a->status(), NavAgent::Status::Unreachable);
   rt.advance(2);
-  EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, on_mesh));
+  EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, kOnMesh));
   EXPECT_TRUE(a->set_destination({-5, 0, 0.9f}));  // reachable again: it goes
   rt.advance(1);
   EXPECT_FALSE(near(a->transform().position(), {-5, 0, -5}, 0.5f));
@@ -223,11 +223,11 @@ TEST_F(NavigationTest, AgentsMoveEveryFrameBetweenTheCrowdsSteps) {
       float moved = distance(Vec3{now.x, 0, now.z}, Vec3{last.x, 0, last.z});  // not the step onto the mesh
       if (moved < 1e-4f) ++frames_standing;
       longest = std::max(longest, moved);
-      EXPECT_GE(now.x, -5 - on_mesh) << "past the goal in frame " << i;
+      EXPECT_GE(now.x, -5 - kOnMesh) << "past the goal in frame " << i;
       last = now;
     }
     EXPECT_EQ(a->status(), NavAgent::Status::Arrived);
-    EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, on_mesh));
+    EXPECT_TRUE(near(a->transform().position(), {-5, 0, -5}, kOnMesh));
     EXPECT_LE(frames_standing, 3);  // only before the first step
     EXPECT_LT(longest, 1.5f * 4 / 60);
 
@@ -236,7 +236,7 @@ TEST_F(NavigationTest, AgentsMoveEveryFrameBetweenTheCrowdsSteps) {
     rt.advance(0.5);
     a->transform().set_position({0, 0, -8});
     rt.step();
-    EXPECT_TRUE(near(a->transform().position(), {0, 0, -8}, on_mesh + 0.1f));
+    EXPECT_TRUE(near(a->transform().position(), {0, 0, -8}, kOnMesh + 0.1f));
     rt.advance(0.5);
     EXPECT_GT(a->transform().position().x, 0.5f);
     EXPECT_LT(a->transform().position().z, -6.5f);

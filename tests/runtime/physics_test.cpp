@@ -263,7 +263,7 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
     Vec3 turn_b;
     bool touch;
   };
-  constexpr float diagonal = 0.70710678f;  // half the diagonal of a unit square
+  constexpr float kDiagonal = 0.70710678f;  // half the diagonal of a unit square
   const Vec3 flat{0, 0, 90};                // a capsule lying along x
   const Case cases[] = {
       {"spheres near", Kind::Sphere, {}, {}, Kind::Sphere, {0.95f, 0, 0}, {}, true},
@@ -283,23 +283,23 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
       {"capsule centred in a turned box", Kind::Box, {}, {0, 30, 0}, Kind::Capsule, {0.3f, -0.4f, 0.3f}, flat, true},
       // A standing capsule by a box's vertical edge, where the bounds already overlap (the
       // box's margin rounds its edges a little).
-      {"capsule at a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * diagonal - 0.03f), {}, true},
-      {"capsule off a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * diagonal + 0.03f), {}, false},
+      {"capsule at a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal - 0.03f), {}, true},
+      {"capsule off a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal + 0.03f), {}, false},
       {"boxes face to face", Kind::Box, {}, {}, Kind::Box, {0.99f, 0.3f, 0}, {}, true},
       {"boxes apart", Kind::Box, {}, {}, Kind::Box, {1.01f, 0.3f, 0}, {}, false},
       // A box turned 45 degrees with its face towards the other's corner, or its corner
       // towards the other's face, each box as the trigger: the bounds overlap either way.
-      {"turned box at a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal - 0.01f) * diagonal), {0, 45, 0}, true},
-      {"turned box off a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal + 0.01f) * diagonal), {0, 45, 0}, false},
-      {"corner at a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal - 0.01f) * diagonal), {}, true},
-      {"corner off a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + diagonal + 0.01f) * diagonal), {}, false},
-      {"turned box's edge at a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + diagonal - 0.01f, 0, 0}, {}, true},
-      {"turned box's edge off a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + diagonal + 0.01f, 0, 0}, {}, false},
-      {"face at a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + diagonal - 0.01f, 0, 0}, {0, 45, 0}, true},
-      {"face off a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + diagonal + 0.01f, 0, 0}, {0, 45, 0}, false},
+      {"turned box at a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal), {0, 45, 0}, true},
+      {"turned box off a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal), {0, 45, 0}, false},
+      {"corner at a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal), {}, true},
+      {"corner off a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal), {}, false},
+      {"turned box's edge at a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + kDiagonal - 0.01f, 0, 0}, {}, true},
+      {"turned box's edge off a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + kDiagonal + 0.01f, 0, 0}, {}, false},
+      {"face at a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + kDiagonal - 0.01f, 0, 0}, {0, 45, 0}, true},
+      {"face off a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + kDiagonal + 0.01f, 0, 0}, {0, 45, 0}, false},
       // Two edges crossing at right angles: only the axis across both edges parts them.
-      {"crossed edges", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * diagonal - 0.01f, 0}, {45, 0, 0}, true},
-      {"crossed edges apart", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * diagonal + 0.01f, 0}, {45, 0, 0}, false},
+      {"crossed edges", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * kDiagonal - 0.01f, 0}, {45, 0, 0}, true},
+      {"crossed edges apart", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * kDiagonal + 0.01f, 0}, {45, 0, 0}, false},
   };
   auto make = [&](const std::string& name, Kind kind, Vec3 at, Vec3 turn) -> Ref<Collider> {
     Ref<Collider> c;
