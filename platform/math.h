@@ -92,7 +92,5 @@ struct Quat {
 
 // The angle in degrees between two rotations.
 float angle_between(Quat a, Quat b);
-// Spherical interpolation along the shorter arc.
-Quat slerp(Quat a, Quat b, float t);
 
 }  // namespace fps

@@ -25,10 +25,6 @@ void AnimationSystem::remove(Animator& animator) {
   animator.slot_ = -1;
 }
 
-int AnimationSystem::animator_count() const {
-  return static_cast<int>(std::count_if(live_.begin(), live_.end(), [](const Ref<Animator>& a) { return bool(a); }));
-}
-
 void AnimationSystem::update(float seconds, float unscaled_seconds) {
   if (seconds > 0 || unscaled_seconds > 0) {
     // Those that join during the walk wait for the next step.

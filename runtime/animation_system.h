@@ -20,8 +20,6 @@ class AnimationSystem {
   // fires the events it passed. Animators that become live meanwhile wait for the next step.
   void update(float seconds, float unscaled_seconds);
 
-  int animator_count() const;
-
  private:
   void advance(Animator& animator, float seconds);
   void fire(Animator& animator, const std::string& name);

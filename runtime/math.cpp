@@ -109,20 +109,4 @@ float angle_between(Quat a, Quat b) {
   return 2.0f * std::acos(std::min(d, 1.0f)) * kRadToDeg;
 }
 
-Quat slerp(Quat a, Quat b, float t) {
-  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (d < 0) {
-    b = {-b.x, -b.y, -b.z, -b.w};
-    d = -d;
-  }
-  if (d > 0.9995f) {
-    return normalized({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                       a.w + (b.w - a.w) * t});
-  }
-  float theta = std::acos(d);
-  float sa = std::sin((1 - t) * theta) / std::sin(theta);
-  float sb = std::sin(t * theta) / std::sin(theta);
-  return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
-}
-
 }  // namespace fps

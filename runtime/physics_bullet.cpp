@@ -382,8 +382,4 @@ void BulletCollisionWorld::overlapping_pairs(std::vector<std::pair<int, int>>& o
   impl_->changed_objects.clear();
 }
 
-int BulletCollisionWorld::object_count() const {
-  return impl_ ? static_cast<int>(impl_->objects.size() - impl_->free_ids.size()) : 0;
-}
-
 }  // namespace fps

@@ -59,8 +59,6 @@ class BulletCollisionWorld {
   // Every pair of slots whose shapes overlap now (each pair once, lower slot first).
   void overlapping_pairs(std::vector<std::pair<int, int>>& out);
 
-  int object_count() const;
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;  // made with the first object

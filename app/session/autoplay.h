@@ -62,7 +62,6 @@ class AutoPlayer {
   void tick();
 
   bool done() const { return setup_.runs > 0 && runs_finished_ >= setup_.runs; }
-  int runs_finished() const { return runs_finished_; }
 
   static constexpr double kAdSeconds = 3;       // an ad (or the house card) is closed this long after it appears
   static constexpr double kPauseEvery = 45;     // real seconds of play between pauses

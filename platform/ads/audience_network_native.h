@@ -40,8 +40,6 @@ class AdChoices : public Component {
   void set_ad(const NativeAdBase& ad);
   // Bound to an ad that is still held (not disposed, not destroyed).
   bool is_bound() const;
-  // Placement id of the bound ad, empty when unbound.
-  std::string bound_placement_id() const;
   static constexpr const char* kLabel = "AdChoices";
 
  private:

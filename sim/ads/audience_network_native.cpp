@@ -328,8 +328,6 @@ bool AdChoices::is_bound() const {
   return link && link->owner != nullptr && !link->disposed;
 }
 
-std::string AdChoices::bound_placement_id() const { return is_bound() ? ad_.lock()->placement_id : std::string(); }
-
 // --- NativeAdBase
 
 NativeAdBase::NativeAdBase(std::string placement_id, Format format)
