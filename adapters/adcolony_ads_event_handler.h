@@ -23,8 +23,8 @@ class AdColonyAdsEventHandler : public Component, public InterstitialRole, publi
  public:
   static inline ProcessStatic<Ref<AdColonyAdsEventHandler>> instance;  // the latest one created
 
-  adcolony::Ad _ad;      // the last filled ad of the interstitial zone
-  adcolony::Ad video_ad;  // the last filled ad of the rewarded-video zone
+  adcolony::Ad _ad;                   // the last filled ad of the interstitial zone
+  adcolony::Ad video_ad;              // the last filled ad of the rewarded-video zone
   bool is_Available_interst = false;  // filled, and not closed, expired or failed since
   bool is_Available_video = false;
 

@@ -15,12 +15,12 @@ class AdsChartboostController : public Component, public InterstitialRole, publi
  public:
   static inline ProcessStatic<Ref<AdsChartboostController>> instance;  // the latest one created
 
-  bool is_AvailableInstertitial();     // an interstitial is cached
-  void show_instertitial();            // shows it if cached
-  void load_instertital();             // asks for one unless one is cached
+  bool is_AvailableInstertitial();      // an interstitial is cached
+  void show_instertitial();             // shows it if cached
+  void load_instertital();              // asks for one unless one is cached
   bool is_Chartboost_VideoAvailable();  // a rewarded video is cached
-  void show_rewardedvideo();           // shows it if cached
-  void load_rewardedvideo();           // asks for one unless one is cached
+  void show_rewardedvideo();            // shows it if cached
+  void load_rewardedvideo();            // asks for one unless one is cached
 
   // --- the controller's roles
   bool interstitial_ready() override { return is_AvailableInstertitial(); }

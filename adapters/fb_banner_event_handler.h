@@ -17,7 +17,7 @@ class FB_BannerEventHandler : public Component, public BannerRole {
  public:
   static inline ProcessStatic<Ref<FB_BannerEventHandler>> instance;  // the latest one created
 
-  bool is_baner_on = false;  // a banner has loaded and is on screen
+  bool is_baner_on = false;                          // a banner has loaded and is on screen
   std::unique_ptr<audience_network::AdView> adView;  // the current banner view, if any
 
   // Replaces the banner view with a new one and loads it; without a placement id the slot

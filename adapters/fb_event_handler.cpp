@@ -70,9 +70,12 @@ std::string FBEventHandler::tier_id(int tier) const {
   const ReaderXMLController* store = ReaderXMLController::instance.get().get();
   if (store == nullptr) return {};
   switch (tier) {
-    case 1: return store->FB_InterId;
-    case 2: return store->FB_2InterId;
-    default: return store->FB_3InterId;
+    case 1:
+      return store->FB_InterId;
+    case 2:
+      return store->FB_2InterId;
+    default:
+      return store->FB_3InterId;
   }
 }
 
@@ -146,9 +149,7 @@ void FBEventHandler::load_tier(const std::string& id) {
   // ad's address: a new ad can be given the address of one just freed.
   const unsigned generation = ++interstitial_generation_;
   Ref<FBEventHandler> self_ref = self<FBEventHandler>();
-  auto current = [self_ref, generation] {
-    return self_ref && self_ref->interstitial_generation_ == generation;
-  };
+  auto current = [self_ref, generation] { return self_ref && self_ref->interstitial_generation_ == generation; };
 
   ad.on_loaded = [self_ref, current] {
     if (!current()) return;
@@ -181,8 +182,7 @@ void FBEventHandler::ShowInterstitial() {
 
 void FBEventHandler::LoadRewardedVideo() {
   is_Available_RewardVideo = false;
-  RewardedVideoAd& ad =
-      renew(rewardedVideoAd, settings().get_string(kVideoIdKey, ""), object().ref(), kVideoTexts);
+  RewardedVideoAd& ad = renew(rewardedVideoAd, settings().get_string(kVideoIdKey, ""), object().ref(), kVideoTexts);
 
   const unsigned generation = ++video_generation_;
   Ref<FBEventHandler> self_ref = self<FBEventHandler>();

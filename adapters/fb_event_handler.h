@@ -27,13 +27,13 @@ class FBEventHandler : public Component, public InterstitialRole {
   // The settings-store key of the rewarded video's placement id (nothing writes it yet).
   static constexpr const char* kVideoIdKey = "FBVideo_ID";
 
-  std::unique_ptr<audience_network::InterstitialAd> interstitialAd;   // made by the latest load
+  std::unique_ptr<audience_network::InterstitialAd> interstitialAd;    // made by the latest load
   std::unique_ptr<audience_network::RewardedVideoAd> rewardedVideoAd;  // made by the latest load
 
-  bool is_Available_Interest = false;    // an interstitial has loaded and not been shown since
+  bool is_Available_Interest = false;     // an interstitial has loaded and not been shown since
   bool is_Available_RewardVideo = false;  // a rewarded video has loaded and not been shown since
-  bool firstIDcheck = false;   // the first placement id failed since the last successful load
-  bool secondIDcheck = false;  // the second placement id failed since the last successful load
+  bool firstIDcheck = false;              // the first placement id failed since the last successful load
+  bool secondIDcheck = false;             // the second placement id failed since the last successful load
 
   // --- interstitial, for the mediation controller
   // Replaces interstitialAd with a new one for get_fbid() and loads it. An empty id is never
@@ -73,7 +73,7 @@ class FBEventHandler : public Component, public InterstitialRole {
   void drop_interstitial();               // lets the current load go, answered or not
 
   std::vector<std::unique_ptr<audience_network::FullScreenAd>> on_screen_;  // shown, not closed
-  bool interstitial_loading_ = false;  // the current interstitial's load has not answered
+  bool interstitial_loading_ = false;     // the current interstitial's load has not answered
   unsigned interstitial_generation_ = 0;  // bumped by every LoadInterstitial()
   unsigned video_generation_ = 0;         // bumped by every LoadRewardedVideo()
 };

@@ -222,10 +222,10 @@ void AdsFBNativeADs::on_nativeobj() {
 }
 
 void AdsFBNativeADs::show_parts(bool shown) {
-  native_panel::set_parts_active({native_panel::object_of(advertiserName), native_panel::object_of(socialContext),
-                                  native_panel::object_of(body), mediaView, iconImage,
-                                  native_panel::object_of(callToActionButton)},
-                                 shown);
+  native_panel::set_parts_active(
+      {native_panel::object_of(advertiserName), native_panel::object_of(socialContext), native_panel::object_of(body),
+       mediaView, iconImage, native_panel::object_of(callToActionButton)},
+      shown);
 }
 
 }  // namespace fps

@@ -24,21 +24,21 @@ enum class NAd_Placement { NativeMain = 0, Loading = 1, Pause = 2, Success = 3, 
 class AdsFBNativeADs : public Component {
  public:
   std::unique_ptr<audience_network::NativeAd> nativeAd;  // the ad requested or shown, if any
-  Ref<Text> advertiserName;   // the ad's title line
+  Ref<Text> advertiserName;                              // the ad's title line
   Ref<Text> socialContext;
   Ref<Text> body;
-  Ref<Text> sponsored;        // the network's translated "Sponsored"
-  Ref<SceneObject> mediaView;  // where the network draws the media (a MediaView on it)
-  Ref<SceneObject> iconImage;  // where the network draws the icon (an AdIconView on it)
+  Ref<Text> sponsored;             // the network's translated "Sponsored"
+  Ref<SceneObject> mediaView;      // where the network draws the media (a MediaView on it)
+  Ref<SceneObject> iconImage;      // where the network draws the icon (an AdIconView on it)
   Ref<Button> callToActionButton;  // its first text element gets the call to action
   Ref<audience_network::AdChoices> adChoices;
   NAd_Placement nAd_Place = NAd_Placement::NativeMain;
   Ref<SceneObject> Adicon;       // optional: switched on by the rectangle fallback
   Ref<SceneObject> NativeBaner;  // optional: switched on with Adicon, and only if Adicon is set
-  bool firstIDcheck = false;   // the first-tier id has failed during this enable
-  bool secondIDcheck = false;  // the second-tier id has failed during this enable
-  bool dispose_check = false;  // the current ad was shown and must be disposed before it is dropped
-  bool check_isActive = false;  // the panel is enabled
+  bool firstIDcheck = false;     // the first-tier id has failed during this enable
+  bool secondIDcheck = false;    // the second-tier id has failed during this enable
+  bool dispose_check = false;    // the current ad was shown and must be disposed before it is dropped
+  bool check_isActive = false;   // the panel is enabled
 
   // The placement id of the tier in use; empty without a configuration store or for a
   // placement outside the table.

@@ -19,7 +19,7 @@ class AdsFBNativeBanner : public Component {
   std::unique_ptr<audience_network::NativeBannerAd> nativeBannerAd;  // the ad requested or shown
   Ref<Text> advertiserName;
   Ref<Text> sponsored;
-  Ref<SceneObject> iconImage;  // where the network draws the icon (an AdIconView on it)
+  Ref<SceneObject> iconImage;      // where the network draws the icon (an AdIconView on it)
   Ref<Button> callToActionButton;  // its first text element gets the call to action
   Ref<audience_network::AdChoices> adChoices;
   bool firstIDcheck = false;   // the first-tier id has failed during this enable

@@ -18,7 +18,8 @@ void AdOrderHandler::rebuild(int ad_order, std::string_view order) {
   std::size_t start = 0;
   while (true) {
     std::size_t comma = order.find(',', start);
-    std::string_view piece = order.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view piece =
+        order.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     add_data(ad_order, std::string(piece), position++);
     if (comma == std::string_view::npos) break;
     start = comma + 1;

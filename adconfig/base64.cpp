@@ -6,8 +6,7 @@
 namespace fps {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decoding classes beside the 64 sextet values.
 constexpr std::uint8_t kSkip = 0xFE;     // whitespace the decoder passes over
@@ -44,8 +43,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) |
-                            std::uint32_t{bytes[i + 2]};
+    const std::uint32_t v =
+        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | std::uint32_t{bytes[i + 2]};
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
@@ -70,11 +69,11 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
 Result<Bytes> base64_decode(std::string_view text) {
   Bytes out;
   out.reserve(text.size() / 4 * 3);
-  std::uint32_t group = 0;     // sextets of the current quad, high first
-  std::size_t in_group = 0;    // sextets (or pads) gathered in the current quad
-  std::size_t pads = 0;        // '=' in the current quad
-  bool ended = false;          // a padded quad is complete: only whitespace may follow
-  std::size_t significant = 0; // characters counted, whitespace skipped
+  std::uint32_t group = 0;      // sextets of the current quad, high first
+  std::size_t in_group = 0;     // sextets (or pads) gathered in the current quad
+  std::size_t pads = 0;         // '=' in the current quad
+  bool ended = false;           // a padded quad is complete: only whitespace may follow
+  std::size_t significant = 0;  // characters counted, whitespace skipped
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const auto c = static_cast<unsigned char>(text[pos]);
     const std::uint8_t v = kDecodeTable[c];

@@ -10,9 +10,7 @@ std::string_view without_byte_order_mark(std::string_view text) {
   return text;
 }
 
-Error too_large(std::string_view what) {
-  return Error{std::string(what) + " is larger than " + kMaxDocumentText};
-}
+Error too_large(std::string_view what) { return Error{std::string(what) + " is larger than " + kMaxDocumentText}; }
 
 Result<std::string> open_envelope(std::string_view envelope, std::string_view pass_phrase) {
   if (envelope.size() > kMaxEnvelopeBytes) return too_large("configuration document");

@@ -126,7 +126,8 @@ std::optional<std::string> reader_limit(const xmlError& error) {
     return "its elements nest deeper than 256 levels";
   }
   if (message.find("Huge input lookup") != std::string_view::npos ||
-      (message.find("too long") != std::string_view::npos && message.find("XML_PARSE_HUGE") != std::string_view::npos)) {
+      (message.find("too long") != std::string_view::npos &&
+       message.find("XML_PARSE_HUGE") != std::string_view::npos)) {
     return "it holds a value or a text of 10 MB or more";
   }
   if (message.find("XML_PARSE_HUGE") != std::string_view::npos) return "it is larger than the XML reader handles";
@@ -232,8 +233,8 @@ Status ReaderXMLController::load_document(const std::string& xmldata) {
   pugi::xml_parse_result result =
       parsed.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
-    std::string error = std::string("configuration document is not well-formed XML: ") +
-                        result.description() + " at offset " + std::to_string(result.offset);
+    std::string error = std::string("configuration document is not well-formed XML: ") + result.description() +
+                        " at offset " + std::to_string(result.offset);
     return Error{error};
   }
   if (Status orders = check_order_lengths(parsed); !orders) return orders;
@@ -283,7 +284,8 @@ void ReaderXMLController::apply_document() {
         checkAdIcon = false;
       }
     }
-  }  ++documents_applied;
+  }
+  ++documents_applied;
 }
 
 }  // namespace fps

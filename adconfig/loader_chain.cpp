@@ -222,9 +222,7 @@ void ReaderXMLController::AdEventListenerfirstImplementation::onReceiveAd() {
   startapp::show_ad(adDisplayListener);
 }
 
-void ReaderXMLController::AdEventListenerfirstImplementation::onFailedToReceiveAd() {
-  log("Ad failed to receive");
-}
+void ReaderXMLController::AdEventListenerfirstImplementation::onFailedToReceiveAd() { log("Ad failed to receive"); }
 
 void ReaderXMLController::AdDisplayListenerfirstImplementation::adHidden() { log("Ad Hidden"); }
 void ReaderXMLController::AdDisplayListenerfirstImplementation::adDisplayed() { log("Ad Displayed"); }

@@ -97,13 +97,11 @@ FPS_SHA_INLINE void compress_sha_ni_lanes(State* states, const Block* blocks) {
   __m128i e[Lanes];
   __m128i msg[Lanes][4];
   for (int l = 0; l < Lanes; ++l) {
-    abcd[l] = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states[l].data())),
-                                0x1B);
+    abcd[l] = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states[l].data())), 0x1B);
     e_save[l] = _mm_set_epi32(static_cast<int>(states[l][4]), 0, 0, 0);
     abcd_save[l] = abcd[l];
     for (int g = 0; g < 4; ++g) {
-      msg[l][g] = _mm_shuffle_epi32(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks[l].data() + 4 * g)), 0x1B);
+      msg[l][g] = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks[l].data() + 4 * g)), 0x1B);
     }
     e[l] = _mm_add_epi32(e_save[l], msg[l][0]);
     prev[l] = abcd[l];
@@ -111,17 +109,16 @@ FPS_SHA_INLINE void compress_sha_ni_lanes(State* states, const Block* blocks) {
   }
   // Groups 1..19 of four rounds. From group 4 on, the group's message words are expanded from
   // the previous 16 (slot k % 4 holds words 4k-16..4k-13 until it is overwritten).
-#define FPS_SHA1_GROUP(k)                                                                    \
-  for (int l = 0; l < Lanes; ++l) {                                                          \
-    if ((k) >= 4) {                                                                          \
-      msg[l][(k) % 4] = _mm_sha1msg2_epu32(                                                  \
-          _mm_xor_si128(_mm_sha1msg1_epu32(msg[l][(k) % 4], msg[l][((k) + 1) % 4]),          \
-                        msg[l][((k) + 2) % 4]),                                              \
-          msg[l][((k) + 3) % 4]);                                                            \
-    }                                                                                        \
-    e[l] = _mm_sha1nexte_epu32(prev[l], msg[l][(k) % 4]);                                    \
-    prev[l] = abcd[l];                                                                       \
-    abcd[l] = _mm_sha1rnds4_epu32(abcd[l], e[l], (k) / 5);                                   \
+#define FPS_SHA1_GROUP(k)                                                                                   \
+  for (int l = 0; l < Lanes; ++l) {                                                                         \
+    if ((k) >= 4) {                                                                                         \
+      msg[l][(k) % 4] = _mm_sha1msg2_epu32(                                                                 \
+          _mm_xor_si128(_mm_sha1msg1_epu32(msg[l][(k) % 4], msg[l][((k) + 1) % 4]), msg[l][((k) + 2) % 4]), \
+          msg[l][((k) + 3) % 4]);                                                                           \
+    }                                                                                                       \
+    e[l] = _mm_sha1nexte_epu32(prev[l], msg[l][(k) % 4]);                                                   \
+    prev[l] = abcd[l];                                                                                      \
+    abcd[l] = _mm_sha1rnds4_epu32(abcd[l], e[l], (k) / 5);                                                  \
   }
   FPS_SHA1_GROUP(1)
   FPS_SHA1_GROUP(2)
@@ -162,8 +159,7 @@ FPS_SHA_TARGET void compress_sha_ni(State* states, const Block* blocks, int lane
 #endif  // FPS_SHA1_X86
 
 std::uint32_t load_be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 void store_be32(std::uint32_t v, std::uint8_t* p) {
@@ -271,8 +267,8 @@ bool sha1_sha_ni_available() {
 #endif
 }
 
-void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                      int iterations, std::span<std::uint8_t> out, Sha1Engine engine) {
+void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt, int iterations,
+                      std::span<std::uint8_t> out, Sha1Engine engine) {
   FPS_ASSERT(iterations >= 1, "PBKDF2 needs at least one iteration");
   const Compress compress = pick(engine);
 

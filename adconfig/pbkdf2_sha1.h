@@ -15,8 +15,7 @@ bool sha1_sha_ni_available();
 // Fills `out` (any length; each 20 bytes cost `iterations` HMAC pairs) from the password and
 // salt. `iterations` < 1, or `sha_ni` on a CPU without it, is a programming error.
 // Passwords longer than 64 bytes are hashed first, as HMAC prescribes.
-void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                      int iterations, std::span<std::uint8_t> out,
-                      Sha1Engine engine = Sha1Engine::automatic);
+void pbkdf2_hmac_sha1(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt, int iterations,
+                      std::span<std::uint8_t> out, Sha1Engine engine = Sha1Engine::automatic);
 
 }  // namespace fps

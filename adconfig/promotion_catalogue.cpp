@@ -9,8 +9,7 @@
 
 namespace fps {
 
-std::optional<std::string> ReaderXMLController::Get_package(std::string_view getstring,
-                                                           std::string_view endkey) {
+std::optional<std::string> ReaderXMLController::Get_package(std::string_view getstring, std::string_view endkey) {
   if (getstring.find('/') == std::string_view::npos || getstring.find(endkey) == std::string_view::npos) {
     return std::nullopt;
   }
@@ -34,8 +33,8 @@ void ReaderXMLController::add_icon_inList() {
     std::optional<std::string> package = Get_package(entry, ".");
     return package.has_value() && !isapppresent(*package);
   };
-  for (const std::string* entry : {&ICON_AdA, &ICON_AdB, &ICON_AdC, &ICON_AdD, &ICON_AdE, &ICON_AdF,
-                                   &ICON_AdG, &ICON_AdH, &ICON_AdI, &ICON_AdJ, &Fullscreen_AdA}) {
+  for (const std::string* entry : {&ICON_AdA, &ICON_AdB, &ICON_AdC, &ICON_AdD, &ICON_AdE, &ICON_AdF, &ICON_AdG,
+                                   &ICON_AdH, &ICON_AdI, &ICON_AdJ, &Fullscreen_AdA}) {
     if (listed(*entry)) Iconlist.push_back(*entry);
   }
   for (const std::string* entry :
@@ -83,12 +82,11 @@ struct ReaderXMLController::CacheWalk {
 
 namespace {
 constexpr ReaderXMLController::CacheWalk kIconWalk{
-    &ReaderXMLController::Iconlist,     &ReaderXMLController::iterateicon,
-    &ReaderXMLController::temp_iconlink, &ReaderXMLController::icon_linkKey,
-    &ReaderXMLController::icon_firstload, &ReaderXMLController::save_Adicon};
+    &ReaderXMLController::Iconlist,     &ReaderXMLController::iterateicon,    &ReaderXMLController::temp_iconlink,
+    &ReaderXMLController::icon_linkKey, &ReaderXMLController::icon_firstload, &ReaderXMLController::save_Adicon};
 constexpr ReaderXMLController::CacheWalk kFullscreenWalk{
-    &ReaderXMLController::FullInst_list,       &ReaderXMLController::iteratefullinters,
-    &ReaderXMLController::temp_fullinterslink, &ReaderXMLController::fullinters_linkKey,
+    &ReaderXMLController::FullInst_list,        &ReaderXMLController::iteratefullinters,
+    &ReaderXMLController::temp_fullinterslink,  &ReaderXMLController::fullinters_linkKey,
     &ReaderXMLController::fullinters_firstload, &ReaderXMLController::save_FullInterstAd};
 }  // namespace
 
@@ -118,12 +116,8 @@ Routine ReaderXMLController::cache_one_image(CacheWalk walk) {
   (this->*walk.continue_walk)();
 }
 
-void ReaderXMLController::moreapps_Link() const {
-  device().open_url("market://search?q=pub:" + Account_Name);
-}
+void ReaderXMLController::moreapps_Link() const { device().open_url("market://search?q=pub:" + Account_Name); }
 
-void ReaderXMLController::rateus_Link() const {
-  device().open_url("market://details?id=" + device().app_identifier());
-}
+void ReaderXMLController::rateus_Link() const { device().open_url("market://details?id=" + device().app_identifier()); }
 
 }  // namespace fps

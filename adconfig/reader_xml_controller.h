@@ -51,47 +51,43 @@ class ReaderXMLController : public Component {
 
   // --- fields, in declaration order
   static inline ProcessStatic<Ref<ReaderXMLController>> instance;  // set when created
-  Template AdsCaller;           // the ads object's template, set in the scene
-  std::string xmlpath;          // address or path of the document being fetched
-  std::string encryption_password;  // the configuration pass phrase, set when created
-  int iterateicon = 0;          // next list index of the icon walk
-  int iteratefullinters = 0;    // next list index of the full-screen walk
-  XMLType type_xml = XMLType::local;  // kind of the document being fetched or applied
-  pugi::xml_document xmlObj;    // the last parsed document
-  std::string icon_linkKey;        // "#icon": link key of icon cache files
-  std::string fullinters_linkKey;  // "%fulladd": link key of full-screen cache files
-  bool is_ParsingDone = false;     // a global document was applied while online
-  int documents_applied = 0;       // documents applied in this run (the ids are read from them)
-  std::string temp_iconlink;       // entry being cached by the icon walk
-  std::string temp_fullinterslink; // entry being cached by the full-screen walk
-  bool icon_iterate = false;       // the icon walk passed the end of its list
-  bool icon_firstload = false;     // the first icon-list image is in the cache
-  bool fullinters_iterate = false;    // the full-screen walk passed the end of its list
-  bool fullinters_firstload = false;  // the first full-screen-list image is in the cache
+  Template AdsCaller;                                              // the ads object's template, set in the scene
+  std::string xmlpath;                                             // address or path of the document being fetched
+  std::string encryption_password;                                 // the configuration pass phrase, set when created
+  int iterateicon = 0;                                             // next list index of the icon walk
+  int iteratefullinters = 0;                                       // next list index of the full-screen walk
+  XMLType type_xml = XMLType::local;                               // kind of the document being fetched or applied
+  pugi::xml_document xmlObj;                                       // the last parsed document
+  std::string icon_linkKey;                                        // "#icon": link key of icon cache files
+  std::string fullinters_linkKey;                                  // "%fulladd": link key of full-screen cache files
+  bool is_ParsingDone = false;                                     // a global document was applied while online
+  int documents_applied = 0;               // documents applied in this run (the ids are read from them)
+  std::string temp_iconlink;               // entry being cached by the icon walk
+  std::string temp_fullinterslink;         // entry being cached by the full-screen walk
+  bool icon_iterate = false;               // the icon walk passed the end of its list
+  bool icon_firstload = false;             // the first icon-list image is in the cache
+  bool fullinters_iterate = false;         // the full-screen walk passed the end of its list
+  bool fullinters_firstload = false;       // the first full-screen-list image is in the cache
   bool is_Available_adscallerobj = false;  // the ads object has been made
   std::shared_ptr<AdEventListenerfirstImplementation> adfirstEventListener;
   std::shared_ptr<audience_network::InterstitialAd> interstitialAd;  // the first interstitial
-  bool firstIDcheck = false;   // the first-tier interstitial id failed
-  bool secondIDcheck = false;  // the second-tier interstitial id failed
+  bool firstIDcheck = false;                                         // the first-tier interstitial id failed
+  bool secondIDcheck = false;                                        // the second-tier interstitial id failed
 
-  std::string Admobbanner, AdmobRec, AdmobInter, AdmobVideo, UnityId, Adcolony_AppId, AdcolonyId,
-      AdcolonyIdVideo, CBAppId, CBSignId, ApplovinKey, IronSKey, FB_BannerId, FB_InterId, FB_2InterId,
-      FB_3InterId, FB_NativeId, FB_2NativeId, FB_3NativeId, FB_NativeId_Loading, FB_2NativeId_Loading,
-      FB_3NativeId_Loading, FB_NativeId_Success, FB_2NativeId_Success, FB_3NativeId_Success,
-      FB_NativeId_Fail, FB_2NativeId_Fail, FB_3NativeId_Fail, FB_NativeId_Exit, FB_2NativeId_Exit,
-      FB_3NativeId_Exit, FB_NativeId_Pause, FB_2NativeId_Pause, FB_3NativeId_Pause, FB_BannerNativeId,
-      FB_2BannerNativeId, FB_3BannerNativeId, StartAppId;
+  std::string Admobbanner, AdmobRec, AdmobInter, AdmobVideo, UnityId, Adcolony_AppId, AdcolonyId, AdcolonyIdVideo,
+      CBAppId, CBSignId, ApplovinKey, IronSKey, FB_BannerId, FB_InterId, FB_2InterId, FB_3InterId, FB_NativeId,
+      FB_2NativeId, FB_3NativeId, FB_NativeId_Loading, FB_2NativeId_Loading, FB_3NativeId_Loading, FB_NativeId_Success,
+      FB_2NativeId_Success, FB_3NativeId_Success, FB_NativeId_Fail, FB_2NativeId_Fail, FB_3NativeId_Fail,
+      FB_NativeId_Exit, FB_2NativeId_Exit, FB_3NativeId_Exit, FB_NativeId_Pause, FB_2NativeId_Pause, FB_3NativeId_Pause,
+      FB_BannerNativeId, FB_2BannerNativeId, FB_3BannerNativeId, StartAppId;
   std::string Game_UR, Account_UR, Account_Name, Flurry_Id;
-  std::string Fullscreen_AdA, Fullscreen_AdB, Fullscreen_AdC, Fullscreen_AdD, Fullscreen_AdE,
-      Fullscreen_AdF;
-  std::string ICON_AdA, ICON_AdB, ICON_AdC, ICON_AdD, ICON_AdE, ICON_AdF, ICON_AdG, ICON_AdH, ICON_AdI,
-      ICON_AdJ;
+  std::string Fullscreen_AdA, Fullscreen_AdB, Fullscreen_AdC, Fullscreen_AdD, Fullscreen_AdE, Fullscreen_AdF;
+  std::string ICON_AdA, ICON_AdB, ICON_AdC, ICON_AdD, ICON_AdE, ICON_AdF, ICON_AdG, ICON_AdH, ICON_AdI, ICON_AdJ;
   bool checkAdmob = false, checkNative = false, checkNative_Loading = false, checkNative_Success = false,
        checkNative_Fail = false, checkNative_Pause = false, checkNative_Exit = false, checkAdIcon = false,
-       checkFull_Exit = false, checkFull_Pause = false, checkFull_LevelMain = false,
-       checkFull_SuccessFail = false;
-  std::vector<std::string> Iconlist;       // entries for the icon carousel
-  std::vector<std::string> FullInst_list;  // entries for the full-screen card
+       checkFull_Exit = false, checkFull_Pause = false, checkFull_LevelMain = false, checkFull_SuccessFail = false;
+  std::vector<std::string> Iconlist;                           // entries for the icon carousel
+  std::vector<std::string> FullInst_list;                      // entries for the full-screen card
   static inline ProcessStatic<AdOrderHandler> adorderhandler;  // the ad order table
 
   // --- the document (document_walk.cpp)

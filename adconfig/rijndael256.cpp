@@ -32,16 +32,13 @@ constexpr std::uint8_t gf_mul(std::uint8_t a, std::uint8_t b) {
   return product;
 }
 
-constexpr std::uint8_t rotl8(std::uint8_t x, int n) {
-  return static_cast<std::uint8_t>((x << n) | (x >> (8 - n)));
-}
+constexpr std::uint8_t rotl8(std::uint8_t x, int n) { return static_cast<std::uint8_t>((x << n) | (x >> (8 - n))); }
 
 constexpr std::uint32_t rotl32(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // Column words hold row 0 in the low byte.
 constexpr std::uint32_t column(std::uint8_t r0, std::uint8_t r1, std::uint8_t r2, std::uint8_t r3) {
-  return std::uint32_t{r0} | (std::uint32_t{r1} << 8) | (std::uint32_t{r2} << 16) |
-         (std::uint32_t{r3} << 24);
+  return std::uint32_t{r0} | (std::uint32_t{r1} << 8) | (std::uint32_t{r2} << 16) | (std::uint32_t{r3} << 24);
 }
 
 struct Tables {
@@ -65,8 +62,8 @@ constexpr Tables make_tables() {
   }
   for (int x = 0; x < 256; ++x) {
     const std::uint8_t inv = x == 0 ? 0 : exp[(255 - log[x]) % 255];
-    const auto s = static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^
-                                             rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
+    const auto s =
+        static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
     t.sbox[x] = s;
     t.inv_sbox[s] = static_cast<std::uint8_t>(x);
   }
@@ -85,23 +82,21 @@ constexpr Tables make_tables() {
 
 constexpr Tables kTables = make_tables();
 
-constexpr int kNb = 8;                     // columns of the state
-constexpr int kNk = 8;                     // columns of the key
+constexpr int kNb = 8;                      // columns of the state
+constexpr int kNk = 8;                      // columns of the key
 constexpr int kRowShift[4] = {0, 1, 3, 4};  // ShiftRows offsets for an 8-column state
 
 std::uint8_t byte_of(std::uint32_t w, int r) { return static_cast<std::uint8_t>(w >> (8 * r)); }
 
-std::uint32_t load_column(const std::uint8_t* p) {
-  return column(p[0], p[1], p[2], p[3]);
-}
+std::uint32_t load_column(const std::uint8_t* p) { return column(p[0], p[1], p[2], p[3]); }
 
 void store_column(std::uint32_t w, std::uint8_t* p) {
   for (int r = 0; r < 4; ++r) p[r] = byte_of(w, r);
 }
 
 std::uint32_t sub_word(std::uint32_t w) {
-  return column(kTables.sbox[byte_of(w, 0)], kTables.sbox[byte_of(w, 1)],
-                kTables.sbox[byte_of(w, 2)], kTables.sbox[byte_of(w, 3)]);
+  return column(kTables.sbox[byte_of(w, 0)], kTables.sbox[byte_of(w, 1)], kTables.sbox[byte_of(w, 2)],
+                kTables.sbox[byte_of(w, 3)]);
 }
 
 std::uint32_t inv_mix_column(std::uint32_t w) {
@@ -120,8 +115,7 @@ void encrypt_tables(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_
     rk += kNb;
 #pragma GCC unroll 8
     for (int c = 0; c < kNb; ++c) {
-      t[c] = kTables.te[0][byte_of(s[c], 0)] ^
-             kTables.te[1][byte_of(s[(c + kRowShift[1]) % kNb], 1)] ^
+      t[c] = kTables.te[0][byte_of(s[c], 0)] ^ kTables.te[1][byte_of(s[(c + kRowShift[1]) % kNb], 1)] ^
              kTables.te[2][byte_of(s[(c + kRowShift[2]) % kNb], 2)] ^
              kTables.te[3][byte_of(s[(c + kRowShift[3]) % kNb], 3)] ^ rk[c];
     }
@@ -130,10 +124,9 @@ void encrypt_tables(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_
   rk += kNb;
 #pragma GCC unroll 8
   for (int c = 0; c < kNb; ++c) {
-    const std::uint32_t w = column(kTables.sbox[byte_of(s[c], 0)],
-                                   kTables.sbox[byte_of(s[(c + kRowShift[1]) % kNb], 1)],
-                                   kTables.sbox[byte_of(s[(c + kRowShift[2]) % kNb], 2)],
-                                   kTables.sbox[byte_of(s[(c + kRowShift[3]) % kNb], 3)]);
+    const std::uint32_t w = column(
+        kTables.sbox[byte_of(s[c], 0)], kTables.sbox[byte_of(s[(c + kRowShift[1]) % kNb], 1)],
+        kTables.sbox[byte_of(s[(c + kRowShift[2]) % kNb], 2)], kTables.sbox[byte_of(s[(c + kRowShift[3]) % kNb], 3)]);
     store_column(w ^ rk[c], out + 4 * c);
   }
 }
@@ -146,8 +139,7 @@ void decrypt_tables(const std::uint32_t* dk, const std::uint8_t* in, std::uint8_
     dk += kNb;
 #pragma GCC unroll 8
     for (int c = 0; c < kNb; ++c) {
-      t[c] = kTables.td[0][byte_of(s[c], 0)] ^
-             kTables.td[1][byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)] ^
+      t[c] = kTables.td[0][byte_of(s[c], 0)] ^ kTables.td[1][byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)] ^
              kTables.td[2][byte_of(s[(c + kNb - kRowShift[2]) % kNb], 2)] ^
              kTables.td[3][byte_of(s[(c + kNb - kRowShift[3]) % kNb], 3)] ^ dk[c];
     }
@@ -156,10 +148,10 @@ void decrypt_tables(const std::uint32_t* dk, const std::uint8_t* in, std::uint8_
   dk += kNb;
 #pragma GCC unroll 8
   for (int c = 0; c < kNb; ++c) {
-    const std::uint32_t w = column(kTables.inv_sbox[byte_of(s[c], 0)],
-                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)],
-                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[2]) % kNb], 2)],
-                                   kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[3]) % kNb], 3)]);
+    const std::uint32_t w =
+        column(kTables.inv_sbox[byte_of(s[c], 0)], kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[1]) % kNb], 1)],
+               kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[2]) % kNb], 2)],
+               kTables.inv_sbox[byte_of(s[(c + kNb - kRowShift[3]) % kNb], 3)]);
     store_column(w ^ dk[c], out + 4 * c);
   }
 }
@@ -170,8 +162,8 @@ void xor_block(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b) 
   }
 }
 
-void cbc_encrypt_tables(const std::uint32_t* rk, const std::uint8_t* iv, const std::uint8_t* in,
-                        std::uint8_t* out, std::size_t blocks) {
+void cbc_encrypt_tables(const std::uint32_t* rk, const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                        std::size_t blocks) {
   std::uint8_t chain[Rijndael256::kBlockSize];
   std::memcpy(chain, iv, sizeof chain);
   for (std::size_t i = 0; i < blocks; ++i) {
@@ -181,8 +173,8 @@ void cbc_encrypt_tables(const std::uint32_t* rk, const std::uint8_t* iv, const s
   }
 }
 
-void cbc_decrypt_tables(const std::uint32_t* dk, const std::uint8_t* iv, const std::uint8_t* in,
-                        std::uint8_t* out, std::size_t blocks) {
+void cbc_decrypt_tables(const std::uint32_t* dk, const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                        std::size_t blocks) {
   std::uint8_t chain[Rijndael256::kBlockSize];
   std::uint8_t cipher[Rijndael256::kBlockSize];
   std::memcpy(chain, iv, sizeof chain);
@@ -314,16 +306,11 @@ FPS_AES_INLINE void decrypt4_ni(const std::uint32_t* dk, const Masks& m, __m128i
   }
 }
 
-FPS_AES_INLINE __m128i load(const std::uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+FPS_AES_INLINE __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-FPS_AES_INLINE void store(std::uint8_t* p, __m128i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
+FPS_AES_INLINE void store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-FPS_AES_TARGET void encrypt_block_ni(const std::uint32_t* rk, const std::uint8_t* in,
-                                     std::uint8_t* out) {
+FPS_AES_TARGET void encrypt_block_ni(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out) {
   const Masks m = load_masks(kEncRearrange);
   __m128i a = load(in);
   __m128i b = load(in + 16);
@@ -332,8 +319,7 @@ FPS_AES_TARGET void encrypt_block_ni(const std::uint32_t* rk, const std::uint8_t
   store(out + 16, b);
 }
 
-FPS_AES_TARGET void decrypt_block_ni(const std::uint32_t* dk, const std::uint8_t* in,
-                                     std::uint8_t* out) {
+FPS_AES_TARGET void decrypt_block_ni(const std::uint32_t* dk, const std::uint8_t* in, std::uint8_t* out) {
   const Masks m = load_masks(kDecRearrange);
   __m128i a = load(in);
   __m128i b = load(in + 16);
@@ -342,8 +328,8 @@ FPS_AES_TARGET void decrypt_block_ni(const std::uint32_t* dk, const std::uint8_t
   store(out + 16, b);
 }
 
-FPS_AES_TARGET void cbc_encrypt_ni(const std::uint32_t* rk, const std::uint8_t* iv,
-                                   const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+FPS_AES_TARGET void cbc_encrypt_ni(const std::uint32_t* rk, const std::uint8_t* iv, const std::uint8_t* in,
+                                   std::uint8_t* out, std::size_t blocks) {
   const Masks m = load_masks(kEncRearrange);
   __m128i a = load(iv);
   __m128i b = load(iv + 16);
@@ -357,8 +343,8 @@ FPS_AES_TARGET void cbc_encrypt_ni(const std::uint32_t* rk, const std::uint8_t* 
   }
 }
 
-FPS_AES_TARGET void cbc_decrypt_ni(const std::uint32_t* dk, const std::uint8_t* iv,
-                                   const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+FPS_AES_TARGET void cbc_decrypt_ni(const std::uint32_t* dk, const std::uint8_t* iv, const std::uint8_t* in,
+                                   std::uint8_t* out, std::size_t blocks) {
   const Masks m = load_masks(kDecRearrange);
   __m128i prev_a = load(iv);
   __m128i prev_b = load(iv + 16);
@@ -420,29 +406,24 @@ struct WideMasks {
 
 FPS_VAES_INLINE WideMasks load_wide_masks(const Rearrange& r) {
   return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(r.blend))),
-          _mm256_broadcastsi128_si256(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(r.shuffle)))};
+          _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(r.shuffle)))};
 }
 
 // The round key's `half` (0: columns 0-3, 1: columns 4-7) in both lanes.
 FPS_VAES_INLINE __m256i wide_key_half(const std::uint32_t* keys, int round, int half) {
-  return _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(keys + kNb * round + 4 * half)));
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(keys + kNb * round + 4 * half)));
 }
 
 FPS_VAES_INLINE __m256i load256(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-FPS_VAES_INLINE void store256(std::uint8_t* p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
+FPS_VAES_INLINE void store256(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 constexpr int kWidePairs = 4;  // pairs of blocks per batch
 
-FPS_VAES_TARGET std::size_t cbc_decrypt_vaes(const std::uint32_t* dk, const std::uint8_t* iv,
-                                             const std::uint8_t* in, std::uint8_t* out,
-                                             std::size_t blocks, std::uint8_t* chain) {
+FPS_VAES_TARGET std::size_t cbc_decrypt_vaes(const std::uint32_t* dk, const std::uint8_t* iv, const std::uint8_t* in,
+                                             std::uint8_t* out, std::size_t blocks, std::uint8_t* chain) {
   constexpr std::size_t kBatch = 2 * kWidePairs;
   const WideMasks m = load_wide_masks(kDecRearrange);
   __m256i prev = load256(iv);
@@ -608,10 +589,9 @@ void Rijndael256::decrypt_block(std::span<const std::uint8_t, kBlockSize> in,
   decrypt_tables(dec_keys_.data(), in.data(), out.data());
 }
 
-void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, kBlockSize> iv,
-                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
-  FPS_ASSERT(buffers_ok(in, out),
-             "CBC buffers must be whole blocks, of one size, and the same or disjoint");
+void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, kBlockSize> iv, std::span<const std::uint8_t> in,
+                              std::span<std::uint8_t> out) const {
+  FPS_ASSERT(buffers_ok(in, out), "CBC buffers must be whole blocks, of one size, and the same or disjoint");
   const std::size_t blocks = in.size() / kBlockSize;
   if (blocks == 0) return;
 #if FPS_RIJNDAEL_X86
@@ -622,10 +602,9 @@ void Rijndael256::cbc_encrypt(std::span<const std::uint8_t, kBlockSize> iv,
   cbc_encrypt_tables(enc_keys_.data(), iv.data(), in.data(), out.data(), blocks);
 }
 
-void Rijndael256::cbc_decrypt(std::span<const std::uint8_t, kBlockSize> iv,
-                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
-  FPS_ASSERT(buffers_ok(in, out),
-             "CBC buffers must be whole blocks, of one size, and the same or disjoint");
+void Rijndael256::cbc_decrypt(std::span<const std::uint8_t, kBlockSize> iv, std::span<const std::uint8_t> in,
+                              std::span<std::uint8_t> out) const {
+  FPS_ASSERT(buffers_ok(in, out), "CBC buffers must be whole blocks, of one size, and the same or disjoint");
   const std::size_t blocks = in.size() / kBlockSize;
   if (blocks == 0) return;
 #if FPS_RIJNDAEL_X86
@@ -633,11 +612,10 @@ void Rijndael256::cbc_decrypt(std::span<const std::uint8_t, kBlockSize> iv,
     // The batches leave the last ciphertext block they read in `chain`, for the rest to
     // chain on (`in` may already hold plaintext there).
     std::uint8_t chain[kBlockSize];
-    const std::size_t done =
-        cbc_decrypt_vaes(dec_keys_.data(), iv.data(), in.data(), out.data(), blocks, chain);
+    const std::size_t done = cbc_decrypt_vaes(dec_keys_.data(), iv.data(), in.data(), out.data(), blocks, chain);
     if (done == blocks) return;
-    return cbc_decrypt_ni(dec_keys_.data(), chain, in.data() + done * kBlockSize,
-                          out.data() + done * kBlockSize, blocks - done);
+    return cbc_decrypt_ni(dec_keys_.data(), chain, in.data() + done * kBlockSize, out.data() + done * kBlockSize,
+                          blocks - done);
   }
   if (engine_ == Engine::aes_ni) {
     return cbc_decrypt_ni(dec_keys_.data(), iv.data(), in.data(), out.data(), blocks);

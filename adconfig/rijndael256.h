@@ -22,8 +22,7 @@ class Rijndael256 {
 
   // Expands the key once; the object then serves any number of blocks. Asking for an engine
   // the CPU lacks is a programming error (check engine_available() first).
-  explicit Rijndael256(std::span<const std::uint8_t, kKeySize> key,
-                       Engine engine = Engine::automatic);
+  explicit Rijndael256(std::span<const std::uint8_t, kKeySize> key, Engine engine = Engine::automatic);
   ~Rijndael256();  // wipes the round keys
   Rijndael256(const Rijndael256&) = delete;
   Rijndael256& operator=(const Rijndael256&) = delete;
@@ -34,10 +33,8 @@ class Rijndael256 {
   Engine engine() const { return engine_; }
 
   // One block; `in` and `out` may be the same buffer.
-  void encrypt_block(std::span<const std::uint8_t, kBlockSize> in,
-                     std::span<std::uint8_t, kBlockSize> out) const;
-  void decrypt_block(std::span<const std::uint8_t, kBlockSize> in,
-                     std::span<std::uint8_t, kBlockSize> out) const;
+  void encrypt_block(std::span<const std::uint8_t, kBlockSize> in, std::span<std::uint8_t, kBlockSize> out) const;
+  void decrypt_block(std::span<const std::uint8_t, kBlockSize> in, std::span<std::uint8_t, kBlockSize> out) const;
 
   // CBC over whole blocks (no padding here). `in` and `out` have the same size, a multiple of
   // 32 bytes, and are either the same buffer or do not overlap.

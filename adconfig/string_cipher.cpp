@@ -22,8 +22,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // The 32-byte key for a pass phrase and salt; the caller wipes it.
-std::array<std::uint8_t, kPartBytes> derive_key(std::string_view pass_phrase,
-                                                std::span<const std::uint8_t> salt) {
+std::array<std::uint8_t, kPartBytes> derive_key(std::string_view pass_phrase, std::span<const std::uint8_t> salt) {
   std::array<std::uint8_t, kPartBytes> key{};
   pbkdf2_hmac_sha1(bytes_of(pass_phrase), salt, StringCipher::DerivationIterations, key);
   return key;
@@ -31,8 +30,7 @@ std::array<std::uint8_t, kPartBytes> derive_key(std::string_view pass_phrase,
 
 }  // namespace
 
-Result<std::string> StringCipher::Decrypt(std::string_view cipherText,
-                                          std::string_view passPhrase) {
+Result<std::string> StringCipher::Decrypt(std::string_view cipherText, std::string_view passPhrase) {
   Result<Bytes> decoded = base64_decode(cipherText);
   if (!decoded) return Error{"configuration document is " + decoded.error()};
   Bytes& envelope = decoded.value();
@@ -74,8 +72,7 @@ Result<std::string> StringCipher::Decrypt(std::string_view cipherText,
   return text;
 }
 
-Result<std::string> StringCipher::Encrypt(std::string_view plainText,
-                                          std::string_view passPhrase) {
+Result<std::string> StringCipher::Encrypt(std::string_view plainText, std::string_view passPhrase) {
   const std::array<std::uint8_t, kPartBytes> salt = Generate256BitsOfRandomEntropy();
   const std::array<std::uint8_t, kPartBytes> iv = Generate256BitsOfRandomEntropy();
 
@@ -85,8 +82,7 @@ Result<std::string> StringCipher::Encrypt(std::string_view plainText,
   std::copy(iv.begin(), iv.end(), envelope.begin() + kPartBytes);
   const std::span<std::uint8_t> body = std::span(envelope).subspan(2 * kPartBytes);
   std::copy(plainText.begin(), plainText.end(), body.begin());
-  std::fill(body.begin() + static_cast<std::ptrdiff_t>(plainText.size()), body.end(),
-            static_cast<std::uint8_t>(pad));
+  std::fill(body.begin() + static_cast<std::ptrdiff_t>(plainText.size()), body.end(), static_cast<std::uint8_t>(pad));
 
   std::array<std::uint8_t, kPartBytes> key = derive_key(passPhrase, salt);
   {
@@ -99,8 +95,7 @@ Result<std::string> StringCipher::Encrypt(std::string_view plainText,
 
 std::array<std::uint8_t, 32> StringCipher::Generate256BitsOfRandomEntropy() {
   std::array<std::uint8_t, 32> bytes{};
-  FPS_ASSERT(RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1,
-             "the secure random generator failed");
+  FPS_ASSERT(RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1, "the secure random generator failed");
   return bytes;
 }
 

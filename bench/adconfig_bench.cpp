@@ -39,8 +39,7 @@ void BM_DecryptDocument4K(benchmark::State& state) {
     FPS_ASSERT(text.ok(), "benchmark document must decrypt");
     benchmark::DoNotOptimize(text);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(document.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(document.size()));
 }
 BENCHMARK(BM_DecryptDocument4K);
 
@@ -48,8 +47,7 @@ void BM_Pbkdf2Sha1_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt,
-                          1000, key);
+    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt, 1000, key);
     benchmark::DoNotOptimize(key);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
@@ -60,8 +58,8 @@ void BM_Pbkdf2Sha1Portable_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt,
-                          1000, key, fps::Sha1Engine::portable);
+    fps::pbkdf2_hmac_sha1({reinterpret_cast<const std::uint8_t*>(kPass.data()), kPass.size()}, salt, 1000, key,
+                          fps::Sha1Engine::portable);
     benchmark::DoNotOptimize(key);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
@@ -72,9 +70,9 @@ void BM_OpenSslPbkdf2Sha1_1000(benchmark::State& state) {
   const std::vector<std::uint8_t> salt = pattern(32);
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    const int ok = PKCS5_PBKDF2_HMAC_SHA1(kPass.data(), static_cast<int>(kPass.size()), salt.data(),
-                                          static_cast<int>(salt.size()), 1000,
-                                          static_cast<int>(key.size()), key.data());
+    const int ok =
+        PKCS5_PBKDF2_HMAC_SHA1(kPass.data(), static_cast<int>(kPass.size()), salt.data(), static_cast<int>(salt.size()),
+                               1000, static_cast<int>(key.size()), key.data());
     FPS_ASSERT(ok == 1, "OpenSSL PBKDF2 failed");
     benchmark::DoNotOptimize(key);
   }
@@ -99,8 +97,7 @@ void rijndael_cbc_decrypt(benchmark::State& state, fps::Rijndael256::Engine engi
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(kMebibyte));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kMebibyte));
 }
 
 void BM_Rijndael256CbcDecrypt1M(benchmark::State& state) {
@@ -130,15 +127,13 @@ void BM_Aes256CbcDecrypt1M(benchmark::State& state) {
     FPS_ASSERT(EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) == 1,
                "EVP_DecryptInit_ex failed");
     EVP_CIPHER_CTX_set_padding(ctx, 0);
-    FPS_ASSERT(EVP_DecryptUpdate(ctx, out.data(), &written, in.data(),
-                                 static_cast<int>(in.size())) == 1,
+    FPS_ASSERT(EVP_DecryptUpdate(ctx, out.data(), &written, in.data(), static_cast<int>(in.size())) == 1,
                "EVP_DecryptUpdate failed");
     benchmark::DoNotOptimize(written);
     benchmark::ClobberMemory();
   }
   EVP_CIPHER_CTX_free(ctx);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(kMebibyte));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kMebibyte));
 }
 BENCHMARK(BM_Aes256CbcDecrypt1M);
 

@@ -23,8 +23,8 @@
 #include "platform/scenes.h"
 #include "platform/settings.h"
 #include "runtime/physics_world.h"
-#include "sim/testing.h"
 #include "runtime/world.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -69,7 +69,8 @@ void BM_LevelSecond(benchmark::State& state) {
   player->get_component<FpsPlayer>()->health = 1e9f;
   rt.step();
   for (auto _ : state) play_one_second(rt);
-  state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["times_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["colliders"] = rt->physics().collider_count();
 }
 BENCHMARK(BM_LevelSecond)

@@ -20,9 +20,9 @@
 
 #include "app/scenes/level_files.h"
 #include "app/scenes/level_run.h"
+#include "app/scenes/scene_list.h"
 #include "app/session/ad_script_commands.h"
 #include "app/session/autoplay.h"
-#include "app/scenes/scene_list.h"
 #include "app/session/script_commands.h"
 #include "app/session/session.h"
 #include "runtime/sqlite_settings.h"

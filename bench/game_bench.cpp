@@ -12,9 +12,9 @@
 #include <sstream>
 #include <streambuf>
 
+#include "app/scenes/scene_list.h"
 #include "app/session/ad_script_commands.h"
 #include "app/session/autoplay.h"
-#include "app/scenes/scene_list.h"
 #include "app/session/script_commands.h"
 #include "app/session/session.h"
 #include "platform/engine.h"
@@ -69,8 +69,8 @@ void BM_HeadlessMenuSecond(benchmark::State& state) {
     session.run_frames(60);
   }
   if (session.ended()) state.SkipWithError("the session ended on the way");
-  state.counters["frames_per_s"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessMenuSecond)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -25,13 +25,14 @@
 #include "mediation/network_roles.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/sdk_log.h"
+#include "sim/testing.h"
 
 namespace {
 
-const char* const kKeywords[] = {"admob", "fb", "unityad", "adcolony", "applovin", "startapp", "myinster", "irns", "cb"};
+const char* const kKeywords[] = {"admob",    "fb",       "unityad", "adcolony", "applovin",
+                                 "startapp", "myinster", "irns",    "cb"};
 
 // One process with the ads object; no network fills and no answer comes within the run.
 struct AdsRun {

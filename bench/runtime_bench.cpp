@@ -46,8 +46,8 @@ BENCHMARK(BM_FrameEmptyComponents)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // The compiler must make a real indirect call here, as the frame loop does, instead of
 // guessing the one derived class it can see in this file.
-__attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively")))
-void BM_PlainVirtualCall(benchmark::State& state) {
+__attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively"))) void BM_PlainVirtualCall(
+    benchmark::State& state) {
   std::vector<std::unique_ptr<PlainBase>> objects;
   for (long i = 0; i < state.range(0); ++i) objects.push_back(std::make_unique<PlainEmpty>());
   benchmark::DoNotOptimize(objects.data());

@@ -65,7 +65,8 @@ fps::tool::Population ten_minute_players() {
   segment.moments_per_minute = {0.3, 0.3, 0.2, 0.1, 0.1};  // pause, fail, select, exit, video
   for (int n = 0; n < fps::kAdNetworkCount; ++n) {
     for (int f = 0; f < fps::kAdFormatCount; ++f) {
-      segment.markets[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)] = fps::tool::FormatMarket{0.7, {0.8, 0.5}, 5};
+      segment.markets[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)] =
+          fps::tool::FormatMarket{0.7, {0.8, 0.5}, 5};
     }
   }
   return fps::tool::Population{{segment}};

@@ -21,8 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/session/data_folders.h"
 #include "app/scenes/scene_list.h"
+#include "app/session/data_folders.h"
 #include "app/session/session.h"
 #include "app/session/window_driver.h"
 #include "game/saved_keys.h"

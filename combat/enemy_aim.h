@@ -14,10 +14,10 @@ namespace fps {
 
 class EnemyAim : public Component {
  public:
-  Ref<Animator> anim;         // the enemy's: when its shooting state began
-  Ref<FireHandler> weapon;    // fires the shots
-  float reaction = 0;         // game seconds from the start of shooting to the first shot
-  float accuracy = 1;         // 0..1: share of shots aimed at the player
+  Ref<Animator> anim;       // the enemy's: when its shooting state began
+  Ref<FireHandler> weapon;  // fires the shots
+  float reaction = 0;       // game seconds from the start of shooting to the first shot
+  float accuracy = 1;       // 0..1: share of shots aimed at the player
 
   static constexpr float kWide = 1.6f;  // world units a shot gone wide passes beside the player
 

@@ -8,9 +8,7 @@
 
 namespace fps {
 
-int FireHandler::slot_count() const {
-  return static_cast<int>(std::min<std::size_t>(Bullets.size(), kBulletSlots));
-}
+int FireHandler::slot_count() const { return static_cast<int>(std::min<std::size_t>(Bullets.size(), kBulletSlots)); }
 
 void FireHandler::on_started() {
   for (int slot = 0; slot < slot_count(); ++slot) rearm(slot);

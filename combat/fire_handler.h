@@ -13,18 +13,18 @@ namespace fps {
 
 class FireHandler : public Component {
  public:
-  Ref<SceneObject> Player;       // the player, the target of every shot
-  Ref<AudioSource> Fire;         // shot sound
-  int DamageAmount = 0;          // damage per hit on the player
-  Ref<SceneObject> RayOrigin;    // muzzle point: origin of the hit test and of the bullets
-  Ref<SceneObject> MuzzleFlesh;  // muzzle flash
+  Ref<SceneObject> Player;                // the player, the target of every shot
+  Ref<AudioSource> Fire;                  // shot sound
+  int DamageAmount = 0;                   // damage per hit on the player
+  Ref<SceneObject> RayOrigin;             // muzzle point: origin of the hit test and of the bullets
+  Ref<SceneObject> MuzzleFlesh;           // muzzle flash
   std::vector<Ref<SceneObject>> Bullets;  // visible bullet slots (4)
-  int BulletCounter = 0;         // the slot of the next shot
-  Vec3 aim_offset;               // world units added to the player's position when aiming:
-                                 // zero aims at the player, a sideways one is a shot gone wide
+  int BulletCounter = 0;                  // the slot of the next shot
+  Vec3 aim_offset;                        // world units added to the player's position when aiming:
+                                          // zero aims at the player, a sideways one is a shot gone wide
 
-  static constexpr int kBulletSlots = 4;            // slots a shot cycles through
-  static constexpr float kMuzzleFlashTime = 0.1f;   // game seconds the flash shows
+  static constexpr int kBulletSlots = 4;             // slots a shot cycles through
+  static constexpr float kMuzzleFlashTime = 0.1f;    // game seconds the flash shows
   static constexpr float kBulletRearmTime = 0.007f;  // game seconds before the next slot re-arms
 
   // One shot.

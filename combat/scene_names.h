@@ -10,9 +10,9 @@ inline constexpr const char* kPlayerTag = "Player";  // the player's body
 inline constexpr const char* kBoxTag = "box";        // the box of the box-in-zone mission
 
 // States of the enemies' animation controller.
-inline constexpr const char* kRunState = "Run";               // the pursuer runs to the player
-inline constexpr const char* kShootState = "ShotRifle1";      // the pursuer stands and shoots
-inline constexpr const char* kOverIdleState = "Idle2 0";      // the pursuer once the level is over
+inline constexpr const char* kRunState = "Run";                // the pursuer runs to the player
+inline constexpr const char* kShootState = "ShotRifle1";       // the pursuer stands and shoots
+inline constexpr const char* kOverIdleState = "Idle2 0";       // the pursuer once the level is over
 inline constexpr const char* kCombatIdleState = "CombatIdle";  // every enemy once the level is over
 
 // Bool parameters of the controller.

@@ -9,9 +9,9 @@ namespace fps {
 
 class SitStandShooterAI : public Component {
  public:
-  Ref<SceneObject> Player;   // the player
-  Ref<Animator> anim;        // fetched from its own object (else its children) when started
-  float Shhotingrange = 0;   // world units
+  Ref<SceneObject> Player;  // the player
+  Ref<Animator> anim;       // fetched from its own object (else its children) when started
+  float Shhotingrange = 0;  // world units
 
  protected:
   void on_started() override;

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
   const std::string_view pass = split == std::string_view::npos ? "" : input.substr(0, split);
-  const std::string_view envelope =
-      split == std::string_view::npos ? input : input.substr(split + 1);
+  const std::string_view envelope = split == std::string_view::npos ? input : input.substr(split + 1);
 
   // Whatever decodes must encode back to something that decodes to the same bytes.
   const fps::Result<fps::Bytes> raw = fps::base64_decode(envelope);

@@ -22,9 +22,8 @@ void GameManager::on_created() {
 void GameManager::on_started() {
   LevelIndex = settings().get_int(kLevelIndexKey, 0);
   // The player and the level root come from the same entry, so both arrays must hold it.
-  std::optional<std::size_t> entry =
-      level_entry("LevelIndex", LevelIndex, std::min(Levels.size(), currentpositions.size()),
-                  "Levels and currentpositions");
+  std::optional<std::size_t> entry = level_entry(
+      "LevelIndex", LevelIndex, std::min(Levels.size(), currentpositions.size()), "Levels and currentpositions");
   if (!entry) return;
   const Ref<SceneObject>& start = currentpositions[*entry];
   if (Player && start) {

@@ -20,15 +20,15 @@ class GameManager : public Component {
 
   std::vector<Ref<SceneObject>> Levels;            // root object per level number
   std::vector<Ref<SceneObject>> currentpositions;  // start point per level number
-  Ref<SceneObject> Player;            // the player body placed at the start point
-  Ref<SceneObject> touchcontrols;     // on-screen touch controls
-  Ref<SceneObject> pausepanel;        // pause menu
-  Ref<SceneObject> levevcompletee;    // level-complete panel
-  Ref<SceneObject> levelfaile;        // level-failed panel
-  Ref<SceneObject> victorylevelcomp;  // victory banner of levelcomp()
-  Ref<SceneObject> ObjMenu;           // objective panel
-  Ref<Text> objtext;                  // objective text inside ObjMenu
-  bool CompleteFlag = false;          // the cash reward of this run was paid
+  Ref<SceneObject> Player;                         // the player body placed at the start point
+  Ref<SceneObject> touchcontrols;                  // on-screen touch controls
+  Ref<SceneObject> pausepanel;                     // pause menu
+  Ref<SceneObject> levevcompletee;                 // level-complete panel
+  Ref<SceneObject> levelfaile;                     // level-failed panel
+  Ref<SceneObject> victorylevelcomp;               // victory banner of levelcomp()
+  Ref<SceneObject> ObjMenu;                        // objective panel
+  Ref<Text> objtext;                               // objective text inside ObjMenu
+  bool CompleteFlag = false;                       // the cash reward of this run was paid
 
   // In-level menu: "Menu", "Next", "Pause", "Restart", "Resume"; other texts do nothing.
   void menugame(const std::string& btn);

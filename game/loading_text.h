@@ -9,9 +9,9 @@ namespace fps {
 
 class loadingtext : public LoadingIndicator {
  public:
-  float speed = 200;    // fill per game second
-  Ref<Text> text;       // the percentage, e.g. "42%"
-  Ref<Text> textNormal; // the status word
+  float speed = 200;     // fill per game second
+  Ref<Text> text;        // the percentage, e.g. "42%"
+  Ref<Text> textNormal;  // the status word
 
  protected:
   void on_started() override;  // empty

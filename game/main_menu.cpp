@@ -102,8 +102,7 @@ void MainMenuuu::MenuFunction(const std::string& btn_name) {
   } else if (btn_name == "More us") {
     open_store_page(more_us_link);
   } else if (btn_name == "Rate us") {
-    open_store_page(rate_us_link.empty() ? "market://details?id=" + device().app_identifier()
-                                         : rate_us_link);
+    open_store_page(rate_us_link.empty() ? "market://details?id=" + device().app_identifier() : rate_us_link);
   }
 }
 

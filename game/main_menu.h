@@ -15,18 +15,18 @@ inline constexpr char kPublisherPageLink[] = "market://search?q=pub:FPS+Shooter+
 
 class MainMenuuu : public Component {
  public:
-  Ref<SceneObject> MainCanvas;    // the main menu page
-  Ref<SceneObject> levelpanel;    // the level-selection page
-  Ref<SceneObject> quitepanel;    // the quit confirmation dialog
-  Ref<SceneObject> settingpanel;  // the settings page
-  Ref<SceneObject> SoundOffBtn;   // shown while sound is paused
-  Ref<SceneObject> SoundOnnBtn;   // shown while sound plays
+  Ref<SceneObject> MainCanvas;              // the main menu page
+  Ref<SceneObject> levelpanel;              // the level-selection page
+  Ref<SceneObject> quitepanel;              // the quit confirmation dialog
+  Ref<SceneObject> settingpanel;            // the settings page
+  Ref<SceneObject> SoundOffBtn;             // shown while sound is paused
+  Ref<SceneObject> SoundOnnBtn;             // shown while sound plays
   std::vector<Ref<SceneObject>> LevelBtns;  // each with a Button; entry k selects level k + 1
-  Ref<SceneObject> loading;       // shown while the gameplay scene is about to load
-  Ref<SceneObject> modepanel;     // the mode-choice page
-  Ref<SceneObject> missionss;     // the mission page
-  std::vector<Ref<SceneObject>> mission;  // entries of the mission carousel
-  int i = 2;                      // index of the carousel entry on show
+  Ref<SceneObject> loading;                 // shown while the gameplay scene is about to load
+  Ref<SceneObject> modepanel;               // the mode-choice page
+  Ref<SceneObject> missionss;               // the mission page
+  std::vector<Ref<SceneObject>> mission;    // entries of the mission carousel
+  int i = 2;                                // index of the carousel entry on show
 
   // Store pages opened by "More us" and "Rate us". An empty rate_us_link means this app's
   // own page, "market://details?id=" + the running app's identifier.

@@ -41,8 +41,7 @@ void MyGameManager::on_started() {
 
 void MyGameManager::StartingLeve() {
   std::optional<std::size_t> entry =
-      level_entry("CurLevelNo", crlvl, std::min(Positions.size(), Levels.size()),
-                  "Positions and Levels");
+      level_entry("CurLevelNo", crlvl, std::min(Positions.size(), Levels.size()), "Positions and Levels");
   if (!entry) return;
   const Ref<SceneObject>& start = Positions[*entry];
   if (Player && start) {

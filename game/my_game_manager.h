@@ -16,17 +16,17 @@ class MyGameManager : public Component {
 
   std::vector<Ref<SceneObject>> Positions;  // start point per level number
   std::vector<Ref<SceneObject>> Levels;     // root object per level number
-  Ref<SceneObject> Player;         // the player body
-  Ref<SceneObject> PlayPanal;      // in-play HUD panel
-  Ref<SceneObject> PausePanal;     // pause panel
-  Ref<SceneObject> Completeedpnl;  // level-complete panel
-  Ref<SceneObject> Failedpnl;      // level-failed panel
-  Ref<SceneObject> FPSCanvus;      // the first-person kit's HUD canvas
-  std::vector<int> TotalEnemies;   // kills that complete each level, by level number
-  int crlvl = 0;                   // current level number
-  int Total = 0;                   // kills needed in the current level
-  int KilledEnemies = 0;           // kills so far in this run
-  bool OverGame = false;           // the level has ended (won or lost); enemies stop acting
+  Ref<SceneObject> Player;                  // the player body
+  Ref<SceneObject> PlayPanal;               // in-play HUD panel
+  Ref<SceneObject> PausePanal;              // pause panel
+  Ref<SceneObject> Completeedpnl;           // level-complete panel
+  Ref<SceneObject> Failedpnl;               // level-failed panel
+  Ref<SceneObject> FPSCanvus;               // the first-person kit's HUD canvas
+  std::vector<int> TotalEnemies;            // kills that complete each level, by level number
+  int crlvl = 0;                            // current level number
+  int Total = 0;                            // kills needed in the current level
+  int KilledEnemies = 0;                    // kills so far in this run
+  bool OverGame = false;                    // the level has ended (won or lost); enemies stop acting
 
   // The level is lost (the kit's death fade ends here).
   void LevelFailed();

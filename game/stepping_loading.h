@@ -7,8 +7,8 @@ namespace fps {
 
 class simplerotate : public LoadingIndicator {
  public:
-  float rotateSpeed = 200;   // steps per game second
-  float currentvalue = 0;    // steps so far; its whole part picks the position
+  float rotateSpeed = 200;  // steps per game second
+  float currentvalue = 0;   // steps so far; its whole part picks the position
 
   static constexpr float kStepDegrees = 72;
 

@@ -18,8 +18,8 @@ class MainMenusssss : public Component {
   Ref<SceneObject> btmoreapps;
   Ref<SceneObject> btrateus;
   Ref<SceneObject> btexit;
-  Ref<SceneObject> loading;     // loading indicator of the first play
-  AudioClip buttonSound;        // click sound, played one-shot
+  Ref<SceneObject> loading;  // loading indicator of the first play
+  AudioClip buttonSound;     // click sound, played one-shot
 
   void Play();
   void MoreApps();

@@ -24,14 +24,14 @@ enum class Tweenbuttons : int {
 class tweens : public Component {
  public:
   Tweenbuttons buttonTween = Tweenbuttons::inGameEndScroller;  // entry motion
-  float startpos_anim = 1000;       // start offset, in the object's own units
-  Ease easetype = Ease::InOutBack;  // overshoots, then settles
-  float delaytime = 0;              // real seconds before the motion starts
-  float complete_animtime = 1;      // real seconds of motion
-  bool canDisableOnComplete = false;  // hide the object when the motion ends
-  bool onchild_obj = false;         // show ChildObjs after the motion, hide them with the object
+  float startpos_anim = 1000;                                  // start offset, in the object's own units
+  Ease easetype = Ease::InOutBack;                             // overshoots, then settles
+  float delaytime = 0;                                         // real seconds before the motion starts
+  float complete_animtime = 1;                                 // real seconds of motion
+  bool canDisableOnComplete = false;                           // hide the object when the motion ends
+  bool onchild_obj = false;  // show ChildObjs after the motion, hide them with the object
   std::vector<Ref<SceneObject>> ChildObjs;
-  Vec3 startPos;                    // local position when last shown: the resting place
+  Vec3 startPos;  // local position when last shown: the resting place
 
   // Called by the tween library when the motion ends.
   void tweenComplete();

@@ -183,8 +183,6 @@ void FpsPlayer::touch_look(float yaw_degrees, float pitch_degrees) {
 
 Vec3 FpsPlayer::eye() const { return camera ? camera->transform.position() : transform().position(); }
 
-Vec3 FpsPlayer::look_direction() const {
-  return camera ? camera->transform.forward() : transform().forward();
-}
+Vec3 FpsPlayer::look_direction() const { return camera ? camera->transform.forward() : transform().forward(); }
 
 }  // namespace fps

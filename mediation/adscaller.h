@@ -24,8 +24,8 @@ namespace fps {
 
 class Adscaller : public Component, public AdPlacements, public InterstitialRole, public VideoRole {
  public:
-  static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerView;  // the top banner
-  static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerRec;   // the medium rectangle
+  static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerView;        // the top banner
+  static inline ProcessStatic<std::shared_ptr<admob::BannerView>> bannerRec;         // the medium rectangle
   static inline ProcessStatic<std::shared_ptr<admob::InterstitialAd>> interstitial;  // the current one
   // The network's shared rewarded-video object, once RequestVideo() has taken it.
   static inline ProcessStatic<std::shared_ptr<admob::RewardedVideo>> rewardedvideo;
@@ -74,7 +74,7 @@ class Adscaller : public Component, public AdPlacements, public InterstitialRole
   void load_interstitial() override;
   bool video_ready() override;  // the same rule as interstitial_ready()
   void show_video() override { show_AdmobVideo(); }
-  void load_video() override;   // RequestVideo(), unless one for the same unit is under way
+  void load_video() override;  // RequestVideo(), unless one for the same unit is under way
 
   // --- AdMob event handlers
   void HandleAdLoaded();

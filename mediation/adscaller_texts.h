@@ -12,8 +12,7 @@ inline constexpr const char* kAdLeftApplication = "HandleAdLeftApplication event
 
 // Interstitial.
 inline constexpr const char* kInterstitialLoaded = "HandleInterstitialLoaded admob event received.";
-inline constexpr const char* kInterstitialFailed =
-    "HandleInterstitialFailedToLoad admob event received with message: ";
+inline constexpr const char* kInterstitialFailed = "HandleInterstitialFailedToLoad admob event received with message: ";
 inline constexpr const char* kInterstitialOpened = "HandleInterstitialOpened admob event received";
 inline constexpr const char* kInterstitialClosed = "HandleInterstitialClosed admob event received";
 inline constexpr const char* kInterstitialLeftApplication = "HandleInterstitialLeftApplication admob event received";

@@ -26,9 +26,7 @@ constexpr std::string_view kHouseCardKeyword = network_keyword(KeywordNetwork::H
 
 // A network of the keyword table whose adapter does not exist answers "not ready" and
 // requests nothing.
-void log_missing(std::string_view keyword) {
-  log("Mediation: no " + std::string(keyword) + " adapter, not ready");
-}
+void log_missing(std::string_view keyword) { log("Mediation: no " + std::string(keyword) + " adapter, not ready"); }
 
 // An empty slot is reported only for a keyword the table says can fill the format; any
 // other text is passed over in silence.
@@ -129,9 +127,7 @@ bool MainAdsManagerController::show_AD_NetworkInster(const std::string& networkn
   return interstitial_step(networkname);
 }
 
-bool MainAdsManagerController::show_AD_NetworkVideo(const std::string& networkname) {
-  return video_step(networkname);
-}
+bool MainAdsManagerController::show_AD_NetworkVideo(const std::string& networkname) { return video_step(networkname); }
 
 bool MainAdsManagerController::screen_taken() const {
   const bool taken = activity_in_front() || house_ad_covering() || is_scene_loaded(kHouseAdScene) ||

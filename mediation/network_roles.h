@@ -94,7 +94,7 @@ class RoleSlots {
 struct NetworkRoles {
   static inline ProcessStatic<RoleSlots<InterstitialRole>> interstitial;
   static inline ProcessStatic<RoleSlots<VideoRole>> video;
-  static inline ProcessStatic<RoleSlots<BannerRole>> banner;  // "fb", "applovin", "irns"
+  static inline ProcessStatic<RoleSlots<BannerRole>> banner;        // "fb", "applovin", "irns"
   static inline ProcessStatic<Ref<StartAppFallbackRole>> startapp;  // also StartApp's "startapp" interstitial
 };
 

@@ -21,10 +21,10 @@ const char* moment_name(AdMoment moment);  // "pause", "fail", "select", "exit",
 
 struct MomentCall {
   AdMoment moment = AdMoment::pause;
-  bool suppressed = false;  // its switch in the configuration turned it off
-  std::string shown;        // the keyword that showed ("myinster": the house card), or
-                            // kShownBusy; empty: none
-  bool fallback = false;    // it came from the fallback rotation, after the list ran out
+  bool suppressed = false;        // its switch in the configuration turned it off
+  std::string shown;              // the keyword that showed ("myinster": the house card), or
+                                  // kShownBusy; empty: none
+  bool fallback = false;          // it came from the fallback rotation, after the list ran out
   bool skipped_platform = false;  // the platform gate skipped the walk (not on Android)
 };
 

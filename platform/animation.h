@@ -74,7 +74,7 @@ class Animator : public Component {
   enum class UpdateMode { Normal, UnscaledTime };
 
   std::shared_ptr<const AnimatorController> controller;
-  float speed = 1;  // scales every state's time
+  float speed = 1;                              // scales every state's time
   UpdateMode update_mode = UpdateMode::Normal;  // game time, or real time (frozen or not)
 
   // Plays `state` from its start; asking for the state that plays does nothing (it goes
@@ -103,13 +103,13 @@ class Animator : public Component {
   void ensure_started();
   void log_once(const std::string& what, const std::string& name);
 
-  int slot_ = -1;  // the animation system's handle while live
+  int slot_ = -1;                                           // the animation system's handle while live
   std::shared_ptr<const AnimatorController> started_with_;  // the controller the state is of
   const AnimatorState* state_ = nullptr;
   std::string state_name_;
   float state_time_ = 0;
-  bool fresh_state_ = true;      // no time has passed in the state yet: events at 0 are due
-  unsigned state_changes_ = 0;   // bumped by every change of state (an event may cause one)
+  bool fresh_state_ = true;                           // no time has passed in the state yet: events at 0 are due
+  unsigned state_changes_ = 0;                        // bumped by every change of state (an event may cause one)
   std::vector<std::pair<std::string, bool>> values_;  // the bool parameters, by name
   std::vector<std::pair<std::string, std::function<void()>>> handlers_;
   std::vector<std::string> logged_;  // names already logged as unknown

@@ -47,7 +47,7 @@ class AudioSource : public Component {
 
  private:
   bool playing_ = false;
-  double started_at_ = 0;            // audio clock at play()
+  double started_at_ = 0;              // audio clock at play()
   std::vector<double> one_shot_ends_;  // audio clock at which each one-shot ends
 };
 

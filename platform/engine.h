@@ -67,8 +67,7 @@ class Ref {
   Ref(std::nullptr_t) {}  // NOLINT: `Ref<T> r = nullptr;`
   explicit Ref(const std::shared_ptr<T>& target) : target_(target) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : target_(other.weak()) {}  // NOLINT: upcast
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : target_(other.weak()) {}  // NOLINT: upcast
 
   // Whether the target still exists (it may be marked for destruction this frame).
   explicit operator bool() const { return !target_.expired(); }
@@ -225,11 +224,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   int scene_ = 0;  // handle of the scene the root belongs to
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when the object enters the world
-  bool destroy_pending_ = false;  // destroy() was called on this very object
-  bool dying_ = false;            // being torn down now: nothing may bring it back to life
-  bool in_world_ = false;  // false while a builder is still putting it together
-  bool sweep_queued_ = false;  // its list of children holds destroyed ones to sweep out
-  SceneObject* parent_ = nullptr;  // non-owning: the parent owns this object
+  bool destroy_pending_ = false;      // destroy() was called on this very object
+  bool dying_ = false;                // being torn down now: nothing may bring it back to life
+  bool in_world_ = false;             // false while a builder is still putting it together
+  bool sweep_queued_ = false;         // its list of children holds destroyed ones to sweep out
+  SceneObject* parent_ = nullptr;     // non-owning: the parent owns this object
   // The children are children_[first_child_...]: the places before were left by children
   // moved away from the front, swept once they are half the list, so moving every child of
   // a parent elsewhere one by one, front first, stays linear.
@@ -286,19 +285,19 @@ class Component : public std::enable_shared_from_this<Component> {
  protected:
   friend class World;
   // Lifecycle callbacks, in the order they first run:
-  virtual void on_created() {}    // once, when the object is first live (created active, or activated)
-  virtual void on_enabled() {}    // each time the component becomes live (enabled and object active)
-  virtual void on_started() {}    // once, before the first on_frame, in the frame after it became live
+  virtual void on_created() {}  // once, when the object is first live (created active, or activated)
+  virtual void on_enabled() {}  // each time the component becomes live (enabled and object active)
+  virtual void on_started() {}  // once, before the first on_frame, in the frame after it became live
   // The two per-frame callbacks. A class that does not override one is never put in that
   // walk, so components without per-frame work cost nothing per frame. Calling the base
   // class from an override is allowed and does nothing.
-  virtual void on_frame() {}  // every frame while live, after on_started
-  virtual void on_gui() {}    // every frame while live, after the routines
+  virtual void on_frame() {}      // every frame while live, after on_started
+  virtual void on_gui() {}        // every frame while live, after the routines
   virtual void on_disabled() {}   // each time it stops being live (disabled, deactivated, destroyed)
   virtual void on_destroyed() {}  // once, at the end of the frame its object was destroyed in
   // Physics events, delivered in the physics step while live:
   virtual void on_trigger_enter(SceneObject& /*other*/) {}  // another collider entered this trigger
-  virtual void on_tap() {}  // a tap or click landed on this object's collider
+  virtual void on_tap() {}                                  // a tap or click landed on this object's collider
 
  private:
   friend class SceneObject;
@@ -309,12 +308,12 @@ class Component : public std::enable_shared_from_this<Component> {
   bool live_ = false;     // on_enabled has run without a matching on_disabled
   bool started_ = false;
   bool start_queued_ = false;
-  int frame_slot_ = -1;  // index in the world's on_frame walk, -1 when not in it
-  int gui_slot_ = -1;    // index in the world's on_gui walk
+  int frame_slot_ = -1;             // index in the world's on_frame walk, -1 when not in it
+  int gui_slot_ = -1;               // index in the world's on_gui walk
   bool no_frame_callback_ = false;  // on_frame is not overridden
   bool no_gui_callback_ = false;    // on_gui is not overridden
-  bool deferred_ = false;  // added by a builder to an object in the world: wakes when it returns
-  unsigned invoke_epoch_ = 0;  // bumped by cancel_invoke(): older timed calls are dropped
+  bool deferred_ = false;           // added by a builder to an object in the world: wakes when it returns
+  unsigned invoke_epoch_ = 0;       // bumped by cancel_invoke(): older timed calls are dropped
   int pending_invokes_ = 0;
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
   std::vector<Routine> pending_routines_;  // started in a builder: they start when it goes live

@@ -86,7 +86,7 @@ class Event {
     Token token;
     Handler handler;
     std::weak_ptr<Component> owner;
-    bool owned;  // ends with `owner`
+    bool owned;            // ends with `owner`
     bool removed = false;  // unsubscribed: waits for the next sweep
   };
 

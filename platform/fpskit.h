@@ -60,13 +60,13 @@ class FpsKit {
 // collider of platform/physics.h); the enemies' shots find it on the object they hit.
 class FpsPlayer : public Component {
  public:
-  float health = 100;       // remaining health; the player dies when it reaches 0 or less
-  float walk_speed = 4;     // world units per second of game time
-  float max_pitch = 85;     // degrees up or down from level
-  Ref<SceneObject> camera;  // child of the body that looks up and down; the weapon's eye
+  float health = 100;               // remaining health; the player dies when it reaches 0 or less
+  float walk_speed = 4;             // world units per second of game time
+  float max_pitch = 85;             // degrees up or down from level
+  Ref<SceneObject> camera;          // child of the body that looks up and down; the weapon's eye
   Ref<SceneObject> touch_controls;  // the on-screen controls; unset: always allowed
-  Ref<Image> fade;  // full-screen black image; its object is shown for the fade and hidden after
-  Ref<AudioSource> hurt_sound;  // its clip sounds once for every hit that lands (may be unset)
+  Ref<Image> fade;                  // full-screen black image; its object is shown for the fade and hidden after
+  Ref<AudioSource> hurt_sound;      // its clip sounds once for every hit that lands (may be unset)
 
   static constexpr float kFadeSeconds = 1.2f;      // game seconds from death to black
   static constexpr float kFadeHideSeconds = 1.0f;  // game seconds from black to hiding the fade
@@ -105,10 +105,10 @@ class FpsPlayer : public Component {
   // 0 before the fade, rising to 1 over kFadeSeconds.
   float fade_alpha() const;
 
-  int hits_taken = 0;  // damage calls that landed while alive, for the session report
+  int hits_taken = 0;              // damage calls that landed while alive, for the session report
   Ref<SceneObject> last_attacker;  // who dealt the last of them (empty: nobody, or gone)
 
-  bool aim_assist = true;  // helps touch looks (a setting of the game; on for fingers)
+  bool aim_assist = true;                      // helps touch looks (a setting of the game; on for fingers)
   static constexpr float kAssistCone = 10;     // degrees off the crosshair an enemy is helped in
   static constexpr float kAssistSlow = 0.6f;   // share of the turn kept near an enemy
   static constexpr float kAssistPull = 0.35f;  // of the turn's size, added towards the enemy
@@ -127,7 +127,7 @@ class FpsPlayer : public Component {
   bool dying_ = false;
   bool fade_done_ = false;
   float fade_elapsed_ = 0;  // game seconds since the fade began
-  float pitch_ = 0;  // the camera's; the yaw is the body's own rotation
+  float pitch_ = 0;         // the camera's; the yaw is the body's own rotation
   float move_forward_ = 0;
   float move_right_ = 0;
   float move_left_ = 0;  // game seconds of the current move still to walk
@@ -137,13 +137,13 @@ class FpsPlayer : public Component {
 // the first collider hit, and the kit's calls for enemy hits. Put it on the player body.
 class FpsWeapon : public Component {
  public:
-  Ref<FpsPlayer> player;        // the holder; empty: the FpsPlayer of this object
-  float range = 1000;           // world units; a melee weapon's reach is short
-  bool melee = false;           // its impacts are blows (FpsImpact::melee)
-  float fire_interval = 0.1f;   // game seconds between shots; a shot before is refused
-  Template default_effect;      // hit effect of a surface with no entry below (may be empty)
+  Ref<FpsPlayer> player;                            // the holder; empty: the FpsPlayer of this object
+  float range = 1000;                               // world units; a melee weapon's reach is short
+  bool melee = false;                               // its impacts are blows (FpsImpact::melee)
+  float fire_interval = 0.1f;                       // game seconds between shots; a shot before is refused
+  Template default_effect;                          // hit effect of a surface with no entry below (may be empty)
   std::map<std::string, Template> surface_effects;  // hit effect by surface tag
-  float effect_seconds = 0.5f;  // game seconds a hit effect stays
+  float effect_seconds = 0.5f;                      // game seconds a hit effect stays
   Ref<AudioSource> shot_sound;  // its clip sounds once for every shot that leaves the weapon (may be unset)
 
   // Fires one shot. Refused (false) while the holder cannot fire (touch controls hidden,
@@ -154,8 +154,8 @@ class FpsWeapon : public Component {
   int hits = 0;         // shots that hit a collider tagged "Enemy1"
 
   // How the gun in the player's hands answers a shot, by the real time since it, so it plays
-  // out when the shot freezes the game (the window draws it; headless it is only these values). The kick is 1 at the shot and falls back to
-  // 0 over kRecoilSeconds; the muzzle flash shows for kFlashSeconds. The frame after the shot
+  // out when the shot freezes the game (the window draws it; headless it is only these values). The kick is 1 at the
+  // shot and falls back to 0 over kRecoilSeconds; the muzzle flash shows for kFlashSeconds. The frame after the shot
   // counts as a 60th of a second at most, so however long it takes both show in it.
   static constexpr float kRecoilSeconds = 0.15f;
   static constexpr float kFlashSeconds = 0.06f;
@@ -164,10 +164,10 @@ class FpsWeapon : public Component {
 
  private:
   Ref<FpsPlayer> holder();
-  double since_shot() const;  // real seconds since the last shot, as the kick counts them
-  double last_shot_ = -1e9;  // game time of the last shot
+  double since_shot() const;      // real seconds since the last shot, as the kick counts them
+  double last_shot_ = -1e9;       // game time of the last shot
   double last_shot_real_ = -1e9;  // real time of the last shot
-  long last_shot_frame_ = -2;  // frame_count() at the last shot
+  long last_shot_frame_ = -2;     // frame_count() at the last shot
 };
 
 // The player's on-screen touch controls, finger by finger (platform/input.h): a finger that
@@ -182,7 +182,7 @@ class FpsTouchControls : public Component {
  public:
   Ref<FpsPlayer> player;
   Ref<FpsWeapon> weapon;
-  Ref<SceneObject> stick;     // widgets with a RectTransform
+  Ref<SceneObject> stick;  // widgets with a RectTransform
   Ref<SceneObject> look_pad;
   Ref<SceneObject> fire;
   float stick_reach = 110;    // canvas units of drag for a full walk

@@ -21,7 +21,6 @@ inline constexpr std::int64_t kMaxImagePixels = std::int64_t{16384} * 16384;
 // Decodes `bytes` into `texture`. On failure returns the reason and leaves the texture
 // as it was. A picture whose header gives more than `max_pixels` (width times height) is
 // refused before anything is decoded.
-Status load_image(Texture& texture, std::span<const std::uint8_t> bytes,
-                  std::int64_t max_pixels = kMaxImagePixels);
+Status load_image(Texture& texture, std::span<const std::uint8_t> bytes, std::int64_t max_pixels = kMaxImagePixels);
 
 }  // namespace fps

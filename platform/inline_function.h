@@ -33,8 +33,8 @@ class InlineFunction<R(Args...)> {
   InlineFunction(std::nullptr_t) noexcept {}  // NOLINT: like std::function
 
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, InlineFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  InlineFunction(F&& callable) {  // NOLINT: implicit, like std::function
+  requires(!std::is_same_v<std::decay_t<F>, InlineFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+      InlineFunction(F&& callable) {  // NOLINT: implicit, like std::function
     using Stored = std::decay_t<F>;
     if constexpr (may_be_empty<Stored>()) {
       if (!callable) return;  // an empty std::function or a null function pointer stays empty

@@ -32,12 +32,12 @@ struct NavBox {
 
 // How the mesh is built; world units and degrees.
 struct NavMeshSettings {
-  float cell_size = 0.25f;     // horizontal resolution
-  float cell_height = 0.1f;    // vertical resolution
-  float agent_radius = 0.5f;   // the mesh keeps this far from walls
-  float agent_height = 2;      // headroom an agent needs
-  float max_climb = 0.4f;      // a ledge this high is walked over
-  float max_slope = 45;        // steeper surfaces are not walkable
+  float cell_size = 0.25f;    // horizontal resolution
+  float cell_height = 0.1f;   // vertical resolution
+  float agent_radius = 0.5f;  // the mesh keeps this far from walls
+  float agent_height = 2;     // headroom an agent needs
+  float max_climb = 0.4f;     // a ledge this high is walked over
+  float max_slope = 45;       // steeper surfaces are not walkable
   // How finely agents search for a velocity that keeps them clear of each other and of
   // walls: 0 to 4, trying 11, 22, 30, 45 or 75 candidate velocities per agent and frame (the
   // cost of the crowd's step grows with them, and it is most of the cost of a level full of
@@ -74,7 +74,7 @@ bool has_navmesh();
 
 // A path on the mesh.
 struct NavPath {
-  bool complete = false;     // it reaches the goal (else it ends as near as the mesh allows)
+  bool complete = false;      // it reaches the goal (else it ends as near as the mesh allows)
   std::vector<Vec3> corners;  // from the start to the end, on the mesh
   float length() const;
 };
@@ -93,9 +93,9 @@ std::optional<Vec3> nearest_navmesh_point(Vec3 point);
 // "navigation: no room for agent <name>") and joins in the motion step after another left.
 class NavAgent : public Component {
  public:
-  float speed = 3.5f;           // world units per second of game time
-  float acceleration = 8;       // world units per second squared
-  float radius = 0.5f;          // for keeping apart from other agents
+  float speed = 3.5f;      // world units per second of game time
+  float acceleration = 8;  // world units per second squared
+  float radius = 0.5f;     // for keeping apart from other agents
   float height = 2;
   float stopping_distance = 0;  // it stops this near the destination
   float base_offset = 0;        // the object's position stands this high above the mesh

@@ -145,9 +145,9 @@ class PushableBody : public BoxCollider {
 struct RayHit {
   Ref<SceneObject> object;  // the collider's object
   Ref<Collider> collider;
-  Vec3 point;               // where the ray meets its surface
-  Vec3 normal;              // the surface's outward normal there
-  float distance = 0;       // world units from the origin
+  Vec3 point;          // where the ray meets its surface
+  Vec3 normal;         // the surface's outward normal there
+  float distance = 0;  // world units from the origin
 };
 
 // No limit: a ray without a distance goes this far (world units).

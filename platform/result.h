@@ -12,13 +12,12 @@ namespace fps {
 
 // Aborts with a message when a programming error is caught (an empty Ref dereferenced,
 // a value read from a failed Result). Active in every build type.
-#define FPS_ASSERT(cond, why)                                                              \
-  do {                                                                                     \
-    if (!(cond)) {                                                                         \
-      std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #cond, \
-                   why);                                                                   \
-      std::abort();                                                                        \
-    }                                                                                      \
+#define FPS_ASSERT(cond, why)                                                                     \
+  do {                                                                                            \
+    if (!(cond)) {                                                                                \
+      std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #cond, why); \
+      std::abort();                                                                               \
+    }                                                                                             \
   } while (0)
 
 struct Error {
@@ -28,7 +27,7 @@ struct Error {
 template <class T>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit by design, `return value;`
+  Result(T value) : state_(std::move(value)) {}      // NOLINT: implicit by design, `return value;`
   Result(Error error) : state_(std::move(error)) {}  // NOLINT: `return Error{"..."};`
 
   bool ok() const { return state_.index() == 0; }

@@ -25,9 +25,7 @@ struct RoutineState;
 class Routine {
  public:
   struct promise_type {
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     // Suspended at first so start_routine() can attach the owner before it runs.
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -92,28 +92,28 @@ void AdIcon_Shower::loadicons() {
 
 Routine AdIcon_Shower::LoadSave_Icon_Routine() {
   Ref<AdIcon_Shower> self_ref = self<AdIcon_Shower>();
-  return load_promotion_picture(PictureLoad{
-      temp_addpackage, temp_iconurl, icon_link_key(), object().ref(), [self_ref](bool shown) {
-        // Without its picture the carousel hides until it is activated again.
-        if (!shown && self_ref) self_ref->object().set_active(false);
-      }});
+  return load_promotion_picture(
+      PictureLoad{temp_addpackage, temp_iconurl, icon_link_key(), object().ref(), [self_ref](bool shown) {
+                    // Without its picture the carousel hides until it is activated again.
+                    if (!shown && self_ref) self_ref->object().set_active(false);
+                  }});
 }
 
 Routine AdIcon_Shower::ChildObj_LoadSave_Icon_Routine() {
   Ref<AdIcon_Shower> self_ref = self<AdIcon_Shower>();
   // A missing child picture is fetched from the main icon's link and cached under the
   // child's package.
-  return load_promotion_picture(PictureLoad{
-      tempChild_addpackage, temp_iconurl, icon_link_key(), adiconchild, [self_ref](bool shown) {
-        AdIcon_Shower* carousel = self_ref.get();
-        if (carousel == nullptr) return;
-        if (shown) {
-          carousel->is_childimage = static_cast<bool>(carousel->adiconchild);
-        } else {
-          if (carousel->adiconchild) carousel->adiconchild->set_active(false);
-          carousel->is_childimage = false;
-        }
-      }});
+  return load_promotion_picture(
+      PictureLoad{tempChild_addpackage, temp_iconurl, icon_link_key(), adiconchild, [self_ref](bool shown) {
+                    AdIcon_Shower* carousel = self_ref.get();
+                    if (carousel == nullptr) return;
+                    if (shown) {
+                      carousel->is_childimage = static_cast<bool>(carousel->adiconchild);
+                    } else {
+                      if (carousel->adiconchild) carousel->adiconchild->set_active(false);
+                      carousel->is_childimage = false;
+                    }
+                  }});
 }
 
 Routine AdIcon_Shower::CallManageRoutine() {

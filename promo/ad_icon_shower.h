@@ -39,10 +39,10 @@ class AdIcon_Shower : public Component {
   void switch_IconController();  // the rotation step
   void icon_Controller();
   void loadicons();
-  void loadnextimage();  // the next-image step
-  Routine LoadSave_Icon_Routine();             // the main picture
-  Routine ChildObj_LoadSave_Icon_Routine();    // the child's picture
-  Routine CallManageRoutine();                 // one rotation
+  void loadnextimage();                      // the next-image step
+  Routine LoadSave_Icon_Routine();           // the main picture
+  Routine ChildObj_LoadSave_Icon_Routine();  // the child's picture
+  Routine CallManageRoutine();               // one rotation
 
   // Seconds of one rotation's three real-time waits, and the cross button's pause.
   static constexpr float kChildShowDelay = 3.0f;

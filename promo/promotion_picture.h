@@ -41,9 +41,9 @@ void hide_promotion_picture(SceneObject& object);
 // downloaded from `link`, shown and then cached. A cache file that does not decode is
 // deleted (logged), so the next caching walk downloads it again.
 struct PictureLoad {
-  std::string package;    // names the cache file
-  std::string link;       // where the picture is downloaded from when it is not cached
-  std::string link_key;   // "#icon" or "%fulladd"
+  std::string package;      // names the cache file
+  std::string link;         // where the picture is downloaded from when it is not cached
+  std::string link_key;     // "#icon" or "%fulladd"
   Ref<SceneObject> target;  // the object whose raw image shows it
   // Called with true once the picture is on the target, with false when it could not be had
   // ("icon not find" is logged for a download error).

@@ -34,10 +34,14 @@ Vec2 banner_size(const std::string& style) {
 
 std::string format_name(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial: return "Interstitial";
-    case AdKind::RewardedVideo: return "Rewarded video";
-    case AdKind::Banner: return "Banner";
-    case AdKind::Native: return "Native";
+    case AdKind::Interstitial:
+      return "Interstitial";
+    case AdKind::RewardedVideo:
+      return "Rewarded video";
+    case AdKind::Banner:
+      return "Banner";
+    case AdKind::Native:
+      return "Native";
   }
   return "Ad";
 }
@@ -95,8 +99,8 @@ bool AdOverlay::close_top(SimAdExchange& exchange, double real_time) {
   const std::vector<ScreenAd> screen = exchange.screen();
   if (screen.empty()) return false;
   const ScreenAd& top = screen.back();
-  const bool watched = top.kind != AdKind::RewardedVideo ||
-                       real_time - top.shown_at >= countdown_length(exchange, top.network);
+  const bool watched =
+      top.kind != AdKind::RewardedVideo || real_time - top.shown_at >= countdown_length(exchange, top.network);
   return exchange.close_top(watched);
 }
 

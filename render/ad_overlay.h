@@ -20,7 +20,7 @@
 namespace fps {
 class SimAdExchange;
 struct BannerAd;
-}
+}  // namespace fps
 
 namespace fps::render {
 

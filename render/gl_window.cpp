@@ -45,7 +45,8 @@ Result<std::unique_ptr<GlWindow>> GlWindow::open(const WindowSettings& settings)
     // SDL picks the GL library (GLX or EGL) and the window's visual from these when the
     // window is made: a second try starts again from a fresh video subsystem (the window's
     // destructor lets go of the one it was made in).
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot open the video device: ") + SDL_GetError()};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return Error{std::string("cannot open the video device: ") + SDL_GetError()};
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);

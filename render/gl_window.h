@@ -1,9 +1,9 @@
 #pragma once
 // The window: an SDL2 window with an OpenGL ES 3.0 context, the one a phone has (through
 // libepoxy), vsync on. A desktop whose driver makes no ES context gets the OpenGL 3.3 core
-// profile instead, which runs the same shaders (see gl_program.h). Opening it is the only place the game touches a display;
-// without one (no DISPLAY or WAYLAND_DISPLAY, or SDL cannot open a video device) open()
-// explains why and the game runs headless instead.
+// profile instead, which runs the same shaders (see gl_program.h). Opening it is the only place the game touches a
+// display; without one (no DISPLAY or WAYLAND_DISPLAY, or SDL cannot open a video device) open() explains why and the
+// game runs headless instead.
 
 #include <memory>
 #include <string>

@@ -177,9 +177,7 @@ void QuadPainter::rounded_outline(UiRect r, Color color, float radius, float t) 
   band(edge_, inner_, color);
 }
 
-void QuadPainter::disc(Vec2 centre, float radius, Color color) {
-  ring(centre, radius, radius, color);
-}
+void QuadPainter::disc(Vec2 centre, float radius, Color color) { ring(centre, radius, radius, color); }
 
 void QuadPainter::ring(Vec2 centre, float radius, float thickness, Color color) {
   edge_.clear();

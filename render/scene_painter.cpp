@@ -12,8 +12,8 @@
 #include "platform/engine.h"
 #include "platform/fpskit.h"
 #include "platform/physics.h"
-#include "runtime/world.h"
 #include "render/scene_shaders.h"
+#include "runtime/world.h"
 
 namespace fps::render {
 namespace {
@@ -65,8 +65,8 @@ void view_projection(const Camera& camera, float aspect, float out[16]) {
   } else {
     const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f) * std::numbers::pi_v<float> / 180;
     const float g = 1 / std::tan(fov / 2);
-    const float values[16] = {g / aspect, 0, 0, 0, 0, g, 0, 0, 0, 0, (fa + n) / (n - fa), 2 * fa * n / (n - fa),
-                              0, 0, -1, 0};
+    const float values[16] = {g / aspect, 0, 0,  0, 0, g, 0, 0, 0, 0, (fa + n) / (n - fa), 2 * fa * n / (n - fa),
+                              0,          0, -1, 0};
     std::copy(values, values + 16, projection);
   }
   multiply(projection, view, out);
@@ -163,8 +163,8 @@ ScenePainter::~ScenePainter() {
 
 void ScenePainter::push(Vec3 p, Vec3 n, const ShapeLook& look) {
   if (look.unlit) n = Vec3::zero();
-  vertices_.push_back({p.x, p.y, p.z, n.x, n.y, n.z, look.color.r, look.color.g, look.color.b,
-                       static_cast<float>(look.surface)});
+  vertices_.push_back(
+      {p.x, p.y, p.z, n.x, n.y, n.z, look.color.r, look.color.g, look.color.b, static_cast<float>(look.surface)});
 }
 
 void ScenePainter::add_box(Vec3 centre, Quat rotation, Vec3 size, const ShapeLook& look) {
@@ -279,8 +279,8 @@ void ScenePainter::add_limb(Vec3 from, Vec3 to, float radius, const ShapeLook& l
   add_capsule((from + to) * 0.5f, rotation, radius, length + 2 * radius, look, true);
 }
 
-void ScenePainter::add_figure(Vec3 centre, Quat upright, float radius, float height, const ShapeLook& look,
-                              bool armed, float lean) {
+void ScenePainter::add_figure(Vec3 centre, Quat upright, float radius, float height, const ShapeLook& look, bool armed,
+                              float lean) {
   // Proportions of the 1.8 m, 0.4 m body, all inside its capsule: legs to the hips, a
   // torso, a head; an enemy holds a gun at chest height pointing forward (towards its
   // muzzle 0.7 m ahead at 1.4 m, where the shots start) and wears a visor, so which way it
@@ -304,11 +304,13 @@ void ScenePainter::add_figure(Vec3 centre, Quat upright, float radius, float hei
     ShapeLook dark = body;
     dark.color = kVisor;
     add_box(at(0, 1.64f, 0.1f), rotation, {0.27f * w, 0.07f * h, 0.13f * w}, dark);
-    for (float side : {-1.0f, 1.0f}) add_limb(at(0.27f * side, 1.38f, 0), at(0.07f * side, 1.24f, 0.4f), 0.07f * w, body);
+    for (float side : {-1.0f, 1.0f})
+      add_limb(at(0.27f * side, 1.38f, 0), at(0.07f * side, 1.24f, 0.4f), 0.07f * w, body);
     dark.color = kGun;
     add_box(at(0, 1.28f, 0.48f), rotation, {0.09f * w, 0.14f * h, 0.66f * w}, dark);
   } else {
-    for (float side : {-1.0f, 1.0f}) add_limb(at(0.3f * side, 1.38f, 0), at(0.36f * side, 0.86f, 0.03f), 0.07f * w, body);
+    for (float side : {-1.0f, 1.0f})
+      add_limb(at(0.3f * side, 1.38f, 0), at(0.36f * side, 0.86f, 0.03f), 0.07f * w, body);
   }
   if (lean < 45) add_shadow(feet, radius * 1.4f);
 }
@@ -376,9 +378,9 @@ void ScenePainter::add_gun(const Transform& eye, float recoil, bool flash) {
   const ShapeLook metal{{0.16f, 0.16f, 0.18f, 1}, true, false};
   const ShapeLook stock{{0.34f, 0.22f, 0.13f, 1}, true, false};
   const ShapeLook skin{kSkin, true, false};
-  add_box(at(0, 0, 0), aim, {0.07f, 0.08f, 0.3f}, metal);             // receiver
-  add_box(at(0, 0.015f, 0.26f), aim, {0.035f, 0.035f, 0.24f}, metal);  // barrel
-  add_box(at(0, 0.055f, 0.02f), aim, {0.02f, 0.03f, 0.05f}, metal);    // sight
+  add_box(at(0, 0, 0), aim, {0.07f, 0.08f, 0.3f}, metal);                                                   // receiver
+  add_box(at(0, 0.015f, 0.26f), aim, {0.035f, 0.035f, 0.24f}, metal);                                       // barrel
+  add_box(at(0, 0.055f, 0.02f), aim, {0.02f, 0.03f, 0.05f}, metal);                                         // sight
   add_box(at(0, -0.08f, 0.07f), aim * Quat::angle_axis(12, Vec3::right()), {0.045f, 0.12f, 0.06f}, metal);  // magazine
   add_box(at(0, -0.075f, -0.09f), aim * Quat::angle_axis(-15, Vec3::right()), {0.05f, 0.11f, 0.05f}, stock);  // grip
   add_box(at(0.005f, -0.03f, -0.1f), aim, {0.075f, 0.07f, 0.09f}, skin);  // the hand round it
@@ -388,8 +390,10 @@ void ScenePainter::add_gun(const Transform& eye, float recoil, bool flash) {
     const Vec3 muzzle = at(0, 0.015f, 0.42f);
     const ShapeLook fire{{1, 0.85f, 0.35f, 1}, true, true};
     add_capsule(muzzle, aim * Quat::angle_axis(90, Vec3::right()), 0.035f, 0.2f, fire, true);
-    add_capsule(muzzle, aim * Quat::angle_axis(45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true}, true);
-    add_capsule(muzzle, aim * Quat::angle_axis(-45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true}, true);
+    add_capsule(muzzle, aim * Quat::angle_axis(45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true},
+                true);
+    add_capsule(muzzle, aim * Quat::angle_axis(-45, Vec3::forward()), 0.02f, 0.16f, {{1, 0.95f, 0.7f, 1}, true, true},
+                true);
   }
 }
 
@@ -493,8 +497,8 @@ bool ScenePainter::draw(const World& world, int width, int height, float aspect)
   // The gun in the player's hands, when the view is the player's own and it may fire (alive,
   // its controls shown: not under a dialog or the objective): drawn last over a cleared
   // depth, so it never sinks into a wall the player stands against.
-  Ref<FpsPlayer> holder = weapon_ ? (weapon_->player ? weapon_->player : weapon_->object().get_component<FpsPlayer>())
-                                  : Ref<FpsPlayer>();
+  Ref<FpsPlayer> holder =
+      weapon_ ? (weapon_->player ? weapon_->player : weapon_->object().get_component<FpsPlayer>()) : Ref<FpsPlayer>();
   if (!flat && holder && holder->controls_enabled() && holder->camera && holder->camera.get() == &camera->object()) {
     const std::size_t world_vertices = vertices_.size();
     add_gun(camera->transform(), weapon_->recoil(), weapon_->muzzle_flash());

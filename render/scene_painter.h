@@ -37,7 +37,7 @@ namespace fps::render {
 struct ShapeLook {
   Color color;
   bool visible = true;
-  bool unlit = false;  // glows: bullets, flashes
+  bool unlit = false;                // glows: bullets, flashes
   Surface surface = Surface::Plain;  // the pattern drawn on it (drawing only)
 };
 

@@ -4,21 +4,21 @@ namespace fps::render {
 
 // A hash of a point to [0, 1) without sin(), which the software renderer computes slowly;
 // spliced into the shaders that scatter cells and stars.
-#define FPS_GLSL_HASH \
-  "float hash(vec2 p) {\n" \
+#define FPS_GLSL_HASH                         \
+  "float hash(vec2 p) {\n"                    \
   "  vec3 q = fract(vec3(p.xyx) * 0.1031);\n" \
-  "  q += dot(q, q.yzx + 33.33);\n" \
-  "  return fract((q.x + q.y) * q.z);\n" \
+  "  q += dot(q, q.yzx + 33.33);\n"           \
+  "  return fract((q.x + q.y) * q.z);\n"      \
   "}\n"
 
 // Cells of 10 km are no cells: a plain surface.
 const SurfacePattern kSurfacePatterns[kSurfaceCount] = {
-    {{1e4f, 1e4f, 0, 0}, {0, 0, 0.08f, 0}},                  // Plain
-    {{2, 2, 0, 0.012f}, {0.45f, 0.2f, 0.12f, 0}},            // Floor: 2 m tiles
-    {{2, 0.75f, 0.5f, 0.015f}, {0.35f, 0.16f, 0.08f, 0}},    // Wall: 2 x 0.75 m blocks
-    {{1e4f, 0.25f, 0, 0.04f}, {0.4f, 0.25f, 0.05f, 0}},      // Planks: 25 cm boards
-    {{0.5f, 0.25f, 0.5f, 0.05f}, {0.45f, 0.3f, 0.05f, 0}},   // Crate
-    {{1e4f, 1e4f, 0, 0}, {0, 0, 0.35f, 0.35f}},              // Figure
+    {{1e4f, 1e4f, 0, 0}, {0, 0, 0.08f, 0}},                 // Plain
+    {{2, 2, 0, 0.012f}, {0.45f, 0.2f, 0.12f, 0}},           // Floor: 2 m tiles
+    {{2, 0.75f, 0.5f, 0.015f}, {0.35f, 0.16f, 0.08f, 0}},   // Wall: 2 x 0.75 m blocks
+    {{1e4f, 0.25f, 0, 0.04f}, {0.4f, 0.25f, 0.05f, 0}},     // Planks: 25 cm boards
+    {{0.5f, 0.25f, 0.5f, 0.05f}, {0.45f, 0.3f, 0.05f, 0}},  // Crate
+    {{1e4f, 1e4f, 0, 0}, {0, 0, 0.35f, 0.35f}},             // Figure
 };
 
 // Light is worked out per vertex: box faces are flat, so their sun and ambient are the

@@ -29,7 +29,8 @@ Result<std::vector<float>> load_sound_file(const std::string& path) {
   SDL_FreeWAV(buffer);
   convert.buf = work.data();
   convert.len = static_cast<int>(length);
-  if (convert.needed != 0 && SDL_ConvertAudio(&convert) != 0) return Error{path + ": cannot convert: " + SDL_GetError()};
+  if (convert.needed != 0 && SDL_ConvertAudio(&convert) != 0)
+    return Error{path + ": cannot convert: " + SDL_GetError()};
   const int bytes = convert.needed != 0 ? convert.len_cvt : convert.len;
   std::vector<float> samples(static_cast<std::size_t>(bytes) / sizeof(float));
   if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));

@@ -40,7 +40,8 @@ SoundPlayer::~SoundPlayer() {
 }
 
 void SoundPlayer::callback(void* self, unsigned char* stream, int bytes) {
-  static_cast<SoundPlayer*>(self)->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  static_cast<SoundPlayer*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
+                                              bytes / static_cast<int>(sizeof(float)));
 }
 
 ClipSamples SoundPlayer::clip(const std::string& name) {

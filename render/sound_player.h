@@ -40,9 +40,9 @@ class SoundPlayer {
 
   std::string folder_;
   unsigned device_ = 0;
-  std::string no_device_;  // why there is no device, until it is logged
-  std::size_t read_ = 0;   // plays whose clips were looked up
-  SoundMixer mixer_;       // guarded by the device lock
+  std::string no_device_;                     // why there is no device, until it is logged
+  std::size_t read_ = 0;                      // plays whose clips were looked up
+  SoundMixer mixer_;                          // guarded by the device lock
   std::map<std::string, ClipSamples> clips_;  // by name; empty for a clip that cannot be read
 };
 

@@ -30,8 +30,8 @@ Vec2 exit_point(UiRect r, Vec2 origin, Vec2 direction) {
     if (d < -1e-6f) return (lo - from) / d;
     return std::numeric_limits<float>::infinity();
   };
-  const float t = std::min(along(origin.x, r.x, r.x + r.width, direction.x),
-                           along(origin.y, r.y, r.y + r.height, direction.y));
+  const float t =
+      std::min(along(origin.x, r.x, r.x + r.width, direction.x), along(origin.y, r.y, r.y + r.height, direction.y));
   return {origin.x + direction.x * t, origin.y + direction.y * t};
 }
 
@@ -244,7 +244,8 @@ void UiPainter::draw(const World& world, const UiSystem& ui, int width, int heig
       case UiKind::Panel: {
         const Color color = static_cast<Panel*>(component)->color;
         if (color.a <= 0) break;
-        if (!draw_control(*painter_, component->object().name, r, color, scale.y)) painter_->rounded_rect(r, color, corner);
+        if (!draw_control(*painter_, component->object().name, r, color, scale.y))
+          painter_->rounded_rect(r, color, corner);
         break;
       }
       case UiKind::Image: {

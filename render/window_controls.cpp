@@ -17,10 +17,10 @@
 namespace fps::render {
 namespace {
 
-constexpr float kMouseDegrees = 0.15f;     // degrees of turn per pixel of captured motion
-constexpr float kPadDegrees = 0.25f;       // per reference unit dragged on the look pad
-constexpr float kStickReach = 110;         // reference units of drag for a full stick
-constexpr float kWalkAhead = 0.2f;         // game seconds each frame's walk asks for
+constexpr float kMouseDegrees = 0.15f;  // degrees of turn per pixel of captured motion
+constexpr float kPadDegrees = 0.25f;    // per reference unit dragged on the look pad
+constexpr float kStickReach = 110;      // reference units of drag for a full stick
+constexpr float kWalkAhead = 0.2f;      // game seconds each frame's walk asks for
 
 // The live UI element of `kind`-less name under a reference point (the on-screen stick and pad).
 bool on_panel(const World& world, const char* name, Vec2 point) {
@@ -69,7 +69,8 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
   FpsPlayer* player = live_player();
   // A touch screen's fingers come as finger events; SDL's mouse copies of them are dropped.
   if ((event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID) ||
-      ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && event.button.which == SDL_TOUCH_MOUSEID)) {
+      ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+       event.button.which == SDL_TOUCH_MOUSEID)) {
     return;
   }
   switch (event.type) {
@@ -121,8 +122,10 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
       drag_ = Drag::None;
       if (player != nullptr && player->controls_enabled() && !AdOverlay::covering(ad_exchange()) &&
           !button_at(runtime.world(), *held_)) {
-        if (on_panel(runtime.world(), "MoveStick", *held_)) drag_ = Drag::Stick;
-        else if (on_panel(runtime.world(), "LookPad", *held_)) drag_ = Drag::Look;
+        if (on_panel(runtime.world(), "MoveStick", *held_))
+          drag_ = Drag::Stick;
+        else if (on_panel(runtime.world(), "LookPad", *held_))
+          drag_ = Drag::Look;
       }
       break;
     case SDL_MOUSEBUTTONUP:
@@ -166,7 +169,8 @@ void WindowControls::touch(Runtime& runtime, TouchEvent event) {
   // While a full-screen ad is up the fingers are the ad's: a lifted one is a click on it.
   SimAdExchange& exchange = ad_exchange();
   if (AdOverlay::covering(exchange)) {
-    if (event.phase == TouchEvent::Phase::Ended) ads_->click(exchange, runtime.real_time(), runtime.ui().to_canvas(event.point));
+    if (event.phase == TouchEvent::Phase::Ended)
+      ads_->click(exchange, runtime.real_time(), runtime.ui().to_canvas(event.point));
     return;
   }
   runtime.input().touch(event);

@@ -27,7 +27,7 @@ union SDL_Event;
 namespace fps {
 class FpsPlayer;
 class Runtime;
-}
+}  // namespace fps
 
 namespace fps::render {
 
@@ -50,7 +50,7 @@ class WindowControls {
   void click(Runtime& runtime, Vec2 window_point);
   // The one way a finger event reaches the game, wherever it came from.
   void touch(Runtime& runtime, TouchEvent event);
-  void per_frame(Runtime& runtime);  // walking, held fire, the pointer capture
+  void per_frame(Runtime& runtime);                                        // walking, held fire, the pointer capture
   ScreenPoint to_screen(const Runtime& runtime, Vec2 window_point) const;  // the runtime's pixels
   Vec2 to_canvas(const Runtime& runtime, Vec2 window_point) const;
 

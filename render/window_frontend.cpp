@@ -89,7 +89,8 @@ double thread_cpu_seconds() {
 void WindowFrontend::draw(Runtime& runtime) {
   runtime.make_current();
   const int w = window_->width(), h = window_->height();
-  const float aspect = static_cast<float>(runtime.ui().screen_width()) / static_cast<float>(runtime.ui().screen_height());
+  const float aspect =
+      static_cast<float>(runtime.ui().screen_width()) / static_cast<float>(runtime.ui().screen_height());
   const double began = thread_cpu_seconds();
   scene_->draw(runtime.world(), w, h, aspect);
   const double scene_done = thread_cpu_seconds();

@@ -1,9 +1,9 @@
 #include "report/ads_report.h"
 
-#include "report/report_subject.h"
-#include "report/session_report.h"
 #include "platform/process_static.h"
 #include "platform/time.h"
+#include "report/report_subject.h"
+#include "report/session_report.h"
 #include "sim/ads/ad_exchange.h"
 
 namespace fps::app {
@@ -28,8 +28,8 @@ void MomentTally::count(const MomentCall& call) {
     first = open_shows_.back();
     open_shows_.pop_back();
   }
-  MomentEvent event{real_time(), call.moment, call.shown.empty() ? "none" : call.shown, "none", call.fallback,
-                    call.skipped_platform};
+  MomentEvent event{real_time(), call.moment,   call.shown.empty() ? "none" : call.shown,
+                    "none",      call.fallback, call.skipped_platform};
   if (call.suppressed || call.skipped_platform) event.believed = "off";
   if (event.believed == "off" || event.believed == "busy") {
     event.shown = event.believed;
@@ -75,8 +75,9 @@ nlohmann::json rate(int part, int whole) {
 }  // namespace
 
 nlohmann::json book_json(const FormatBook& book) {
-  return {{"requests", book.requests}, {"fills", book.fills},   {"failures", book.failures},
-          {"shows", book.shows},       {"clicks", book.clicks}, {"rewards", book.rewards},
+  return {{"requests", book.requests}, {"fills", book.fills},
+          {"failures", book.failures}, {"shows", book.shows},
+          {"clicks", book.clicks},     {"rewards", book.rewards},
           {"seconds", book.seconds},   {"fill_rate", rate(book.fills, book.requests)}};
 }
 
@@ -104,9 +105,8 @@ nlohmann::json ads_section() {
   for (int m = 0; m < kAdMomentCount; ++m) {
     const auto moment = static_cast<AdMoment>(m);
     const MomentCounts& counts = tally.counts(moment);
-    moments[moment_name(moment)] = {{"calls", counts.calls},
-                                    {"suppressed", counts.suppressed},
-                                    {"shows", nlohmann::json(counts.shows)}};
+    moments[moment_name(moment)] = {
+        {"calls", counts.calls}, {"suppressed", counts.suppressed}, {"shows", nlohmann::json(counts.shows)}};
     placements[moment_name(moment)] = {{"walked", counts.walked()},
                                        {"shown", counts.shown()},
                                        {"missed", counts.missed},
@@ -128,11 +128,12 @@ nlohmann::json ads_section() {
   const std::vector<AdShow>& shown = exchange.shown();
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto moment = tally.show_moments().find(i);
-    impressions.push_back({{"time", shown[i].real_time},
-                           {"network", network_key(shown[i].network)},
-                           {"format", format_name(shown[i].format)},
-                           {"moment", moment == tally.show_moments().end() ? nlohmann::json(nullptr)
-                                                                           : nlohmann::json(moment_name(moment->second))}});
+    impressions.push_back(
+        {{"time", shown[i].real_time},
+         {"network", network_key(shown[i].network)},
+         {"format", format_name(shown[i].format)},
+         {"moment", moment == tally.show_moments().end() ? nlohmann::json(nullptr)
+                                                         : nlohmann::json(moment_name(moment->second))}});
   }
   return {{"networks", std::move(networks)},
           {"moments", std::move(moments)},

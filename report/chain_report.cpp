@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "adconfig/reader_xml_controller.h"
-#include "report/report_subject.h"
 #include "platform/files.h"
+#include "report/report_subject.h"
 
 namespace fps::app {
 namespace {
@@ -24,8 +24,7 @@ struct DocumentError {
 std::optional<DocumentError> document_error(std::string_view rest) {
   std::size_t at = std::string_view::npos;
   std::string_view found;
-  for (std::string_view marker :
-       {" could not be read: ", " could not be opened: ", " could not be parsed: ", ": "}) {
+  for (std::string_view marker : {" could not be read: ", " could not be opened: ", " could not be parsed: ", ": "}) {
     const std::size_t here = rest.find(marker);
     if (here != std::string_view::npos && here > 0 && here < at) {
       at = here;

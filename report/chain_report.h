@@ -53,7 +53,7 @@ class ChainWatch {
 
   std::map<std::string, std::string> errors_;     // source -> first error text, no separator
   std::map<std::string, std::string> requested_;  // "account", "global" -> address requested
-  std::map<std::string, double> completed_;    // "local", "account", "global" -> real clock
+  std::map<std::string, double> completed_;       // "local", "account", "global" -> real clock
   std::optional<bool> first_frame_online_;
 };
 

@@ -57,8 +57,8 @@ nlohmann::json FrameStats::section(long frame_count) const {
   }
   double total = 0;
   for (double s : samples_) total += s;
-  const long over = std::count_if(samples_.begin(), samples_.end(),
-                                  [](double s) { return s > kOneSixtieth + kOverSlack; });
+  const long over =
+      std::count_if(samples_.begin(), samples_.end(), [](double s) { return s > kOneSixtieth + kOverSlack; });
   return {{"count", frame_count},
           {"window", true},
           {"drawn", samples_.size()},

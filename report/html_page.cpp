@@ -12,7 +12,8 @@ namespace fps::app {
 HtmlPage::HtmlPage(std::string title) : title_(std::move(title)) {}
 
 void HtmlPage::add_section(const std::string& id, const std::string& heading, const std::string& body) {
-  sections_ += "<section id=\"" + html_escape(id) + "\">\n<h2>" + html_escape(heading) + "</h2>\n" + body + "\n</section>\n";
+  sections_ +=
+      "<section id=\"" + html_escape(id) + "\">\n<h2>" + html_escape(heading) + "</h2>\n" + body + "\n</section>\n";
 }
 
 std::string HtmlPage::html() const {

@@ -18,15 +18,16 @@ const json& member(const json& object, const char* key) {
 
 std::string summary(const json& report) {
   json top = json::object();
-  for (const char* key : {"seed", "ended_by", "quit", "game_time", "real_time", "wall_seconds", "frames", "log_lines"}) {
+  for (const char* key :
+       {"seed", "ended_by", "quit", "game_time", "real_time", "wall_seconds", "frames", "log_lines"}) {
     if (!report.contains(key)) continue;
     // "frames" is a section of its own; its count stands here.
     top[key] = report[key].is_object() ? member(report[key], "count") : report[key];
   }
   for (const auto& [key, value] : member(report, "speed").items()) top[key] = value;
-  return key_value_table(top, {"seed", "ended_by", "quit", "game_time", "real_time", "wall_seconds", "frames",
-                               "game_seconds_per_wall_second", "real_seconds_per_wall_second",
-                               "frames_per_wall_second", "log_lines"});
+  return key_value_table(
+      top, {"seed", "ended_by", "quit", "game_time", "real_time", "wall_seconds", "frames",
+            "game_seconds_per_wall_second", "real_seconds_per_wall_second", "frames_per_wall_second", "log_lines"});
 }
 
 // The labels of a waterfall in their fixed order: the networks, the house card, StartApp's
@@ -118,12 +119,14 @@ std::string placements(const json& ads) {
     for (const auto& [key, value] : p.items()) row[key] = value;
     rows.push_back(std::move(row));
   }
-  out += rows_table(rows, {"moment", "walked", "shown", "missed", "fill_rate", "fallbacks", "skipped_platform", "busy"});
+  out +=
+      rows_table(rows, {"moment", "walked", "shown", "missed", "fill_rate", "fallbacks", "skipped_platform", "busy"});
 
   out += "<h3>Networks</h3>" + books_html(member(ads, "networks"));
   std::vector<std::pair<double, std::string>> shows;
   for (const auto& show : member(ads, "impressions")) {
-    shows.emplace_back(member(show, "time").is_number() ? show["time"].get<double>() : 0, json_text(member(show, "network")));
+    shows.emplace_back(member(show, "time").is_number() ? show["time"].get<double>() : 0,
+                       json_text(member(show, "network")));
   }
   out += svg_step_lines("Impressions per network over time", "real seconds", "impressions", cumulative_series(shows));
   out += "<h3>Timeline of placement moments</h3>" +
@@ -138,8 +141,8 @@ std::string frames(const json& section) {
   for (const auto& [key, value] : section.items()) {
     if (key != "series" && key != "count") top[key] = value;
   }
-  std::string out = key_value_table(top, {"window", "drawn", "frames_per_second", "frame_ms", "over_one_sixtieth",
-                                          "steps", "step_cpu_us"});
+  std::string out = key_value_table(
+      top, {"window", "drawn", "frames_per_second", "frame_ms", "over_one_sixtieth", "steps", "step_cpu_us"});
   Series series{window ? "frame time" : "step CPU time", {}};
   for (const auto& point : member(section, "series")) {
     if (point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number()) {
@@ -159,8 +162,8 @@ std::string levels(const json& runs) {
   int n = 0;
   for (const auto& run : runs) {
     ++n;
-    const std::string label = "#" + std::to_string(n) + " " + json_text(member(run, "mode")) + " " +
-                              json_text(member(run, "level"));
+    const std::string label =
+        "#" + std::to_string(n) + " " + json_text(member(run, "mode")) + " " + json_text(member(run, "level"));
     const double duration = member(run, "duration").is_number() ? run["duration"].get<double>() : 0;
     bars.push_back({label, {{json_text(member(run, "outcome")), std::max(duration, 0.0)}}});
   }
@@ -173,7 +176,8 @@ std::string banners(const json& section) {
   json rows = json::array();
   std::vector<StackedBar> bars;
   for (const auto& [network, entry] : section.items()) {
-    rows.push_back({{"network", network}, {"seconds", member(entry, "seconds")}, {"positions", member(entry, "positions")}});
+    rows.push_back(
+        {{"network", network}, {"seconds", member(entry, "seconds")}, {"positions", member(entry, "positions")}});
     const double seconds = member(entry, "seconds").is_number() ? entry["seconds"].get<double>() : 0;
     bars.push_back({network, {{network, seconds}}});
   }
@@ -222,7 +226,8 @@ std::string session_report_html(const json& report) {
   if (report.contains("banners")) page.add_section("banners", "Banners", banners(report["banners"]));
   if (report.contains("levels")) page.add_section("levels", "Levels", levels(report["levels"]));
   if (report.contains("frames")) page.add_section("frames", "Frames", frames(report["frames"]));
-  if (report.contains("config_chain")) page.add_section("config_chain", "Configuration chain", chain(report["config_chain"]));
+  if (report.contains("config_chain"))
+    page.add_section("config_chain", "Configuration chain", chain(report["config_chain"]));
   if (report.contains("promo_cache")) page.add_section("promo_cache", "Promotion cache", cache(report["promo_cache"]));
   if (report.contains("log")) page.add_section("log", "Errors and warnings", log_lines(report["log"]));
   if (report.contains("scenes")) {

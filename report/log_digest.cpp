@@ -24,7 +24,8 @@ LogKind classify_log_line(const std::string& line) {
   const std::string text = lower(line);
   // Every "Configuration document <source> ..." line is a document the chain could not use.
   if (text.starts_with("configuration document ")) return LogKind::Error;
-  if (contains_any(text, {"error", "could not", "cannot", "not find", "filenotfound", "is null"})) return LogKind::Error;
+  if (contains_any(text, {"error", "could not", "cannot", "not find", "filenotfound", "is null"}))
+    return LogKind::Error;
   if (contains_any(text, {"fail", "no fill", "refused", "script: no "})) return LogKind::Warning;
   return LogKind::Info;
 }
@@ -46,7 +47,8 @@ nlohmann::json LogDigest::section() const {
   auto listed = [](const std::map<std::string, Seen>& seen) {
     std::vector<std::pair<const std::string*, const Seen*>> lines;
     for (const auto& [text, s] : seen) lines.emplace_back(&text, &s);
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
+    std::sort(lines.begin(), lines.end(),
+              [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
     if (lines.size() > kListed) lines.resize(kListed);
     nlohmann::json out = nlohmann::json::array();
     for (const auto& [text, s] : lines) out.push_back({{"text", *text}, {"count", s->count}, {"first", s->first}});

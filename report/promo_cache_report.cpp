@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "adconfig/reader_xml_controller.h"
-#include "report/report_subject.h"
 #include "platform/files.h"
+#include "report/report_subject.h"
 
 namespace fps::app {
 
@@ -56,8 +56,12 @@ nlohmann::json promo_cache_section(ReportSubject& session) {
       }
     }
   }
-  return {{"listed", listed},       {"walked", walked},          {"downloads", downloads},
-          {"hits", std::max(0, walked - downloads)}, {"errors", errors}, {"not_images", not_images},
+  return {{"listed", listed},
+          {"walked", walked},
+          {"downloads", downloads},
+          {"hits", std::max(0, walked - downloads)},
+          {"errors", errors},
+          {"not_images", not_images},
           {"entries", std::move(entries)}};
 }
 

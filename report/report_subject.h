@@ -28,8 +28,8 @@ class ReportSubject {
   virtual const WebJournal& web_journal() const = 0;  // every web request so far
   virtual const std::vector<SceneLoad>& scene_loads() const = 0;
   virtual long log_lines() const = 0;
-  virtual double wall_seconds() const = 0;  // differs from run to run
-  virtual bool ended_by_quit() const = 0;  // the game or the script quit the app
+  virtual double wall_seconds() const = 0;   // differs from run to run
+  virtual bool ended_by_quit() const = 0;    // the game or the script quit the app
   virtual const char* ended_by() const = 0;  // why the session ended, as the report names it
 };
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <fstream>
 
+#include "platform/settings.h"
 #include "report/html_report.h"
 #include "report/report_subject.h"
-#include "platform/settings.h"
 
 namespace fps::app {
 
@@ -47,9 +47,7 @@ SessionReport standard_report(std::uint64_t seed) {
   report.add("real_time", [](ReportSubject& s) { return nlohmann::json(s.runtime().real_time()); });
   report.add("game_time", [](ReportSubject& s) { return nlohmann::json(s.runtime().game_time()); });
   report.add("wall_seconds", [](ReportSubject& s) { return nlohmann::json(s.wall_seconds()); });
-  report.add("quit", [](ReportSubject& s) {
-    return nlohmann::json(s.ended_by_quit());
-  });
+  report.add("quit", [](ReportSubject& s) { return nlohmann::json(s.ended_by_quit()); });
   report.add("ended_by", [](ReportSubject& s) { return nlohmann::json(s.ended_by()); });
   report.add("scenes", [](ReportSubject& s) {
     nlohmann::json loads = nlohmann::json::array();

@@ -20,9 +20,7 @@ std::string seconds(const json& value, int decimals = 1) {
   return text;
 }
 
-std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // "won", "failed"; a run the session left before its end has none.
 std::string outcome_text(const json& outcome) {
@@ -37,8 +35,7 @@ std::string levels_line(const json& runs) {
   for (const json& run : runs) {
     const std::string mode = member(run, "mode").is_string() ? run["mode"].get<std::string>() : "levels";
     line += std::string(first ? " " : ", ") + (mode == "levels" ? "level" : mode) + " " +
-            std::to_string(whole(member(run, "level"))) + " " +
-            outcome_text(member(run, "outcome"));
+            std::to_string(whole(member(run, "level"))) + " " + outcome_text(member(run, "outcome"));
     first = false;
   }
   return line;

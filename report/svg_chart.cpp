@@ -15,21 +15,21 @@ struct FixedColour {
   const char* colour;
 };
 constexpr FixedColour kFixedColours[] = {
-    {"admob", "#0072B2"},     // blue
-    {"fb", "#56B4E9"},        // sky blue
-    {"unityad", "#009E73"},   // bluish green
-    {"adcolony", "#F0E442"},  // yellow
-    {"applovin", "#E69F00"},  // orange
-    {"startapp", "#D55E00"},  // vermillion
-    {"irns", "#CC79A7"},      // reddish purple
-    {"cb", "#000000"},        // black
-    {kHouseCardLabel, "#332288"},       // indigo
+    {"admob", "#0072B2"},                 // blue
+    {"fb", "#56B4E9"},                    // sky blue
+    {"unityad", "#009E73"},               // bluish green
+    {"adcolony", "#F0E442"},              // yellow
+    {"applovin", "#E69F00"},              // orange
+    {"startapp", "#D55E00"},              // vermillion
+    {"irns", "#CC79A7"},                  // reddish purple
+    {"cb", "#000000"},                    // black
+    {kHouseCardLabel, "#332288"},         // indigo
     {kStartAppFallbackLabel, "#999933"},  // olive
-    {"none", "#BBBBBB"},      // grey
-    {"off", "#DDDDDD"},       // pale grey
-    {"busy", "#777777"},      // dark grey
-    {"won", "#117733"},       // green
-    {"failed", "#AA3377"},    // purple
+    {"none", "#BBBBBB"},                  // grey
+    {"off", "#DDDDDD"},                   // pale grey
+    {"busy", "#777777"},                  // dark grey
+    {"won", "#117733"},                   // green
+    {"failed", "#AA3377"},                // purple
 };
 // Other labels (positions, series) take one of these by a stable hash.
 constexpr const char* kOtherColours[] = {"#44AA99", "#88CCEE", "#DDCC77", "#882255", "#117733", "#AA4499"};
@@ -64,8 +64,8 @@ std::string legend(const std::vector<std::string>& labels, double x, double y) {
   for (const std::string& label : labels) {
     out += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) + "\" width=\"10\" height=\"10\" fill=\"" +
            chart_colour(label) + "\"/>";
-    out += "<text x=\"" + number(x + 14) + "\" y=\"" + number(y) + "\" font-size=\"11\">" + html_escape(label) +
-           "</text>";
+    out +=
+        "<text x=\"" + number(x + 14) + "\" y=\"" + number(y) + "\" font-size=\"11\">" + html_escape(label) + "</text>";
     x += 24 + 7.0 * static_cast<double>(label.size());
   }
   return out;
@@ -73,10 +73,9 @@ std::string legend(const std::vector<std::string>& labels, double x, double y) {
 
 std::string svg_open(double width, double height, const std::string& title) {
   // Inline in an HTML page: no namespace attribute needed.
-  return "<svg width=\"" + number(width) + "\" height=\"" + number(height) +
-         "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\" role=\"img\" font-family=\"sans-serif\">" +
-         "<title>" + html_escape(title) + "</title>" + "<text x=\"8\" y=\"16\" font-size=\"13\" font-weight=\"bold\">" +
-         html_escape(title) + "</text>";
+  return "<svg width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " +
+         number(height) + "\" role=\"img\" font-family=\"sans-serif\">" + "<title>" + html_escape(title) + "</title>" +
+         "<text x=\"8\" y=\"16\" font-size=\"13\" font-weight=\"bold\">" + html_escape(title) + "</text>";
 }
 
 }  // namespace
@@ -86,12 +85,23 @@ std::string html_escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -148,7 +158,8 @@ std::string svg_stacked_bars(const std::string& title, const std::vector<Stacked
       total += part.value;
     }
     // "1 call", "2 calls"; a unit of one letter ("s") stays as it is.
-    const std::string units = total == 1 && unit.size() > 1 && unit.back() == 's' ? unit.substr(0, unit.size() - 1) : unit;
+    const std::string units =
+        total == 1 && unit.size() > 1 && unit.back() == 's' ? unit.substr(0, unit.size() - 1) : unit;
     out += "<text x=\"" + number(x + 4) + "\" y=\"" + number(y + 14) + "\" font-size=\"11\">" + label_number(total) +
            " " + html_escape(units) + "</text>";
     y += kRow;

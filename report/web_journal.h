@@ -17,13 +17,13 @@ namespace fps::app {
 
 struct WebJournalEntry {
   std::string url;
-  double started = 0;   // real clock of the frame that asked
-  double finished = -1; // real clock of the frame after which it was done; -1: not done
-  long status = 0;      // HTTP status; 0: no response (or a file address)
-  std::string error;    // empty when it succeeded
+  double started = 0;    // real clock of the frame that asked
+  double finished = -1;  // real clock of the frame after which it was done; -1: not done
+  long status = 0;       // HTTP status; 0: no response (or a file address)
+  std::string error;     // empty when it succeeded
   std::size_t bytes = 0;
-  bool image = false;   // the body starts as a PNG or JPEG file does
-  bool dropped = false; // its owner let go of it before it was done
+  bool image = false;    // the body starts as a PNG or JPEG file does
+  bool dropped = false;  // its owner let go of it before it was done
 };
 
 class WebJournal final : public Web {

@@ -29,7 +29,8 @@ void Animator::ensure_started() {
   ++state_changes_;
   if (!controller) return;
   for (const auto& p : controller->parameters) values_.emplace_back(p.name, p.initial);
-  const AnimatorState* first = controller->default_state.empty() ? nullptr : controller->find_state(controller->default_state);
+  const AnimatorState* first =
+      controller->default_state.empty() ? nullptr : controller->find_state(controller->default_state);
   if (first == nullptr && !controller->states.empty()) first = &controller->states.front();
   if (first != nullptr) {
     state_ = first;

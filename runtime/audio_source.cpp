@@ -71,8 +71,8 @@ bool AudioSource::is_playing() const {
 
 int AudioSource::one_shots_playing() const {
   double now = current_audio().clock();
-  return static_cast<int>(std::count_if(one_shot_ends_.begin(), one_shot_ends_.end(),
-                                        [now](double end) { return end > now; }));
+  return static_cast<int>(
+      std::count_if(one_shot_ends_.begin(), one_shot_ends_.end(), [now](double end) { return end > now; }));
 }
 
 void AudioSource::on_started() {

@@ -13,14 +13,14 @@ namespace fps {
 
 // One play of a clip, as it was started.
 struct AudioPlay {
-  long frame = 0;          // the frame it started in
-  double real_time = 0;    // the runtime's real clock then
-  double audio_time = 0;   // the audio clock then (stands while audio is paused)
+  long frame = 0;         // the frame it started in
+  double real_time = 0;   // the runtime's real clock then
+  double audio_time = 0;  // the audio clock then (stands while audio is paused)
   std::string clip;
-  float length = 0;        // seconds
-  std::string source;      // name of the source's object
+  float length = 0;             // seconds
+  std::string source;           // name of the source's object
   Ref<AudioSource> source_ref;  // the source itself (its volume may change while it plays)
-  float volume = 1;        // the source's volume times the one-shot's scale, at the start
+  float volume = 1;             // the source's volume times the one-shot's scale, at the start
   bool one_shot = false;
   bool loop = false;
 };

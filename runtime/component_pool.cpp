@@ -53,7 +53,7 @@ class Pools {
  private:
   void refill(std::size_t size_class) {
     std::size_t block = size_class * kGranule;
-    auto* chunk = static_cast<std::byte*>(::operator new(kChunk, std::align_val_t{kGranule}));
+    auto* chunk = static_cast<std::byte*>(::operator new (kChunk, std::align_val_t{kGranule}));
     // Threaded so that the first block handed out is the lowest address: components made in
     // a row end up in address order.
     FreeBlock* head = nullptr;
@@ -77,13 +77,13 @@ Pools& pools() {
 }  // namespace
 
 void* allocate_component_memory(std::size_t bytes) {
-  if (!FPS_COMPONENT_POOLS || bytes > kLargest) return ::operator new(bytes, std::align_val_t{kGranule});
+  if (!FPS_COMPONENT_POOLS || bytes > kLargest) return ::operator new (bytes, std::align_val_t{kGranule});
   return pools().allocate(bytes);
 }
 
 void free_component_memory(void* memory, std::size_t bytes) noexcept {
   if (!FPS_COMPONENT_POOLS || bytes > kLargest) {
-    ::operator delete(memory, std::align_val_t{kGranule});
+    ::operator delete (memory, std::align_val_t{kGranule});
     return;
   }
   pools().free(memory, bytes);

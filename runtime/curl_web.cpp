@@ -102,8 +102,7 @@ std::string address_problem(const std::string& url) {
     curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);  // comes back in lower case
     const std::string_view name = scheme == nullptr ? "" : scheme;
     if (name != "http" && name != "https" && name != "file") {
-      problem = "unsupported address: scheme " + std::string(name) +
-                " (only http, https and file are allowed)";
+      problem = "unsupported address: scheme " + std::string(name) + " (only http, https and file are allowed)";
     }
     curl_free(scheme);
   }
@@ -113,8 +112,7 @@ std::string address_problem(const std::string& url) {
 
 // One part of an address as libcurl parses it (the scheme comes back in lower case);
 // nothing when the address does not parse or lacks that part.
-std::optional<std::string> address_part(const std::string& url, CURLUPart part,
-                                        unsigned flags = 0) {
+std::optional<std::string> address_part(const std::string& url, CURLUPart part, unsigned flags = 0) {
   CURLU* parsed = curl_url();
   if (parsed == nullptr) return std::nullopt;
   std::optional<std::string> value;
@@ -196,7 +194,8 @@ struct CurlWeb::Transfer {
   CURL* easy = nullptr;
   std::weak_ptr<Request> owner;
   // When the request first had its connection: the whole-transfer time-out counts from here.
-  std::optional<std::chrono::steady_clock::time_point> connected_at;  // weak: dropping the last owner cancels the transfer
+  std::optional<std::chrono::steady_clock::time_point>
+      connected_at;  // weak: dropping the last owner cancels the transfer
   std::size_t cap = 0;
   std::vector<std::uint8_t> body;
   bool over_cap = false;   // the write callback stopped a body bigger than the cap
@@ -214,8 +213,7 @@ struct CurlWeb::Transfer {
   std::string describe(CURLcode code, long status, const WebOptions& options) const;
 };
 
-std::size_t CurlWeb::Transfer::on_body(char* data, std::size_t size, std::size_t count,
-                                       void* user) {
+std::size_t CurlWeb::Transfer::on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<CurlWeb::Transfer*>(user);
   const std::size_t length = size * count;
   long status = 0;
@@ -233,8 +231,7 @@ std::size_t CurlWeb::Transfer::on_body(char* data, std::size_t size, std::size_t
   return length;
 }
 
-std::size_t CurlWeb::Transfer::on_header(char* data, std::size_t size, std::size_t count,
-                                         void* user) {
+std::size_t CurlWeb::Transfer::on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<CurlWeb::Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
@@ -242,10 +239,8 @@ std::size_t CurlWeb::Transfer::on_header(char* data, std::size_t size, std::size
   // last one seen belongs to the final response. HTTP/2 sends no phrase.
   if (line.starts_with("HTTP/")) {
     const std::size_t code_start = line.find(' ');
-    const std::size_t phrase_start =
-        code_start == std::string_view::npos ? code_start : line.find(' ', code_start + 1);
-    transfer.reason =
-        phrase_start == std::string_view::npos ? std::string() : trimmed(line.substr(phrase_start));
+    const std::size_t phrase_start = code_start == std::string_view::npos ? code_start : line.find(' ', code_start + 1);
+    transfer.reason = phrase_start == std::string_view::npos ? std::string() : trimmed(line.substr(phrase_start));
     // A redirect's own body is skipped by libcurl; only the final body is collected.
     transfer.body.clear();
     transfer.location.clear();
@@ -265,9 +260,7 @@ int CurlWeb::Transfer::on_connected(void* user, char*, char*, int, int) {
 
 namespace {
 
-std::string over_cap_text(std::size_t cap) {
-  return "response larger than " + std::to_string(cap) + " bytes";
-}
+std::string over_cap_text(std::size_t cap) { return "response larger than " + std::to_string(cap) + " bytes"; }
 
 std::string http_status_text(long status, const std::string& reason) {
   std::string text = "HTTP " + std::to_string(status);
@@ -290,13 +283,12 @@ std::string without_elapsed_time(std::string text) {
 
 // Each kind of failure gets its own wording so a log line says what went wrong without
 // looking anything up.
-std::string CurlWeb::Transfer::describe(CURLcode code, long status,
-                                        const WebOptions& options) const {
+std::string CurlWeb::Transfer::describe(CURLcode code, long status, const WebOptions& options) const {
   const Transfer& transfer = *this;
   // A status of 400 or more is the answer, whatever stopped the body afterwards.
   if (status >= 400) return http_status_text(status, transfer.reason);
-  const std::string curl_text = without_elapsed_time(
-      transfer.curl_error[0] != '\0' ? transfer.curl_error : curl_easy_strerror(code));
+  const std::string curl_text =
+      without_elapsed_time(transfer.curl_error[0] != '\0' ? transfer.curl_error : curl_easy_strerror(code));
   switch (code) {
     case CURLE_OK:
       return {};
@@ -307,11 +299,10 @@ std::string CurlWeb::Transfer::describe(CURLcode code, long status,
       return over_cap_text(transfer.cap);
     case CURLE_OPERATION_TIMEDOUT:
       if (!transfer.connected) {
-        return "connection timed out: no connection within " +
-               seconds_text(options.connect_timeout_seconds) + " s";
+        return "connection timed out: no connection within " + seconds_text(options.connect_timeout_seconds) + " s";
       }
-      return "no data received for " +
-             std::to_string(static_cast<long>(std::ceil(options.stall_timeout_seconds))) + " s";
+      return "no data received for " + std::to_string(static_cast<long>(std::ceil(options.stall_timeout_seconds))) +
+             " s";
     case CURLE_COULDNT_RESOLVE_HOST:
       return "address lookup failed: " + curl_text;
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -453,13 +444,11 @@ std::shared_ptr<WebRequest> CurlWeb::get(const std::string& url) {
   set(CURLOPT_PREREQDATA, static_cast<void*>(transfer.get()));
   if (code != CURLE_OK) {
     curl_easy_cleanup(easy);
-    return fail(std::string("request failed: could not set up the transfer: ") +
-                curl_easy_strerror(code));
+    return fail(std::string("request failed: could not set up the transfer: ") + curl_easy_strerror(code));
   }
   if (const CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
     curl_easy_cleanup(easy);
-    return fail(std::string("request failed: could not start the transfer: ") +
-                curl_multi_strerror(added));
+    return fail(std::string("request failed: could not start the transfer: ") + curl_multi_strerror(added));
   }
   transfers_.emplace(easy, std::move(transfer));
   return request;
@@ -554,10 +543,9 @@ void CurlWeb::end_overdue_transfers() {
     if (auto request = transfer.owner.lock()) {
       long status = 0;
       curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-      request->complete(status,
-                        "transfer timed out: not complete within " +
-                            seconds_text(options_.transfer_timeout_seconds) + " s",
-                        {});
+      request->complete(
+          status, "transfer timed out: not complete within " + seconds_text(options_.transfer_timeout_seconds) + " s",
+          {});
     }
     remove(easy);
   }

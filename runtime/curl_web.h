@@ -65,9 +65,7 @@ class CurlWeb final : public Web {
 
   // Requests not finished yet, counting those whose owner dropped them until poll()
   // has cancelled them.
-  std::size_t in_flight() const override {
-    return transfers_.size() + failed_at_start_.size() + file_reads_.size();
-  }
+  std::size_t in_flight() const override { return transfers_.size() + failed_at_start_.size() + file_reads_.size(); }
 
  private:
   struct Transfer;
@@ -79,7 +77,7 @@ class CurlWeb final : public Web {
 
   WebOptions options_;
   std::string trusted_certificates_file_;  // empty: the system's certificates
-  void* multi_ = nullptr;  // CURLM*, kept opaque so users of this header need no curl.h
+  void* multi_ = nullptr;                  // CURLM*, kept opaque so users of this header need no curl.h
   std::unordered_map<void*, std::unique_ptr<Transfer>> transfers_;  // by CURL* easy handle
   // Requests that failed while being set up, with their error text; the next poll()
   // finishes them, as a request changes only there.

@@ -163,8 +163,7 @@ DiskFiles::DiskFiles(std::string streaming_assets_path, std::string persistent_d
   std::error_code ec;
   std::filesystem::create_directories(persistent_data_path_, ec);
   if (ec) {
-    log("files: cannot create the persistent data folder " + in_quotes(persistent_data_path_) +
-        ": " + ec.message());
+    log("files: cannot create the persistent data folder " + in_quotes(persistent_data_path_) + ": " + ec.message());
   }
 }
 

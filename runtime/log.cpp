@@ -44,8 +44,8 @@ void log(std::string_view text) {
 }
 
 std::string mask_secret(std::string_view secret) {
-  constexpr std::size_t kShownTail = 4;        // characters left visible at the end
-  constexpr std::size_t kShownFromLength = 16; // shorter secrets show nothing of themselves
+  constexpr std::size_t kShownTail = 4;         // characters left visible at the end
+  constexpr std::size_t kShownFromLength = 16;  // shorter secrets show nothing of themselves
   if (secret.empty()) return "";
   std::string masked = "****";
   if (secret.size() < kShownFromLength) return masked;

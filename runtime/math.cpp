@@ -100,8 +100,7 @@ Vec3 Quat::euler_angles() const {
     yaw = std::atan2(-r.z, r.x);
     roll = 0;
   }
-  return {wrap_degrees(pitch * kRadToDeg), wrap_degrees(yaw * kRadToDeg),
-          wrap_degrees(roll * kRadToDeg)};
+  return {wrap_degrees(pitch * kRadToDeg), wrap_degrees(yaw * kRadToDeg), wrap_degrees(roll * kRadToDeg)};
 }
 
 float angle_between(Quat a, Quat b) {

@@ -24,9 +24,9 @@ namespace fps {
 namespace {
 
 constexpr float kReach[3] = {2, 4, 2};  // half extents of the search for the nearest polygon
-constexpr int kMaxPath = 2048;         // polygons of one path
+constexpr int kMaxPath = 2048;          // polygons of one path
 constexpr int kMaxAgents = 256;
-constexpr float kArrival = 0.05f;       // world units: nearer than this the agent is there
+constexpr float kArrival = 0.05f;        // world units: nearer than this the agent is there
 constexpr unsigned short kWalkable = 1;  // polygon flag
 
 // A jammed agent rests: one that wants to walk but in half a second made less than a tenth
@@ -74,7 +74,8 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 // The triangles of the boxes, each facing out of its box.
 void triangulate(const std::vector<NavBox>& boxes, std::vector<float>& verts, std::vector<int>& tris) {
-  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const NavBox& box : boxes) {
     int base = static_cast<int>(verts.size() / 3);
     Vec3 half = box.size * 0.5f;
@@ -110,9 +111,7 @@ constexpr long long kMaxSpans = 2 * kMaxCells;
 constexpr double kMaxHeightCells = 8191;
 constexpr double kMaxRadiusCells = 127;
 
-bool finite(Quat q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 // Why the settings cannot build a mesh, or empty.
 std::string settings_fault(const NavMeshSettings& s) {
@@ -185,8 +184,8 @@ struct NavigationSystem::Impl {
     Vec3 window_from;
     float window_to_target = 0;
     bool resting = false;  // jammed: standing, not steered (see jammed_speed); NavAgent::jammed_
-    float rested = 0;     // game seconds of this rest
-    Vec3 rest_goal;       // its destination when it began to rest
+    float rested = 0;      // game seconds of this rest
+    Vec3 rest_goal;        // its destination when it began to rest
     // Off the mesh: where its object stood when it last failed to join (it tries again once
     // moved), and whether the crowd was full then (it tries again once another left).
     Vec3 tried;
@@ -201,8 +200,8 @@ struct NavigationSystem::Impl {
   std::vector<AgentData> agents;  // by slot
   std::vector<int> free_slots;
   bool room_freed = false;  // an agent left the crowd since the last motion step
-  float crowd_step = 0;    // NavMeshSettings::crowd_step of the mesh
-  float since_step = 0;    // game time since the crowd's last step
+  float crowd_step = 0;     // NavMeshSettings::crowd_step of the mesh
+  float since_step = 0;     // game time since the crowd's last step
   // The last goal looked up on the mesh: a crowd chasing one target asks for the same
   // point many times a frame. Valid while `goal_cached`; a new mesh forgets it.
   bool goal_cached = false;
@@ -425,7 +424,8 @@ struct NavigationSystem::Impl {
       if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !same_target) {
         ag->corridor.moveTargetPosition(target, query.get(), &filter);
       }
-      if (a.status_ == NavAgent::Status::Arrived && distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, kArrival)) {
+      if (a.status_ == NavAgent::Status::Arrived &&
+          distance(get(ag->npos), get(target)) > std::max(a.stopping_distance, kArrival)) {
         crowd->requestMoveTarget(d.crowd, goal_poly, target);
         a.status_ = NavAgent::Status::Moving;
       }
@@ -610,7 +610,8 @@ NavPath NavigationSystem::find_path(Vec3 from, Vec3 to) const {
   if (start_poly == 0 || end_poly == 0) return result;
   static thread_local dtPolyRef path[kMaxPath];
   int count = 0;
-  if (dtStatusFailed(impl_->query->findPath(start_poly, end_poly, start, end, &impl_->filter, path, &count, kMaxPath)) ||
+  if (dtStatusFailed(
+          impl_->query->findPath(start_poly, end_poly, start, end, &impl_->filter, path, &count, kMaxPath)) ||
       count == 0) {
     return result;
   }

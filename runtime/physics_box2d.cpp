@@ -39,7 +39,8 @@ void set_shape(Shape& s, const Placement2D& placement) {
     s.circle_shape.m_p.SetZero();
     s.circle_shape.m_radius = std::max(placement.shape.radius, kSmallest);
   } else {
-    s.box_shape.SetAsBox(std::max(placement.shape.size.x / 2, kSmallest), std::max(placement.shape.size.y / 2, kSmallest));
+    s.box_shape.SetAsBox(std::max(placement.shape.size.x / 2, kSmallest),
+                         std::max(placement.shape.size.y / 2, kSmallest));
   }
   s.transform.Set(b2Vec2(placement.position.x, placement.position.y), placement.angle);
 }

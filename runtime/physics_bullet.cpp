@@ -187,9 +187,9 @@ struct FilteredSweep : btCollisionWorld::ClosestConvexResultCallback {
     return object != self_ && filter_(object->getUserIndex());
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override {
-    btVector3 normal = normal_in_world ? result.m_hitNormalLocal
-                                       : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                             result.m_hitNormalLocal;
+    btVector3 normal = normal_in_world
+                           ? result.m_hitNormalLocal
+                           : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     if (normal.dot(motion_) >= 0) return 1;
     return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
   }
@@ -328,7 +328,8 @@ void BulletCollisionWorld::reshape(int id, const ColliderShape& shape) {
   impl_->mark_changed(*o.object);
 }
 
-std::optional<BulletCollisionWorld::Hit> BulletCollisionWorld::ray_test(Vec3 from, Vec3 to, const Filter& filter) const {
+std::optional<BulletCollisionWorld::Hit> BulletCollisionWorld::ray_test(Vec3 from, Vec3 to,
+                                                                        const Filter& filter) const {
   if (!impl_) return std::nullopt;
   FilteredRay ray(to_bt(from), to_bt(to), filter);
   impl_->world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);

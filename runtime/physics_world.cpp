@@ -15,8 +15,8 @@
 namespace fps {
 namespace {
 
-constexpr float kSkin = 0.01f;      // world units a body keeps from what it slides along
-constexpr int kSlidePasses = 4;    // sweeps per move: enough for a corner and a floor
+constexpr float kSkin = 0.01f;         // world units a body keeps from what it slides along
+constexpr int kSlidePasses = 4;        // sweeps per move: enough for a corner and a floor
 constexpr float kGroundProbe = 0.05f;  // world units looked below a body for ground
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -75,7 +75,7 @@ struct PhysicsWorld::Impl {
   std::vector<Entry> entries;  // by slot
   std::vector<int> free_slots;
   std::uint64_t next_serial = 1;
-  std::vector<Ref<Camera>> cameras;  // live ones, in the order they became live
+  std::vector<Ref<Camera>> cameras;                               // live ones, in the order they became live
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;  // pairs of serials, sorted
   std::vector<std::pair<int, int>> pairs_scratch;
   // Scratch of find_contacts, kept so that a frame allocates nothing.
@@ -526,8 +526,6 @@ PhysicsWorld::MoveResult PhysicsWorld::move_body(Collider& body, Vec3 delta, boo
   return result;
 }
 
-int PhysicsWorld::collider_count() const {
-  return static_cast<int>(impl_->entries.size() - impl_->free_slots.size());
-}
+int PhysicsWorld::collider_count() const { return static_cast<int>(impl_->entries.size() - impl_->free_slots.size()); }
 
 }  // namespace fps

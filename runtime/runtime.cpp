@@ -60,9 +60,7 @@ class CurrentScope {
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options)
-    : options_(std::move(options)),
-      id_(next_runtime_id++),
-      random_(options_.seed) {
+    : options_(std::move(options)), id_(next_runtime_id++), random_(options_.seed) {
   older_ = newest_runtime;
   if (older_ != nullptr) older_->newer_ = this;
   newest_runtime = this;
@@ -73,7 +71,8 @@ Runtime::Runtime(RuntimeOptions options)
   files_ = options_.files_backend;
   if (!files_) files_ = std::make_shared<DiskFiles>(options_.streaming_assets_path, options_.persistent_data_path);
   settings_ = options_.settings_backend;
-  if (!settings_) settings_ = std::make_shared<SqliteSettings>(files_->persistent_data_path() + "/" + options_.settings_file);
+  if (!settings_)
+    settings_ = std::make_shared<SqliteSettings>(files_->persistent_data_path() + "/" + options_.settings_file);
   web_ = options_.web_backend;
   if (!web_) web_ = std::make_shared<CurlWeb>(options_.web);
   if (auto* curl = dynamic_cast<CurlWeb*>(web_.get())) add_poller([curl] { curl->poll(); });
@@ -324,8 +323,7 @@ int scene_count_in_build() { return running().world().scene_count(); }
 Ref<SceneObject> create_object(const std::string& name, const Ref<SceneObject>& parent) {
   return running().world().create_object(name, parent.get());
 }
-Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation,
-                             const Ref<SceneObject>& parent) {
+Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation, const Ref<SceneObject>& parent) {
   return running().world().instantiate(templ, position, rotation, parent.get());
 }
 void destroy(const Ref<SceneObject>& object) {

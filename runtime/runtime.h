@@ -20,8 +20,8 @@
 #include "runtime/log_capture.h"
 #include "runtime/random_source.h"
 #include "runtime/scheduler.h"
-#include "runtime/ui_system.h"
 #include "runtime/scripted_input.h"
+#include "runtime/ui_system.h"
 #include "runtime/world.h"
 
 namespace fps {
@@ -35,13 +35,13 @@ class SqliteSettings;
 class UiSystem;
 
 struct RuntimeOptions {
-  std::string persistent_data_path;   // required unless files_backend is given
-  std::string streaming_assets_path;  // read-only content shipped with the app
+  std::string persistent_data_path;               // required unless files_backend is given
+  std::string streaming_assets_path;              // read-only content shipped with the app
   std::string settings_file = "settings.sqlite";  // inside the persistent folder
-  std::uint64_t seed = 1;  // of the random numbers: the same seed draws the same numbers
-  WebOptions web;          // for the libcurl backend the runtime makes
-  float max_step = 1.0f / 3;  // seconds: a longer real frame counts as this much
-  bool echo_log = true;       // log lines also go to stderr
+  std::uint64_t seed = 1;                         // of the random numbers: the same seed draws the same numbers
+  WebOptions web;                                 // for the libcurl backend the runtime makes
+  float max_step = 1.0f / 3;                      // seconds: a longer real frame counts as this much
+  bool echo_log = true;                           // log lines also go to stderr
 
   // The backends. Each one left empty is made by the runtime: files on disk in the two
   // folders above, the SQLite settings file in the persistent folder, web requests on
@@ -52,9 +52,9 @@ struct RuntimeOptions {
   std::shared_ptr<SettingsStore> settings_backend;
   std::shared_ptr<Web> web_backend;
   std::shared_ptr<Device> device;  // the device has no default here: required before device() is used
-  int screen_width = 1280;    // pixels; taps and immediate-mode rectangles use them
+  int screen_width = 1280;         // pixels; taps and immediate-mode rectangles use them
   int screen_height = 720;
-  SafeArea safe_area;         // pixels of each edge that buttons keep clear of
+  SafeArea safe_area;  // pixels of each edge that buttons keep clear of
 };
 
 class Runtime {
@@ -132,9 +132,7 @@ class Runtime {
   // Identity of this runtime: never 0 and never reused within a process.
   std::uint64_t id() const { return id_; }
   // The process-wide value number `index` (see platform/process_static.h), or nullptr.
-  void* static_value(std::size_t index) const {
-    return index < statics_.size() ? statics_[index].get() : nullptr;
-  }
+  void* static_value(std::size_t index) const { return index < statics_.size() ? statics_[index].get() : nullptr; }
   // Stores it unless one is there already; returns the one stored.
   void* set_static_value(std::size_t index, std::shared_ptr<void> value);
 

@@ -161,10 +161,18 @@ void Scheduler::resume_due_routines() {
     bool over = false;
     if (entry.frame < clock_.frame) {
       switch (entry.wait.kind) {
-        case Wait::Kind::NextFrame: over = true; break;
-        case Wait::Kind::Request: over = !entry.wait.request || entry.wait.request->is_done(); break;
-        case Wait::Kind::Condition: over = !entry.wait.condition || entry.wait.condition(); break;
-        default: over = true; break;
+        case Wait::Kind::NextFrame:
+          over = true;
+          break;
+        case Wait::Kind::Request:
+          over = !entry.wait.request || entry.wait.request->is_done();
+          break;
+        case Wait::Kind::Condition:
+          over = !entry.wait.condition || entry.wait.condition();
+          break;
+        default:
+          over = true;
+          break;
       }
     }
     if (over) {
@@ -317,19 +325,14 @@ void Routine::promise_type::unhandled_exception() noexcept {
 
 void Wait::await_suspend(Routine::Handle handle) {
   detail::RoutineState* state = handle.promise().state;
-  FPS_ASSERT(state != nullptr && state->scheduler != nullptr,
-             "a routine was awaited without start_routine()");
+  FPS_ASSERT(state != nullptr && state->scheduler != nullptr, "a routine was awaited without start_routine()");
   state->scheduler->wait(*state, *this);
 }
 
 Wait wait_seconds(float seconds) { return Wait{Wait::Kind::GameSeconds, seconds, {}, {}}; }
 Wait wait_real_seconds(float seconds) { return Wait{Wait::Kind::RealSeconds, seconds, {}, {}}; }
 Wait next_frame() { return Wait{Wait::Kind::NextFrame, 0, {}, {}}; }
-Wait wait_for(std::shared_ptr<WebRequest> request) {
-  return Wait{Wait::Kind::Request, 0, std::move(request), {}};
-}
-Wait wait_until(std::function<bool()> condition) {
-  return Wait{Wait::Kind::Condition, 0, {}, std::move(condition)};
-}
+Wait wait_for(std::shared_ptr<WebRequest> request) { return Wait{Wait::Kind::Request, 0, std::move(request), {}}; }
+Wait wait_until(std::function<bool()> condition) { return Wait{Wait::Kind::Condition, 0, {}, std::move(condition)}; }
 
 }  // namespace fps

@@ -15,9 +15,9 @@ namespace fps {
 
 // The clock the scheduler reads: the runtime updates it at the start of every frame.
 struct Clock {
-  double game_time = 0;  // seconds; stands still while the time scale is 0
-  double real_time = 0;  // seconds; always advances
-  long frame = 0;        // number of the current frame, 1 for the first
+  double game_time = 0;        // seconds; stands still while the time scale is 0
+  double real_time = 0;        // seconds; always advances
+  long frame = 0;              // number of the current frame, 1 for the first
   bool game_time_runs = true;  // false in a frame whose time scale is 0
 };
 
@@ -116,7 +116,7 @@ class Scheduler {
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> game_waits_;
   std::priority_queue<WaitEntry, std::vector<WaitEntry>, Later> real_waits_;
   std::vector<WaitEntry> polled_waits_;  // next frame, requests, conditions (swept every frame)
-  std::size_t stale_waits_ = 0;  // heap entries of stopped routines
+  std::size_t stale_waits_ = 0;          // heap entries of stopped routines
   std::size_t waiting_count_ = 0;
 };
 

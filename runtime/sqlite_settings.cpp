@@ -127,9 +127,8 @@ std::string uri_of(const std::string& path, const char* query) {
   std::string uri = "file:";
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
-        c == '~') {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '/' ||
+        c == '.' || c == '-' || c == '_' || c == '~') {
       uri += c;
     } else {
       uri += '%';
@@ -152,8 +151,7 @@ int query_text(sqlite3* db, const char* sql, std::string& out) {
   if (rc == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(raw, 0);
     if (text != nullptr) {
-      out.assign(reinterpret_cast<const char*>(text),
-                 static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+      out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
     }
     return SQLITE_OK;
   }
@@ -192,8 +190,8 @@ std::string first_problem(const std::string& report) {
 // An empty view may carry a null pointer, which SQLite would bind as NULL: bind "" then.
 int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
   const char* bytes = text.data() != nullptr ? text.data() : "";
-  return sqlite3_bind_text64(statement, index, bytes, static_cast<sqlite3_uint64>(text.size()),
-                             SQLITE_STATIC, SQLITE_UTF8);
+  return sqlite3_bind_text64(statement, index, bytes, static_cast<sqlite3_uint64>(text.size()), SQLITE_STATIC,
+                             SQLITE_UTF8);
 }
 
 // A name beside `path` that is free for the damaged file and its journals.
@@ -247,8 +245,7 @@ struct SqliteSettings::Db {
   // Opens `name` (a file, or ":memory:") as a store, creating the schema when the
   // database is new and writable. Never moves or deletes anything.
   // Waits at most `busy_ms` for another program's lock.
-  static std::unique_ptr<Db> open(const std::string& name, OpenMode mode, OpenFailure& failure,
-                                  int busy_ms);
+  static std::unique_ptr<Db> open(const std::string& name, OpenMode mode, OpenFailure& failure, int busy_ms);
 
   // How long the next calls wait for another program's lock.
   void wait_at_most(int ms) {
@@ -265,8 +262,7 @@ struct SqliteSettings::Db {
 
 bool SqliteSettings::Db::prepare(const char* sql, Statement& out, OpenFailure& failure) {
   sqlite3_stmt* raw = nullptr;
-  const int rc =
-      sqlite3_prepare_v3(connection.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  const int rc = sqlite3_prepare_v3(connection.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
   out.reset(raw);
   if (rc == SQLITE_OK) return true;
   failure = failure_of(connection.get(), rc, "unexpected layout: ");
@@ -311,8 +307,7 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure, int busy_ms) {
     return false;
   }
   if (!is_new && version != kSchemaVersion) {
-    failure =
-        OpenFailure{"settings store of unknown version " + std::to_string(version), true};
+    failure = OpenFailure{"settings store of unknown version " + std::to_string(version), true};
     return false;
   }
   if (!is_new) {
@@ -335,14 +330,13 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure, int busy_ms) {
   }
 
   if (!read_only()) {
-    std::string journal;  // "wal", or the rollback journal where WAL is refused
+    std::string journal;                                      // "wal", or the rollback journal where WAL is refused
     rc = query_text(db, "PRAGMA journal_mode=WAL", journal);  // outside any transaction
     if (rc != SQLITE_OK) {
       failure = failure_of(db, rc, "");
       return false;
     }
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK) {
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
       failure = failure_of(db, rc, "");
       return false;
     }
@@ -351,12 +345,15 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure, int busy_ms) {
   if (is_new) {
     // A new (or zero-length) database: make it ours in one transaction, so a kill
     // half-way leaves an empty file that the next start treats as new again.
-    const std::string create =
-        "BEGIN IMMEDIATE;"
-        + std::string(kTableDefinition) + ";"
-        "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-        "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
-        "COMMIT;";
+    const std::string create = "BEGIN IMMEDIATE;" + std::string(kTableDefinition) +
+                               ";"
+                               "PRAGMA application_id=" +
+                               std::to_string(kApplicationId) +
+                               ";"
+                               "PRAGMA user_version=" +
+                               std::to_string(kSchemaVersion) +
+                               ";"
+                               "COMMIT;";
     rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       failure = failure_of(db, rc, "cannot create the table: ");
@@ -364,20 +361,17 @@ bool SqliteSettings::Db::set_up(OpenFailure& failure, int busy_ms) {
     }
   }
 
-  const bool prepared =
-      prepare("SELECT value FROM settings WHERE key = ?1", get, failure) &&
-      prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", put, failure) &&
-      prepare("SELECT 1 FROM settings WHERE key = ?1", has, failure) &&
-      prepare("DELETE FROM settings WHERE key = ?1", remove, failure) &&
-      prepare("DELETE FROM settings", clear, failure);
+  const bool prepared = prepare("SELECT value FROM settings WHERE key = ?1", get, failure) &&
+                        prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", put, failure) &&
+                        prepare("SELECT 1 FROM settings WHERE key = ?1", has, failure) &&
+                        prepare("DELETE FROM settings WHERE key = ?1", remove, failure) &&
+                        prepare("DELETE FROM settings", clear, failure);
   wait_at_most(kReadBusyTimeoutMs);
   return prepared;
 }
 
-std::unique_ptr<SqliteSettings::Db> SqliteSettings::Db::open(const std::string& name,
-                                                             OpenMode mode,
-                                                             OpenFailure& failure,
-                                                             int busy_ms) {
+std::unique_ptr<SqliteSettings::Db> SqliteSettings::Db::open(const std::string& name, OpenMode mode,
+                                                             OpenFailure& failure, int busy_ms) {
   auto db = std::make_unique<Db>();
   db->mode = mode;
   std::string target = name;
@@ -420,9 +414,7 @@ void SqliteSettings::open_file(int busy_ms) {
   const fs::path parent = fs::path(name).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   if (ec) {
-    failure = OpenFailure{"cannot create the folder " + in_quotes(parent.string()) + ": " +
-                              ec.message(),
-                          false};
+    failure = OpenFailure{"cannot create the folder " + in_quotes(parent.string()) + ": " + ec.message(), false};
   } else {
     db_ = Db::open(name, OpenMode::ReadWrite, failure, busy_ms);
   }
@@ -462,13 +454,11 @@ void SqliteSettings::open_file(int busy_ms) {
     } else {
       const Result<std::string> aside = move_aside(name);
       if (!aside.ok()) {
-        outcome = head + " is unusable (" + failure.reason + ") and cannot be moved aside (" +
-                  aside.error() + ")";
+        outcome = head + " is unusable (" + failure.reason + ") and cannot be moved aside (" + aside.error() + ")";
       } else {
         OpenFailure fresh_failure;
         db_ = Db::open(name, OpenMode::ReadWrite, fresh_failure, busy_ms);
-        outcome = head + " is unusable (" + failure.reason + "); moved it to " +
-                  in_quotes(aside.value());
+        outcome = head + " is unusable (" + failure.reason + "); moved it to " + in_quotes(aside.value());
         if (db_ != nullptr) {
           outcome += " and started an empty store";
         } else {
@@ -489,15 +479,11 @@ void SqliteSettings::open_file(int busy_ms) {
 
 SqliteSettings::~SqliteSettings() { finish_writes(); }
 
-bool SqliteSettings::persistent() const {
-  return open_waiting_ || (db_ != nullptr && db_->mode != OpenMode::Memory);
-}
+bool SqliteSettings::persistent() const { return open_waiting_ || (db_ != nullptr && db_->mode != OpenMode::Memory); }
 
 bool SqliteSettings::writable() const { return persistent() && !read_only_; }
 
-std::size_t SqliteSettings::waiting_changes() const {
-  return waiting_.size() + (clear_waiting_ ? 1 : 0);
-}
+std::size_t SqliteSettings::waiting_changes() const { return waiting_.size() + (clear_waiting_ ? 1 : 0); }
 
 const SqliteSettings::Value* SqliteSettings::waiting(std::string_view key) const {
   const auto it = waiting_.find(key);
@@ -520,8 +506,8 @@ int SqliteSettings::get_int(std::string_view key, int fallback) {
     const sqlite3_int64 value = sqlite3_column_int64(statement, 0);
     if (value >= INT_MIN && value <= INT_MAX) return static_cast<int>(value);
   } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
+    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) + " (" +
+        message_of(db_->connection.get(), rc) + ")");
   }
   return fallback;
 }
@@ -543,8 +529,8 @@ std::string SqliteSettings::get_string(std::string_view key, std::string_view fa
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
+    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) + " (" +
+        message_of(db_->connection.get(), rc) + ")");
   }
   return std::string(fallback);
 }
@@ -557,8 +543,8 @@ bool SqliteSettings::has_key(std::string_view key) {
   bind_text(statement, 1, key);
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) +
-        " (" + message_of(db_->connection.get(), rc) + ")");
+    log("settings store " + in_quotes(path_) + ": cannot read " + in_quotes(std::string(key)) + " (" +
+        message_of(db_->connection.get(), rc) + ")");
   }
   return rc == SQLITE_ROW;
 }
@@ -630,8 +616,8 @@ bool SqliteSettings::write_waiting(int busy_ms) {
 
   if (written) {
     if (write_stalled_) {
-      log("settings store " + in_quotes(path_) + ": wrote the " +
-          std::to_string(waiting_changes()) + " change(s) that were waiting");
+      log("settings store " + in_quotes(path_) + ": wrote the " + std::to_string(waiting_changes()) +
+          " change(s) that were waiting");
     }
     write_stalled_ = false;
     waiting_.clear();
@@ -641,12 +627,10 @@ bool SqliteSettings::write_waiting(int busy_ms) {
   if (is_read_only(rc)) {
     // It will not get better: keep the changes for this run without retrying.
     read_only_ = true;
-    log("settings store " + in_quotes(path_) + " cannot be written (" + problem +
-        "); changes last for this run only");
+    log("settings store " + in_quotes(path_) + " cannot be written (" + problem + "); changes last for this run only");
   } else if (!write_stalled_) {
     log("settings store " + in_quotes(path_) + ": cannot write yet (" + problem + "); " +
-        std::to_string(waiting_changes()) +
-        " change(s) are kept and written as soon as the file lets us");
+        std::to_string(waiting_changes()) + " change(s) are kept and written as soon as the file lets us");
   }
   write_stalled_ = true;
   return false;
@@ -686,8 +670,7 @@ std::vector<std::string> SqliteSettings::file_keys() {
   std::vector<std::string> found;
   sqlite3_stmt* raw = nullptr;
   // Keys are TEXT with the default BINARY collation: ORDER BY sorts them bytewise.
-  int rc = sqlite3_prepare_v2(db_->connection.get(), "SELECT key FROM settings ORDER BY key", -1,
-                              &raw, nullptr);
+  int rc = sqlite3_prepare_v2(db_->connection.get(), "SELECT key FROM settings ORDER BY key", -1, &raw, nullptr);
   const Statement statement(raw);
   if (rc == SQLITE_OK) {
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -697,8 +680,8 @@ std::vector<std::string> SqliteSettings::file_keys() {
     }
   }
   if (rc != SQLITE_DONE) {
-    log("settings store " + in_quotes(path_) + ": cannot list the keys (" +
-        message_of(db_->connection.get(), rc) + ")");
+    log("settings store " + in_quotes(path_) + ": cannot list the keys (" + message_of(db_->connection.get(), rc) +
+        ")");
   }
   return found;
 }

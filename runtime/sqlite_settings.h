@@ -1,9 +1,9 @@
 #pragma once
 // SqliteSettings: the settings store kept in one SQLite file. Each write is its own
 // committed transaction, in the file's log before the call returns, so a process killed
-// right after a write keeps it (a power cut may lose the last commits, see the .cpp). A file that is damaged or is not a store of ours is moved aside (kept
-// for inspection), logged, and replaced by a fresh empty store: the game always starts. A
-// file that can be read but not written (read-only file or folder) is used read-only.
+// right after a write keeps it (a power cut may lose the last commits, see the .cpp). A file that is damaged or is not
+// a store of ours is moved aside (kept for inspection), logged, and replaced by a fresh empty store: the game always
+// starts. A file that can be read but not written (read-only file or folder) is used read-only.
 //
 // Another program holding the file's lock never costs a frame more than a few
 // milliseconds and never loses a value: the change is kept in memory (reads see it at

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,8 +77,7 @@ std::vector<std::uint8_t> take_block(void* data, std::size_t size) {
 #define STBI_NO_STDIO              // we decode from memory only
 #define STBI_MAX_DIMENSIONS 16384  // a larger side fails with stb's reason "too large"
 #include <stb/stb_image.h>
-static_assert(STBI_MAX_DIMENSIONS == fps::kMaxImageSide,
-              "one size bound, enforced by stb and by us");
+static_assert(STBI_MAX_DIMENSIONS == fps::kMaxImageSide, "one size bound, enforced by stb and by us");
 
 namespace fps {
 namespace {
@@ -97,8 +96,8 @@ std::string stb_reason() {
 }
 
 std::string too_many_pixels(int width, int height, std::int64_t max_pixels) {
-  return "image decode failed: " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels is more than " + std::to_string(max_pixels) + " (too large)";
+  return "image decode failed: " + std::to_string(width) + " x " + std::to_string(height) + " pixels is more than " +
+         std::to_string(max_pixels) + " (too large)";
 }
 
 std::string failure(const char* what) {
@@ -114,8 +113,7 @@ struct StbFree {
 Status load_image(Texture& texture, std::span<const std::uint8_t> bytes, std::int64_t max_pixels) {
   if (bytes.empty()) return Error{"image decode failed: no bytes"};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    return Error{"image decode failed: " + std::to_string(bytes.size()) +
-                 " bytes is more than an image file may hold"};
+    return Error{"image decode failed: " + std::to_string(bytes.size()) + " bytes is more than an image file may hold"};
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
@@ -135,8 +133,7 @@ Status load_image(Texture& texture, std::span<const std::uint8_t> bytes, std::in
       stbi_load_from_memory(data, length, &width, &height, &channels, STBI_rgb_alpha));
   if (pixels == nullptr) {
     if (stb_reason() == "too large") {
-      return Error{"image decode failed: more than " + std::to_string(kMaxImageSide) +
-                   " pixels a side (too large)"};
+      return Error{"image decode failed: more than " + std::to_string(kMaxImageSide) + " pixels a side (too large)"};
     }
     return Error{failure(header_read ? "corrupt image data" : "not a readable PNG or JPEG")};
   }

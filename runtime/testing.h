@@ -51,7 +51,7 @@ struct TestRuntimeOptions {
                  .stall_timeout_seconds = 5,
                  .transfer_timeout_seconds = 10,
                  .max_response_bytes = std::size_t{16} * 1024 * 1024};
-  bool echo_log = false;  // the capture holds every line; set true to watch them
+  bool echo_log = false;           // the capture holds every line; set true to watch them
   std::shared_ptr<Device> device;  // null: none (using the device is then a caught error)
   int screen_width = 1280;         // pixels of the screen the UI is laid out on
   int screen_height = 720;

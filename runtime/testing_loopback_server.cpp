@@ -111,25 +111,23 @@ struct LoopbackServer::State {
     }
     auto body = std::make_shared<const std::string>(std::move(route->body));
     if (route->chunked) {
-      response.set_chunked_content_provider(
-          route->content_type, [body](std::size_t offset, httplib::DataSink& sink) {
-            if (offset < body->size()) {
-              const std::size_t length = std::min(kChunkBytes, body->size() - offset);
-              return sink.write(body->data() + offset, length);
-            }
-            sink.done();
-            return true;
-          });
+      response.set_chunked_content_provider(route->content_type, [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset < body->size()) {
+          const std::size_t length = std::min(kChunkBytes, body->size() - offset);
+          return sink.write(body->data() + offset, length);
+        }
+        sink.done();
+        return true;
+      });
       return;
     }
     if (route->trickle_seconds > 0) {
       const double seconds = route->trickle_seconds;
-      response.set_content_provider(
-          body->size(), route->content_type,
-          [this, body, seconds](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset > 0 && wait_or_stop(seconds)) return false;
-            return sink.write(body->data() + offset, 1);
-          });
+      response.set_content_provider(body->size(), route->content_type,
+                                    [this, body, seconds](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset > 0 && wait_or_stop(seconds)) return false;
+                                      return sink.write(body->data() + offset, 1);
+                                    });
       return;
     }
     if (route->stall_seconds > 0 && route->stall_at == StallAt::BeforeBody) {
@@ -138,8 +136,7 @@ struct LoopbackServer::State {
       auto waited = std::make_shared<bool>(false);
       response.set_content_provider(
           body->size(), route->content_type,
-          [this, body, seconds, waited](std::size_t offset, std::size_t length,
-                                        httplib::DataSink& sink) {
+          [this, body, seconds, waited](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             if (!*waited) {
               *waited = true;
               if (wait_or_stop(seconds)) return false;
@@ -172,8 +169,7 @@ LoopbackServer::LoopbackServer() : state_(std::make_unique<State>()) {
 }
 
 LoopbackServer::LoopbackServer(const LoopbackTls& tls) : state_(std::make_unique<State>()) {
-  auto server = std::make_unique<httplib::SSLServer>(tls.certificate_file.c_str(),
-                                                     tls.private_key_file.c_str());
+  auto server = std::make_unique<httplib::SSLServer>(tls.certificate_file.c_str(), tls.private_key_file.c_str());
   FPS_ASSERT(server->is_valid(), "the loopback server could not load its certificate or key");
   state_->server = std::move(server);
   state_->tls = true;
@@ -208,15 +204,13 @@ LoopbackServer::~LoopbackServer() { stop(); }
 int LoopbackServer::port() const { return state_->port; }
 
 std::string LoopbackServer::url(std::string_view path) const {
-  std::string full =
-      (state_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(state_->port);
+  std::string full = (state_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(state_->port);
   if (!path.starts_with('/')) full += '/';
   full += path;
   return full;
 }
 
-void LoopbackServer::respond(std::string path, int status, std::string body,
-                             std::string content_type) {
+void LoopbackServer::respond(std::string path, int status, std::string body, std::string content_type) {
   Route route;
   route.status = status;
   route.body = std::move(body);
@@ -233,8 +227,7 @@ void LoopbackServer::respond_chunked(std::string path, std::string body) {
   state_->routes[route_key(path)] = std::move(route);
 }
 
-void LoopbackServer::respond_trickling(std::string path, std::string body,
-                                       double seconds_between_bytes) {
+void LoopbackServer::respond_trickling(std::string path, std::string body, double seconds_between_bytes) {
   Route route;
   route.body = std::move(body);
   route.trickle_seconds = seconds_between_bytes;

@@ -44,8 +44,7 @@ class LoopbackServer {
 
   // Serves `body` with `status` at `path` from now on (replacing whatever was there, a
   // stall included), with a Content-Length.
-  void respond(std::string path, int status, std::string body,
-               std::string content_type = "application/octet-stream");
+  void respond(std::string path, int status, std::string body, std::string content_type = "application/octet-stream");
   // Serves `body` with status 200 in chunks and without a Content-Length, so a client
   // cannot know the size before the bytes arrive.
   void respond_chunked(std::string path, std::string body);

@@ -56,9 +56,7 @@ void Transform::translate(Vec3 delta, Space space) {
   set_position(position() + world_delta);
 }
 
-void Transform::rotate(Vec3 euler_degrees) {
-  local_rotation = local_rotation * Quat::euler(euler_degrees);
-}
+void Transform::rotate(Vec3 euler_degrees) { local_rotation = local_rotation * Quat::euler(euler_degrees); }
 
 void Transform::look_at(Vec3 world_point, Vec3 world_up) {
   Vec3 direction = world_point - position();

@@ -1,7 +1,7 @@
 // The free functions of platform/ui.h: they reach the running runtime's UI system.
 
-#include "platform/input.h"
 #include "platform/ui.h"
+#include "platform/input.h"
 #include "runtime/runtime.h"
 #include "runtime/ui_system.h"
 

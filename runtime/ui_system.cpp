@@ -79,8 +79,7 @@ void UiSystem::route_taps(const std::vector<ScreenPoint>& taps) {
   }
 }
 
-bool UiSystem::gui_button(UiRect pixels_from_top_left, const std::string& label,
-                          const std::vector<ScreenPoint>& taps) {
+bool UiSystem::gui_button(UiRect pixels_from_top_left, const std::string& label, const std::vector<ScreenPoint>& taps) {
   bool pressed = std::any_of(taps.begin(), taps.end(), [&](ScreenPoint tap) {
     return pixels_from_top_left.contains({tap.x, static_cast<float>(height_) - tap.y});
   });

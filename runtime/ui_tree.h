@@ -27,10 +27,10 @@ const char* ui_kind_name(UiKind kind);
 struct UiElement {
   UiKind kind = UiKind::Panel;
   Ref<Component> component;
-  std::string name;          // the object's name
+  std::string name;           // the object's name
   bool interactable = false;  // buttons
-  std::string text;          // texts
-  UiRect rect;               // on screen, in canvas units
+  std::string text;           // texts
+  UiRect rect;                // on screen, in canvas units
   std::optional<float> fill;  // images with a fill method: how much of them is drawn
 };
 

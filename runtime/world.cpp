@@ -95,8 +95,7 @@ int World::active_scene_build_index() const {
 }
 
 bool World::is_scene_loaded(const std::string& name) const {
-  return std::any_of(scenes_.begin() + 1, scenes_.end(),
-                     [&](const Scene& s) { return s.name == name; });
+  return std::any_of(scenes_.begin() + 1, scenes_.end(), [&](const Scene& s) { return s.name == name; });
 }
 
 World::Scene* World::scene_by_handle(int handle) {
@@ -197,8 +196,7 @@ Ref<SceneObject> World::create_object(const std::string& name, SceneObject* pare
   return Ref<SceneObject>(object);
 }
 
-Ref<SceneObject> World::instantiate(const Template& templ, Vec3 position, Quat rotation,
-                                    SceneObject* parent) {
+Ref<SceneObject> World::instantiate(const Template& templ, Vec3 position, Quat rotation, SceneObject* parent) {
   FPS_ASSERT(static_cast<bool>(templ.build), "instantiate() of a template without a builder");
   BuildScope scope(*this, -1);
   Ref<SceneObject> root = create_object(templ.name, parent);
@@ -497,9 +495,7 @@ void World::deliver(const Ref<SceneObject>& target, const Ref<SceneObject>& othe
   std::shared_ptr<SceneObject> object = target.weak().lock();
   std::shared_ptr<SceneObject> partner = other.weak().lock();
   if (needs_other && !partner) return;
-  auto gone = [&] {
-    return object->destroy_pending() || (partner && partner->destroy_pending());
-  };
+  auto gone = [&] { return object->destroy_pending() || (partner && partner->destroy_pending()); };
   if (!object || gone()) return;
   // A snapshot: a callback may add or remove components.
   std::vector<std::shared_ptr<Component>> components = object->components_;
@@ -525,8 +521,8 @@ void World::end_of_frame() {
     if (request.kind == SceneRequest::Kind::Load) {
       load_scene_now(request.build_index, request.mode);
     } else {
-      auto it = std::find_if(scenes_.begin() + 1, scenes_.end(),
-                             [&](const Scene& s) { return s.name == request.name; });
+      auto it =
+          std::find_if(scenes_.begin() + 1, scenes_.end(), [&](const Scene& s) { return s.name == request.name; });
       if (it == scenes_.end()) {
         log("Scene '" + request.name + "' is not loaded");
         continue;
@@ -704,8 +700,7 @@ void World::destroy_all() {
 // ---------------------------------------------------------------------------------------------
 // SceneObject and Component members that need the world
 
-SceneObject::SceneObject(World& world, std::string object_name)
-    : name(std::move(object_name)), world_(&world) {}
+SceneObject::SceneObject(World& world, std::string object_name) : name(std::move(object_name)), world_(&world) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -735,9 +730,7 @@ std::vector<Ref<Component>> SceneObject::components() const {
   return all;
 }
 
-Ref<SceneObject> SceneObject::parent() const {
-  return parent_ != nullptr ? parent_->ref() : Ref<SceneObject>();
-}
+Ref<SceneObject> SceneObject::parent() const { return parent_ != nullptr ? parent_->ref() : Ref<SceneObject>(); }
 
 void SceneObject::set_parent(const Ref<SceneObject>& new_parent) {
   SceneObject* target = new_parent.get();

@@ -40,8 +40,7 @@ class World {
 
   // --- objects
   Ref<SceneObject> create_object(const std::string& name, SceneObject* parent);
-  Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation,
-                               SceneObject* parent);
+  Ref<SceneObject> instantiate(const Template& templ, Vec3 position, Quat rotation, SceneObject* parent);
   void destroy(SceneObject& object);
   void keep_across_loads(SceneObject& object);
   Ref<SceneObject> find_object(const std::string& name) const;
@@ -87,7 +86,7 @@ class World {
     std::string name;
     int build_index = -1;
     std::vector<std::shared_ptr<SceneObject>> roots;
-    bool closing = false;  // being torn down: what is made in it now is born dying
+    bool closing = false;     // being torn down: what is made in it now is born dying
     bool lost_roots = false;  // dying roots wait in `roots` for drop_dead_roots
   };
   struct SceneRequest {
@@ -155,7 +154,7 @@ class World {
   int active_scene_ = 0;
   int build_depth_ = 0;
   std::vector<Built> building_;  // what the current builder made, waiting to enter the world
-  int building_scene_ = -1;  // handle of the scene a scene builder is filling, -1 when none
+  int building_scene_ = -1;      // handle of the scene a scene builder is filling, -1 when none
 
   struct StartEntry {
     std::weak_ptr<Component> component;

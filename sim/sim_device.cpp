@@ -19,8 +19,7 @@ void SimDevice::open_url(const std::string& url) {
   log("device: open url " + url);
 }
 
-Result<PackageInfo> SimDevice::get_package_info(const std::string& package_name,
-                                                int /*flags*/) const {
+Result<PackageInfo> SimDevice::get_package_info(const std::string& package_name, int /*flags*/) const {
   // The running app is installed, as on a phone.
   if (package_name != app_identifier_ && installed_.count(package_name) == 0) {
     return Error{"package not found: " + package_name};
@@ -37,13 +36,9 @@ void SimDevice::set_platform(RuntimePlatform platform) { platform_ = platform; }
 
 void SimDevice::set_reachability(NetworkReachability reachability) { reachability_ = reachability; }
 
-void SimDevice::set_app_identifier(std::string app_identifier) {
-  app_identifier_ = std::move(app_identifier);
-}
+void SimDevice::set_app_identifier(std::string app_identifier) { app_identifier_ = std::move(app_identifier); }
 
-void SimDevice::install_package(std::string package_name) {
-  installed_.insert(std::move(package_name));
-}
+void SimDevice::install_package(std::string package_name) { installed_.insert(std::move(package_name)); }
 
 void SimDevice::remove_package(const std::string& package_name) { installed_.erase(package_name); }
 

@@ -34,16 +34,11 @@ void add(SceneObject& object) {
 // is being made; the adapters after the mediation controller register themselves when
 // they are made and are reached through their role slots.
 constexpr AddComponent kAdsComponents[] = {
-    add<FB_BannerEventHandler>,
-    add<Adscaller>,
-    add<MainAdsManagerController>,
-    add<AdsApplovinEventHandler>,
-    add<Ads_IrnSHandler>,
-    add<FBEventHandler>,
-    add<StartAppEventHandler>,
-    add<UnityAdsEventHandler>,
-    add<AdColonyAdsEventHandler>,
-    add<AdsChartboostController>,
+    add<FB_BannerEventHandler>,    add<Adscaller>,
+    add<MainAdsManagerController>, add<AdsApplovinEventHandler>,
+    add<Ads_IrnSHandler>,          add<FBEventHandler>,
+    add<StartAppEventHandler>,     add<UnityAdsEventHandler>,
+    add<AdColonyAdsEventHandler>,  add<AdsChartboostController>,
 };
 
 // AdColony tells a rewarded zone from an interstitial one only by the zone's own settings on

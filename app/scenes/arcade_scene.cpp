@@ -51,15 +51,14 @@ class BurstLifetime : public Component {
 };
 
 Template planet_template(const Ref<SceneObject>& target) {
-  return Template{"Planet", [target](SceneObject& root) {
-                    root.add_component<CircleCollider2D>()->radius = 0.5f;
-                    auto planet = root.add_component<PlanetManager>();
-                    planet->target = target;
-                    planet->distance = 1.5f;
-                    planet->effect = Template{"PlanetBurst", [](SceneObject& burst) {
-                                                burst.add_component<BurstLifetime>();
-                                              }};
-                  }};
+  return Template{
+      "Planet", [target](SceneObject& root) {
+        root.add_component<CircleCollider2D>()->radius = 0.5f;
+        auto planet = root.add_component<PlanetManager>();
+        planet->target = target;
+        planet->distance = 1.5f;
+        planet->effect = Template{"PlanetBurst", [](SceneObject& burst) { burst.add_component<BurstLifetime>(); }};
+      }};
 }
 
 void build_arcade_scene() {

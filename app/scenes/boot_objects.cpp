@@ -22,8 +22,9 @@ Ref<AudioSource> make_source(const Ref<SceneObject>& parent, const std::string& 
 }  // namespace
 
 Template configuration_object_template() {
-  return Template{"ReaderXMLobj",
-                  [](SceneObject& root) { root.add_component<ReaderXMLController>()->AdsCaller = ads_object_template(); }};
+  return Template{"ReaderXMLobj", [](SceneObject& root) {
+                    root.add_component<ReaderXMLController>()->AdsCaller = ads_object_template();
+                  }};
 }
 
 Ref<SceneObject> make_mainplay_prefab() {

@@ -17,8 +17,8 @@ const Color kHealthGood{0.25f, 0.85f, 0.35f, 0.95f};
 const Color kHealthHurt{0.95f, 0.75f, 0.15f, 0.95f};
 const Color kHealthLow{0.95f, 0.2f, 0.15f, 0.95f};
 
-Ref<SceneObject> image_object(const Ref<SceneObject>& parent, const std::string& name, Vec2 at, Vec2 size,
-                              Color color, Image::FillMethod fill = Image::FillMethod::None) {
+Ref<SceneObject> image_object(const Ref<SceneObject>& parent, const std::string& name, Vec2 at, Vec2 size, Color color,
+                              Image::FillMethod fill = Image::FillMethod::None) {
   auto object = create_object(name, parent);
   object->transform.local_position = Vec3{at.x, at.y, 0};
   object->add_component<RectTransform>()->size = size;
@@ -75,8 +75,7 @@ void CombatHud::update_arrow(double now) {
   const Vec3 forward = body->transform().forward();
   const Vec3 right = body->transform().right();
   const float bearing = std::atan2(to.x * right.x + to.z * right.z, to.x * forward.x + to.z * forward.z);
-  damage_arrow->transform.local_position =
-      Vec3{kArrowRadius * std::sin(bearing), kArrowRadius * std::cos(bearing), 0};
+  damage_arrow->transform.local_position = Vec3{kArrowRadius * std::sin(bearing), kArrowRadius * std::cos(bearing), 0};
   // The arrow's picture points up; turning it counter-clockwise by -bearing points it out.
   damage_arrow->transform.local_rotation = Quat::euler(0, 0, -bearing * kDegrees);
 }
@@ -96,7 +95,8 @@ Ref<CombatHud> build_combat_hud(const Ref<SceneObject>& parent) {
   hud->kill_count = make_text(layer, "KillCount", {-460, 262}, {120, 36}, "0 / 0", 26);
   hud->kill_count->align = Text::Align::Left;
   hud->hit_marker = image_object(layer, "HitMarker", {0, 0}, {36, 36}, Color{1, 1, 1, 0.95f});
-  hud->damage_arrow = image_object(layer, "DamageArrow", {0, CombatHud::kArrowRadius}, {34, 46}, Color{0.95f, 0.15f, 0.1f, 0.9f});
+  hud->damage_arrow =
+      image_object(layer, "DamageArrow", {0, CombatHud::kArrowRadius}, {34, 46}, Color{0.95f, 0.15f, 0.1f, 0.9f});
   for (const auto& shown_later : {hud->low_health_tint, hud->hit_marker, hud->damage_arrow}) {
     shown_later->set_active(false);
   }

@@ -56,7 +56,7 @@ struct Player {
 };
 
 struct Hud {
-  Ref<SceneObject> kit_canvas;   // "FPSCanvus"
+  Ref<SceneObject> kit_canvas;     // "FPSCanvus"
   Ref<SceneObject> menu_controls;  // "TouchControls", GameManager's
   Ref<SceneObject> kill_controls;  // "PlayPanal", MyGameManager's
 };
@@ -85,10 +85,10 @@ Player make_player() {
   player.weapon->default_effect = Template{"HitEffect", [](SceneObject&) {}};
   // A bullet on an enemy sounds from its hit effect, as the effect appears.
   player.weapon->surface_effects[kEnemyTag] = Template{"HitEffect", [](SceneObject& effect) {
-    auto strike = effect.add_component<AudioSource>();
-    strike->clip = game_sound("hit");
-    strike->play_on_start = true;
-  }};
+                                                         auto strike = effect.add_component<AudioSource>();
+                                                         strike->clip = game_sound("hit");
+                                                         strike->play_on_start = true;
+                                                       }};
   player.weapon->shot_sound = sound_source(player.body, "ShotSound", game_sound("shot"));
   player.kit->hurt_sound = sound_source(player.body, "HurtSound", game_sound("hurt"));
   return player;
@@ -129,9 +129,12 @@ Ref<SceneObject> make_controls(const Ref<SceneObject>& canvas, const std::string
   make_panel(controls, "Crosshair", {0, 0}, {12, 12}, Color{1, 1, 1, 0.8f});
   Ref<FpsWeapon> weapon = player.weapon;
   // A tap fires once; a finger held on it fires as fast as the weapon allows.
-  touch->fire = make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire", [weapon] {
-    if (weapon) weapon->fire();
-  })->object().ref();
+  touch->fire = make_button(controls, "Fire", {520, -220}, {160, 160}, "Fire",
+                            [weapon] {
+                              if (weapon) weapon->fire();
+                            })
+                    ->object()
+                    .ref();
   return controls;
 }
 
@@ -164,8 +167,8 @@ LevelList build_levels(LevelFamily family, bool plays, const EnemyKinds* kinds, 
     const std::string name = (menu ? "GameLevel" : "FpsLevel") + std::to_string(number);
     BuiltLevel built;
     int kills = kOutOfReachKills;
-    Result<LevelData> level = kinds ? load_level(game_levels_dir(), family, number, *kinds)
-                                    : Result<LevelData>(Error{"no enemy kinds"});
+    Result<LevelData> level =
+        kinds ? load_level(game_levels_dir(), family, number, *kinds) : Result<LevelData>(Error{"no enemy kinds"});
     if (level) {
       built = build_level(name, level.value(), *kinds, player, menu, curve.find(family, number));
       if (level.value().kills) kills = *level.value().kills;

@@ -27,10 +27,10 @@
 namespace fps::app {
 namespace {
 
-constexpr float kIdleCycle = 2;                 // seconds of the idle states
-const Vec3 kMuzzle{0, 1.4f, 0.7f};              // from the enemy's feet, in its own axes
+constexpr float kIdleCycle = 2;     // seconds of the idle states
+const Vec3 kMuzzle{0, 1.4f, 0.7f};  // from the enemy's feet, in its own axes
 constexpr float kBulletRadius = 0.1f;
-constexpr float kCivilianCatchRadius = 1.2f;    // the player this near stops the civilian
+constexpr float kCivilianCatchRadius = 1.2f;  // the player this near stops the civilian
 
 // Builds the navigation mesh of a level from its static geometry when it is shown. The
 // boxes come from the level's data: when the root goes live its colliders have not all
@@ -70,9 +70,12 @@ Ref<SceneObject> child(const Ref<SceneObject>& parent, const std::string& name, 
 
 const char* box_name(LevelBox::Use use) {
   switch (use) {
-    case LevelBox::Use::Floor: return "Floor";
-    case LevelBox::Use::Wall: return "Wall";
-    case LevelBox::Use::Cover: return "Cover";
+    case LevelBox::Use::Floor:
+      return "Floor";
+    case LevelBox::Use::Wall:
+      return "Wall";
+    case LevelBox::Use::Cover:
+      return "Cover";
   }
   return "Floor";
 }
@@ -104,8 +107,9 @@ struct EnemyParts {
   Ref<SceneObject> bullets;
 };
 
-void build_enemy(const LevelEnemy& data, const EnemyKind& kind, const std::shared_ptr<const AnimatorController>& controller,
-                 const EnemyParts& parts, const Ref<SceneObject>& player, const LevelThreat& threat) {
+void build_enemy(const LevelEnemy& data, const EnemyKind& kind,
+                 const std::shared_ptr<const AnimatorController>& controller, const EnemyParts& parts,
+                 const Ref<SceneObject>& player, const LevelThreat& threat) {
   auto enemy = child(parts.enemies, kEnemyObjectName, data.position, data.yaw);
   enemy->tag = kEnemyTag;
   auto body = enemy->add_component<CapsuleCollider>();

@@ -18,14 +18,14 @@ struct EnemyKind {
   enum class Behaviour { Pursuer, Shooter };
   std::string name;
   Behaviour behaviour = Behaviour::Pursuer;
-  float range = 10;           // world units: shooting range
-  float speed = 3.5f;         // world units per second: running speed (pursuers)
-  int health = 40;            // hit points; each hit takes 10
-  int damage = 5;             // damage to the player per shot that lands
-  float bullet_speed = 0.5f;  // world units per frame of the visible bullets
-  float shot_cycle = 1;       // seconds of one loop of the shooting state
+  float range = 10;                  // world units: shooting range
+  float speed = 3.5f;                // world units per second: running speed (pursuers)
+  int health = 40;                   // hit points; each hit takes 10
+  int damage = 5;                    // damage to the player per shot that lands
+  float bullet_speed = 0.5f;         // world units per frame of the visible bullets
+  float shot_cycle = 1;              // seconds of one loop of the shooting state
   std::vector<float> fire_at{0.3f};  // seconds into that loop at which a shot fires
-  float run_cycle = 0.8f;     // seconds of one loop of the running state
+  float run_cycle = 0.8f;            // seconds of one loop of the running state
 };
 
 using EnemyKinds = std::map<std::string, EnemyKind>;
@@ -63,9 +63,9 @@ struct LevelCivilian {
 };
 
 struct LevelMissionBox {
-  Vec3 position;     // the box's centre
-  float size = 1;    // edge length of the (cubic) box
-  LevelZone zone;    // pushing the box in here wins the level
+  Vec3 position;   // the box's centre
+  float size = 1;  // edge length of the (cubic) box
+  LevelZone zone;  // pushing the box in here wins the level
   int line = 0;
 };
 

@@ -36,8 +36,8 @@ Result<EnemyKinds> load_enemy_kinds(const std::string& levels_dir) {
   auto& known = parsed_level_files->kinds;
   if (auto it = known.find(levels_dir); it != known.end()) return it->second;
   Result<std::string> text = files().read_all_text(levels_dir + "/kinds.txt");
-  Result<EnemyKinds> kinds = text ? parse_enemy_kinds(text.value(), "kinds.txt")
-                                  : Result<EnemyKinds>(Error{"kinds.txt: " + text.error()});
+  Result<EnemyKinds> kinds =
+      text ? parse_enemy_kinds(text.value(), "kinds.txt") : Result<EnemyKinds>(Error{"kinds.txt: " + text.error()});
   return known.emplace(levels_dir, std::move(kinds)).first->second;
 }
 
@@ -48,8 +48,8 @@ Result<LevelData> load_level(const std::string& levels_dir, LevelFamily family, 
   auto& known = parsed_level_files->levels;
   if (auto it = known.find(path); it != known.end()) return it->second;
   Result<std::string> text = files().read_all_text(path);
-  Result<LevelData> level = text ? parse_level(text.value(), name, family, kinds)
-                                 : Result<LevelData>(Error{name + ": " + text.error()});
+  Result<LevelData> level =
+      text ? parse_level(text.value(), name, family, kinds) : Result<LevelData>(Error{name + ": " + text.error()});
   return known.emplace(path, std::move(level)).first->second;
 }
 

@@ -37,8 +37,7 @@ std::vector<std::string> split_words(std::string_view line) {
 // Walks the words of one line; every failure is the line's message.
 class LineReader {
  public:
-  LineReader(std::vector<std::string> words, std::string where)
-      : words_(std::move(words)), where_(std::move(where)) {}
+  LineReader(std::vector<std::string> words, std::string where) : words_(std::move(words)), where_(std::move(where)) {}
 
   const std::string& keyword() const { return words_[0]; }
   // The words after the keyword, one blank between each.
@@ -106,7 +105,8 @@ class LineReader {
     return name;
   }
   Status expect(const std::string& word) {
-    if (at_end() || words_[next_] != word) return fail("needs \"" + word + "\"" + (at_end() ? "" : ", not \"" + words_[next_] + "\""));
+    if (at_end() || words_[next_] != word)
+      return fail("needs \"" + word + "\"" + (at_end() ? "" : ", not \"" + words_[next_] + "\""));
     ++next_;
     return ok_status();
   }
@@ -119,8 +119,8 @@ class LineReader {
 };
 
 // TRY(x): returns the error of a failed Result.
-#define FPS_LEVEL_TRY(var, expr)          \
-  auto var##_result = (expr);             \
+#define FPS_LEVEL_TRY(var, expr)                         \
+  auto var##_result = (expr);                            \
   if (!var##_result) return Error{var##_result.error()}; \
   auto var = std::move(var##_result).value()
 
@@ -170,9 +170,9 @@ Result<EnemyKind> read_kind(LineReader& r) {
   }
   bool fire_given = false;
   while (!r.at_end()) {
-    FPS_LEVEL_TRY(field, r.field({"range", "speed", "health", "damage", "bullet-speed", "shot-cycle", "fire-at",
-                                  "run-cycle"},
-                                 {"fire-at"}));
+    FPS_LEVEL_TRY(field,
+                  r.field({"range", "speed", "health", "damage", "bullet-speed", "shot-cycle", "fire-at", "run-cycle"},
+                          {"fire-at"}));
     if (field == "health" || field == "damage") {
       FPS_LEVEL_TRY(n, r.whole(field));
       (field == "health" ? kind.health : kind.damage) = n;
@@ -297,14 +297,16 @@ Status check_span(const std::vector<LevelBox>& boxes, const std::string& source)
     const float c = std::fabs(std::cos(turn));
     const float s = std::fabs(std::sin(turn));
     const Vec3 half{(c * box.size.x + s * box.size.z) / 2, box.size.y / 2, (s * box.size.x + c * box.size.z) / 2};
-    lo = {std::min(lo.x, box.center.x - half.x), std::min(lo.y, box.center.y - half.y), std::min(lo.z, box.center.z - half.z)};
-    hi = {std::max(hi.x, box.center.x + half.x), std::max(hi.y, box.center.y + half.y), std::max(hi.z, box.center.z + half.z)};
+    lo = {std::min(lo.x, box.center.x - half.x), std::min(lo.y, box.center.y - half.y),
+          std::min(lo.z, box.center.z - half.z)};
+    hi = {std::max(hi.x, box.center.x + half.x), std::max(hi.y, box.center.y + half.y),
+          std::max(hi.z, box.center.z + half.z)};
   }
   const Vec3 span = hi - lo;
   if (span.x <= kMaxLevelSpan && span.y <= kMaxLevelSpan && span.z <= kMaxLevelSpan) return ok_status();
   char line[160];
-  std::snprintf(line, sizeof line, ": the level spans %g x %g x %g units, more than %g across", span.x, span.y,
-                span.z, kMaxLevelSpan);
+  std::snprintf(line, sizeof line, ": the level spans %g x %g x %g units, more than %g across", span.x, span.y, span.z,
+                kMaxLevelSpan);
   return Error{source + line};
 }
 
@@ -361,7 +363,8 @@ Result<LevelData> parse_level(std::string_view text, const std::string& source, 
       FPS_LEVEL_TRY(box, read_mission_box(r, line));
       level.mission_box = box;
     } else if (key == "kills") {
-      if (family == LevelFamily::Menu) return r.fail("menu levels are won by their enemies or their box, not a kill count");
+      if (family == LevelFamily::Menu)
+        return r.fail("menu levels are won by their enemies or their box, not a kill count");
       if (level.kills) return r.fail("given twice");
       FPS_LEVEL_TRY(kills, r.whole("a number of kills"));
       if (!r.at_end()) return r.fail("takes one number");

@@ -20,16 +20,16 @@
 namespace fps::app {
 
 struct LevelRunRecord {
-  std::string manager;            // "GameManager" or "MyGameManager"
+  std::string manager;  // "GameManager" or "MyGameManager"
   int level = 0;
-  std::string objective;          // what the level file says wins it ("" without one)
-  std::string outcome = "none";   // "won", "failed" or "none"
+  std::string objective;         // what the level file says wins it ("" without one)
+  std::string outcome = "none";  // "won", "failed" or "none"
   int kills = 0;
   int shots_fired = 0;
   int hits_taken = 0;
-  int cash = 0;                   // "Total_Cash" after the run (so far)
-  double started = 0;             // real clock of the run's first frame
-  double duration = 0;            // real seconds until its outcome (so far, while "none")
+  int cash = 0;         // "Total_Cash" after the run (so far)
+  double started = 0;   // real clock of the run's first frame
+  double duration = 0;  // real seconds until its outcome (so far, while "none")
 };
 
 // "levels" for the level-selection mode, "kill-count" for MyGameManager's.

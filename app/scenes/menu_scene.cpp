@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/scenes/boot_objects.h"
-#include "app/scenes/play_mode.h"
-#include "app/scenes/rewarded_video_button.h"
 #include "app/scenes/native_builders.h"
+#include "app/scenes/play_mode.h"
 #include "app/scenes/promo_builders.h"
+#include "app/scenes/rewarded_video_button.h"
 #include "app/scenes/scenes.h"
 #include "app/scenes/sound_set.h"
 #include "app/scenes/ui_builder.h"
@@ -160,12 +160,12 @@ void build_menu_scene() {
     const int column = (level - 1) % 6;
     const int row = (level - 1) / 6;
     const Vec2 at{-500.0f + 200.0f * static_cast<float>(column), 110.0f - 125.0f * static_cast<float>(row)};
-    auto button = make_button(levels, "Level" + std::to_string(level), at, {160, 100}, std::to_string(level),
-                              [menu, level] {
-                                click_sound();
-                                play_mode = PlayMode::Menu;  // GameManager plays the chosen level
-                                if (menu) menu->SelectLevel(level);
-                              });
+    auto button =
+        make_button(levels, "Level" + std::to_string(level), at, {160, 100}, std::to_string(level), [menu, level] {
+          click_sound();
+          play_mode = PlayMode::Menu;  // GameManager plays the chosen level
+          if (menu) menu->SelectLevel(level);
+        });
     add_lock_badge(button);
     menu->LevelBtns.push_back(button->object().ref());
   }
@@ -214,9 +214,11 @@ void build_menu_scene() {
     if (!menu) return;
     if (menu->loading) menu->loading->set_active(true);
     modes->set_active(false);
-    menu->invoke([menu] {
-      if (menu) menu->delayFunction();
-    }, MainMenuuu::kLevelLoadDelay);
+    menu->invoke(
+        [menu] {
+          if (menu) menu->delayFunction();
+        },
+        MainMenuuu::kLevelLoadDelay);
   });
   make_button(modes, "Arcade", {0, -60}, kMenuButton, "Arcade", [] {
     click_sound();
@@ -239,8 +241,8 @@ void build_menu_scene() {
   menu->mission.assign(static_cast<std::size_t>(last_entry + 1), Ref<SceneObject>());
   for (int entry : build_order) {
     const int shown = entry == 0 ? kMissionCount : (entry == last_entry ? 1 : entry);
-    auto card = make_panel(missions, "Mission" + std::to_string(entry), {0, 0}, {700, 340},
-                           Color{0.15f, 0.2f, 0.3f, 1});
+    auto card =
+        make_panel(missions, "Mission" + std::to_string(entry), {0, 0}, {700, 340}, Color{0.15f, 0.2f, 0.3f, 1});
     make_text(card, "MissionName" + std::to_string(entry), {0, 0}, {600, 80}, "Mission " + std::to_string(shown), 40);
     if (entry != menu->i) card->set_active(false);
     menu->mission[static_cast<std::size_t>(entry)] = card;

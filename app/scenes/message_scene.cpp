@@ -13,8 +13,8 @@ void build_message_scene() {
   // Entered from a frozen level as well: the marker lets time run again.
   create_object("SceneMarker")->add_component<sss>();
   auto canvas = make_canvas("MessageCanvas");
-  auto page = make_panel(canvas, "MessagePanel", {0, 0}, {kReferenceWidth, kReferenceHeight},
-                         Color{0.05f, 0.1f, 0.1f, 0.95f});
+  auto page =
+      make_panel(canvas, "MessagePanel", {0, 0}, {kReferenceWidth, kReferenceHeight}, Color{0.05f, 0.1f, 0.1f, 0.95f});
   make_text(page, "MessageTitle", {0, 180}, {900, 80}, "Well done, soldier!", 48);
   make_text(page, "MessageText", {0, 60}, {1000, 60}, "More missions are waiting in the menu.", 30);
   make_button(page, "Menu", {0, -140}, {320, 70}, "Main menu", [] { load_scene(0); });

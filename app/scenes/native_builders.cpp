@@ -56,7 +56,8 @@ Ref<AdsFBNativeADs> make_native_panel(const Ref<SceneObject>& parent, const std:
   // The fallback objects first, so the panel is laid over them.
   // Positions are from the centre of the screen's rectangle: the screens that carry panels
   // are centred, so the corners and the bottom edge are the screen's.
-  const Vec2 frame_position{-kReferenceWidth / 2 + kRectangleFrame.x / 2, -kReferenceHeight / 2 + kRectangleFrame.y / 2};
+  const Vec2 frame_position{-kReferenceWidth / 2 + kRectangleFrame.x / 2,
+                            -kReferenceHeight / 2 + kRectangleFrame.y / 2};
   auto frame = make_panel(parent, name + "AdFrame", frame_position, kRectangleFrame, Color{0, 0, 0, 0.35f});
   make_text(frame, name + "AdFrameLabel", {0, kRectangleFrame.y / 2 - 10}, {kRectangleFrame.x, 16}, "Advertisement",
             12);

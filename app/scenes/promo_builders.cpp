@@ -19,8 +19,8 @@ void build_house_card_scene() {
   auto canvas = make_canvas("FullScrenCanvas", kCardSortOrder);
   // A backdrop that takes the taps the card's buttons do not, so nothing under the card is
   // pressed through it.
-  auto backdrop = make_panel(canvas, "FullScrenBackdrop", {0, 0}, {kReferenceWidth, kReferenceHeight},
-                             Color{0, 0, 0, 0.85f});
+  auto backdrop =
+      make_panel(canvas, "FullScrenBackdrop", {0, 0}, {kReferenceWidth, kReferenceHeight}, Color{0, 0, 0, 0.85f});
   backdrop->add_component<Button>()->interactable = false;
 
   auto card = make_widget(canvas, "FullScreenAd", {0, 0}, kCardSize);
@@ -51,8 +51,9 @@ Ref<AdIcon_Shower> make_ad_icon(const Ref<SceneObject>& parent, const std::strin
     if (shower) shower->on_Icon_Click();
   });
   // The first child is the child icon: a small preview of the app that comes next.
-  auto next = make_widget(carousel, name + "Next", {-(kIconSize + kNextIconSize) / 2 - 8, -(kIconSize - kNextIconSize) / 2},
-                                 {kNextIconSize, kNextIconSize});
+  auto next =
+      make_widget(carousel, name + "Next", {-(kIconSize + kNextIconSize) / 2 - 8, -(kIconSize - kNextIconSize) / 2},
+                  {kNextIconSize, kNextIconSize});
   next->add_component<RawImage>();
   next->set_active(false);
   make_button(carousel, name + "Cross", {(kIconSize - kCrossSize) / 2 + 6, (kIconSize - kCrossSize) / 2 + 6},
@@ -62,8 +63,6 @@ Ref<AdIcon_Shower> make_ad_icon(const Ref<SceneObject>& parent, const std::strin
   return shower;
 }
 
-SceneEntry house_card_scene() {
-  return SceneEntry{MainAdsManagerController::kHouseAdScene, build_house_card_scene};
-}
+SceneEntry house_card_scene() { return SceneEntry{MainAdsManagerController::kHouseAdScene, build_house_card_scene}; }
 
 }  // namespace fps::app

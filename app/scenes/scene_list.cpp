@@ -13,8 +13,8 @@ std::vector<SceneEntry> game_scenes() {
   // card's scene is only ever loaded by name, on top of another. The arcade and the StartApp
   // banner screen come last: nothing reaches them by index (the menu's mode page loads the
   // arcade by name; the banner screen is entered with --scene and leaves for index 0).
-  return {menu_scene(),    gameplay_scene(), title_scene(),
-          message_scene(), house_card_scene(), arcade_scene(), start_app_banners_scene()};
+  return {menu_scene(),   gameplay_scene(),         title_scene(), message_scene(), house_card_scene(),
+          arcade_scene(), start_app_banners_scene()};
 }
 
 }  // namespace fps::app

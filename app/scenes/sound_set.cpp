@@ -6,16 +6,16 @@ namespace fps::app {
 
 const std::vector<GameSound>& game_sounds() {
   static const std::vector<GameSound> sounds = {
-      {"click", AudioClip{"click", 0.2f}},   // every button
-      {"music", AudioClip{"music", 20}},     // the background music, a loop of eight bars
-      {"spin", AudioClip{"spin", 1.5f}},     // the handler's spin sound, for scene buttons
-      {"win", AudioClip{"win", 2.5f}},       // a level complete
-      {"fail", AudioClip{"fail", 2}},        // a level failed
-      {"shot", AudioClip{"shot", 0.3f}},     // the player's gun
-      {"rifle", AudioClip{"rifle", 0.3f}},   // an enemy's gun
-      {"hit", AudioClip{"hit", 0.15f}},      // the player's bullet on an enemy
-      {"death", AudioClip{"death", 0.8f}},   // an enemy falls
-      {"hurt", AudioClip{"hurt", 0.35f}},    // the player is hit
+      {"click", AudioClip{"click", 0.2f}},  // every button
+      {"music", AudioClip{"music", 20}},    // the background music, a loop of eight bars
+      {"spin", AudioClip{"spin", 1.5f}},    // the handler's spin sound, for scene buttons
+      {"win", AudioClip{"win", 2.5f}},      // a level complete
+      {"fail", AudioClip{"fail", 2}},       // a level failed
+      {"shot", AudioClip{"shot", 0.3f}},    // the player's gun
+      {"rifle", AudioClip{"rifle", 0.3f}},  // an enemy's gun
+      {"hit", AudioClip{"hit", 0.15f}},     // the player's bullet on an enemy
+      {"death", AudioClip{"death", 0.8f}},  // an enemy falls
+      {"hurt", AudioClip{"hurt", 0.35f}},   // the player is hit
   };
   return sounds;
 }

@@ -28,8 +28,8 @@ void build_title_scene() {
   menu->buttonSound = game_sound("click");
 
   auto canvas = make_canvas("TitleCanvas");
-  auto page = make_panel(canvas, "TitlePanel", {0, 0}, {kReferenceWidth, kReferenceHeight},
-                         Color{0.1f, 0.08f, 0.05f, 0.95f});
+  auto page =
+      make_panel(canvas, "TitlePanel", {0, 0}, {kReferenceWidth, kReferenceHeight}, Color{0.1f, 0.08f, 0.05f, 0.95f});
   // Below the top banner; the title keeps to the top edge, the buttons to the centre, with
   // room between them for a screen whose insets move one against the other.
   make_text(page, "TitleName", {0, 210}, {900, 90}, "FPS Shooter", 64);

@@ -31,8 +31,7 @@ float anchor_of(float offset_from_centre, float size, float reference_length) {
 // Builders give positions from the centre of a 1280 x 720 parent; a widget placed straight on
 // the screen is anchored as above, with the same place on the reference screen, and one the
 // size of the screen stretches over it.
-Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& name, Vec2 position,
-                             Vec2 size) {
+Ref<SceneObject> make_widget(const Ref<SceneObject>& parent, const std::string& name, Vec2 position, Vec2 size) {
   auto object = create_object(name, parent);
   auto rect = object->add_component<RectTransform>();
   rect->size = size;

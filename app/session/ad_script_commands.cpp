@@ -146,9 +146,15 @@ void act_on_top_ad(SessionControl& session, PlayerAct act) {
   SimAdExchange& exchange = ad_exchange();
   bool acted = false;
   switch (act) {
-    case PlayerAct::close: acted = exchange.close_top(false); break;  // a video is skipped
-    case PlayerAct::click: acted = exchange.click_top(); break;
-    case PlayerAct::finish: acted = exchange.close_top(true); break;
+    case PlayerAct::close:
+      acted = exchange.close_top(false);
+      break;  // a video is skipped
+    case PlayerAct::click:
+      acted = exchange.click_top();
+      break;
+    case PlayerAct::finish:
+      acted = exchange.close_top(true);
+      break;
   }
   if (!acted && act != PlayerAct::click && is_scene_loaded(MainAdsManagerController::kHouseAdScene)) {
     session.press_back();  // the house card closes on the back key, like its close button
@@ -172,8 +178,10 @@ void add_ad_commands(CommandTable& table) {
                 ad_exchange().script(args.network, {args.outcome});
               }
             }));
-  table.add("close-ad", {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::close); }});
-  table.add("click-ad", {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::click); }});
+  table.add("close-ad",
+            {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::close); }});
+  table.add("click-ad",
+            {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::click); }});
   table.add("finish-ad",
             {no_argument, [](SessionControl& s, const std::string&) { act_on_top_ad(s, PlayerAct::finish); }});
 }

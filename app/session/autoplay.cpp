@@ -18,8 +18,8 @@ namespace fps::app {
 namespace {
 
 constexpr char kEnemyTag[] = "Enemy1";  // the enemies' colliders (the kit's target tag)
-constexpr float kSightRange = 40;        // world units within which the bot shoots what it sees
-constexpr double kStep = 0.25;           // real seconds of one walk or idle decision
+constexpr float kSightRange = 40;       // world units within which the bot shoots what it sees
+constexpr double kStep = 0.25;          // real seconds of one walk or idle decision
 
 // Live buttons by name: whether each can be pressed now.
 std::map<std::string, bool> live_buttons() {
@@ -325,7 +325,8 @@ void AutoPlayer::fight() {
 
 void AutoPlayer::charge(FpsPlayer& player, const Ref<SceneObject>& target) {
   const Transform& facing = player.transform();
-  session_.turn_player(yaw_towards(facing.forward(), facing.right(), target->transform.position() - facing.position()), 0);
+  session_.turn_player(yaw_towards(facing.forward(), facing.right(), target->transform.position() - facing.position()),
+                       0);
   if (target->tag == kEnemyTag) {
     session_.aim_at(target->name);
     session_.fire();

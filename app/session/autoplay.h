@@ -12,9 +12,9 @@
 //   gameplay               walks towards the nearest enemy along the mesh's path (straight,
 //                          turning away from walls, without a mesh), aims and fires when it
 //                          sees it, reads the objective as it types and taps its "OK" once
-//                          it is whole, pauses now and then, and on an end panel goes on to the next level after a win (the kill-count
-//                          mode's "Nextbtn"; the menu's level page for the levels mode, whose
-//                          "Next" replays the chosen level), "Restart" after a loss
+//                          it is whole, pauses now and then, and on an end panel goes on to the next level after a win
+//                          (the kill-count mode's "Nextbtn"; the menu's level page for the levels mode, whose "Next"
+//                          replays the chosen level), "Restart" after a loss
 //   arcade                 taps the planets, then back to the menu
 //   any full-screen ad     closed a few seconds after it appears
 // A level run that neither wins nor fails within kRunLimit seconds is left through the pause
@@ -63,9 +63,9 @@ class AutoPlayer {
 
   bool done() const { return setup_.runs > 0 && runs_finished_ >= setup_.runs; }
 
-  static constexpr double kAdSeconds = 3;       // an ad (or the house card) is closed this long after it appears
-  static constexpr double kPauseEvery = 45;     // real seconds of play between pauses
-  static constexpr double kRunLimit = 150;      // real seconds before a run is given up
+  static constexpr double kAdSeconds = 3;    // an ad (or the house card) is closed this long after it appears
+  static constexpr double kPauseEvery = 45;  // real seconds of play between pauses
+  static constexpr double kRunLimit = 150;   // real seconds before a run is given up
 
  private:
   bool tap_if_live(const std::string& name);
@@ -83,14 +83,14 @@ class AutoPlayer {
   const CommandTable& commands_;
   AutoplaySetup setup_;
   int runs_finished_ = 0;
-  double run_started_ = -1;   // real clock when the current run's gameplay scene was seen
+  double run_started_ = -1;  // real clock when the current run's gameplay scene was seen
   double last_pause_ = 0;
   double arcade_started_ = -1;
   Vec3 last_position_{};
-  double last_moved_ = 0;     // real clock when the player last got anywhere
+  double last_moved_ = 0;  // real clock when the player last got anywhere
   int unstick_turns_ = 0;
   double house_card_since_ = -1;  // real clock when the house card was first seen up
-  std::string objective_seen_;  // the objective as last read, while it types
+  std::string objective_seen_;    // the objective as last read, while it types
 };
 
 // Adds "autoplay on|off" to `table`: from "on" until "off", the script's waits are played

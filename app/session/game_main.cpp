@@ -7,18 +7,18 @@
 #include <memory>
 #include <sstream>
 
+#include "app/scenes/scene_list.h"
 #include "app/session/ad_script_commands.h"
-#include "report/ads_report.h"
 #include "app/session/autoplay.h"
 #include "app/session/data_folders.h"
 #include "app/session/game_options.h"
 #include "app/session/report_sections.h"
-#include "app/scenes/scene_list.h"
 #include "app/session/script_commands.h"
 #include "app/session/session.h"
+#include "app/session/window_driver.h"
+#include "report/ads_report.h"
 #include "report/session_report.h"
 #include "report/session_summary.h"
-#include "app/session/window_driver.h"
 
 namespace fps::app {
 namespace {

@@ -54,10 +54,12 @@ Status set_text(std::string GameOptions::*field, GameOptions& options, const std
 // Options with a value, by name (without the leading "--").
 const std::map<std::string, Setter>& valued_options() {
   static const std::map<std::string, Setter> table = {
-      {"script", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::script_file, o, v, "script"); }},
+      {"script",
+       [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::script_file, o, v, "script"); }},
       {"data", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::data_dir, o, v, "data"); }},
       {"log", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::log_file, o, v, "log"); }},
-      {"report", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::report_file, o, v, "report"); }},
+      {"report",
+       [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::report_file, o, v, "report"); }},
       {"scene", [](GameOptions& o, const std::string& v) { return set_text(&GameOptions::scene, o, v, "scene"); }},
       {"assets",
        [](GameOptions& o, const std::string& v) -> Status {
@@ -152,7 +154,7 @@ const std::map<std::string, Setter>& valued_options() {
 
 std::optional<RuntimePlatform> platform_from_name(const std::string& name) {
   static const std::map<std::string, RuntimePlatform> names = {
-      {"android", RuntimePlatform::Android},      {"ios", RuntimePlatform::IPhonePlayer},
+      {"android", RuntimePlatform::Android},       {"ios", RuntimePlatform::IPhonePlayer},
       {"windows", RuntimePlatform::WindowsPlayer}, {"linux", RuntimePlatform::LinuxPlayer},
       {"osx", RuntimePlatform::OSXPlayer},
   };

@@ -15,17 +15,17 @@
 namespace fps::app {
 
 struct GameOptions {
-  std::string script_file;      // empty: no script, the session runs until quit or the limit
-  std::uint64_t seed = 1;       // of the runtime's random numbers and the simulated ad market
-  std::string data_dir;         // empty: the user's own data folder (see default_data_dir())
-  bool fresh = false;           // a new temporary data folder, deleted at exit
+  std::string script_file;  // empty: no script, the session runs until quit or the limit
+  std::uint64_t seed = 1;   // of the runtime's random numbers and the simulated ad market
+  std::string data_dir;     // empty: the user's own data folder (see default_data_dir())
+  bool fresh = false;       // a new temporary data folder, deleted at exit
   RuntimePlatform platform = RuntimePlatform::Android;
-  std::string log_file;         // empty: stderr
-  std::string report_file;      // empty: no report
-  double max_seconds = 600;     // of the runtime's real clock; then the run ends as if quit
+  std::string log_file;            // empty: stderr
+  std::string report_file;         // empty: no report
+  double max_seconds = 600;        // of the runtime's real clock; then the run ends as if quit
   bool max_seconds_given = false;  // --max-seconds was on the command line (a window has no limit otherwise)
-  std::string scene;            // empty: the scene at build index 0
-  std::string assets_dir;       // absolute; empty: the build's StreamingAssets folder
+  std::string scene;               // empty: the scene at build index 0
+  std::string assets_dir;          // absolute; empty: the build's StreamingAssets folder
   // The phone's connection at start. Offline by default: the configuration chain reads only
   // the shipped document, so a run never depends on whatever listens at the addresses the
   // documents name. A script's "connectivity" command changes it later.
@@ -33,8 +33,8 @@ struct GameOptions {
   // The auto-player (app/autoplay.h): plays from the first frame, or after a script's
   // "autoplay on" when a script is given too.
   bool autoplay = false;
-  int autoplay_runs = 0;             // --levels: level runs to play; 0: until the time limit
-  int autoplay_level = 0;            // --level: the level to pick; 0: the highest unlocked
+  int autoplay_runs = 0;                 // --levels: level runs to play; 0: until the time limit
+  int autoplay_level = 0;                // --level: the level to pick; 0: the highest unlocked
   std::string autoplay_mode = "levels";  // --mode: levels, kill-count or arcade
   bool help = false;
   // The window: opened unless --headless, when a display is present.

@@ -1,9 +1,9 @@
 #include "app/session/report_sections.h"
 
-#include "report/ads_report.h"
 #include "app/scenes/level_run.h"
-#include "report/promo_cache_report.h"
 #include "app/session/session.h"
+#include "report/ads_report.h"
+#include "report/promo_cache_report.h"
 #include "report/session_report.h"
 
 namespace fps::app {
@@ -51,9 +51,10 @@ void SessionWatches::add_sections(SessionReport& report) const {
   }
   report.add("speed", [](ReportSubject& s) {
     const double wall = s.wall_seconds();
-    return nlohmann::json{{"game_seconds_per_wall_second", per_wall_second(s.runtime().game_time(), wall)},
-                          {"real_seconds_per_wall_second", per_wall_second(s.runtime().real_time(), wall)},
-                          {"frames_per_wall_second", per_wall_second(static_cast<double>(s.runtime().frame_count()), wall)}};
+    return nlohmann::json{
+        {"game_seconds_per_wall_second", per_wall_second(s.runtime().game_time(), wall)},
+        {"real_seconds_per_wall_second", per_wall_second(s.runtime().real_time(), wall)},
+        {"frames_per_wall_second", per_wall_second(static_cast<double>(s.runtime().frame_count()), wall)}};
   });
 }
 

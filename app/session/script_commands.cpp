@@ -143,7 +143,8 @@ Status no_argument(const std::string& argument) {
 CommandTable standard_commands() {
   CommandTable table;
   table.add("wait", {[](const std::string& a) -> Status {
-                       if (!read_seconds(a)) return Error{"needs a number of seconds from 0 to 86400, not \"" + a + "\""};
+                       if (!read_seconds(a))
+                         return Error{"needs a number of seconds from 0 to 86400, not \"" + a + "\""};
                        return ok_status();
                      },
                      [](SessionControl& s, const std::string& a) { s.run_seconds(*read_seconds(a)); }});
@@ -177,17 +178,18 @@ CommandTable standard_commands() {
                         }});
   table.add("quit", {no_argument, [](SessionControl& s, const std::string&) { s.quit(); }});
   // The first-person player.
-  table.add("move", {[](const std::string& a) -> Status {
-                       if (!read_move(a)) {
-                         return Error{"needs FORWARD RIGHT SECONDS (axes from -1 to 1, seconds from 0 to 86400), not \"" +
-                                      a + "\""};
-                       }
-                       return ok_status();
-                     },
-                     [](SessionControl& s, const std::string& a) {
-                       const std::vector<double> v = *read_move(a);
-                       s.move_player(static_cast<float>(v[0]), static_cast<float>(v[1]), v[2]);
-                     }});
+  table.add(
+      "move",
+      {[](const std::string& a) -> Status {
+         if (!read_move(a)) {
+           return Error{"needs FORWARD RIGHT SECONDS (axes from -1 to 1, seconds from 0 to 86400), not \"" + a + "\""};
+         }
+         return ok_status();
+       },
+       [](SessionControl& s, const std::string& a) {
+         const std::vector<double> v = *read_move(a);
+         s.move_player(static_cast<float>(v[0]), static_cast<float>(v[1]), v[2]);
+       }});
   table.add("turn", {[](const std::string& a) -> Status {
                        if (!read_turn(a)) return Error{"needs YAW PITCH in degrees (-360 to 360), not \"" + a + "\""};
                        return ok_status();
@@ -203,12 +205,14 @@ CommandTable standard_commands() {
                            [](SessionControl& s, const std::string& a) { s.tap_object(a); }});
   // The window (see SessionControl: headless they are logged no-ops, click a plain tap).
   table.add("screenshot", {[](const std::string& a) -> Status {
-                             if (a.size() < 5 || !a.ends_with(".png")) return Error{"needs a file name ending in .png, not \"" + a + "\""};
+                             if (a.size() < 5 || !a.ends_with(".png"))
+                               return Error{"needs a file name ending in .png, not \"" + a + "\""};
                              return ok_status();
                            },
                            [](SessionControl& s, const std::string& a) { s.screenshot(a); }});
   table.add("click", {[](const std::string& a) -> Status {
-                        if (!read_point(a)) return Error{"needs X Y in reference units (0 to 1280, 0 to 720), not \"" + a + "\""};
+                        if (!read_point(a))
+                          return Error{"needs X Y in reference units (0 to 1280, 0 to 720), not \"" + a + "\""};
                         return ok_status();
                       },
                       [](SessionControl& s, const std::string& a) {

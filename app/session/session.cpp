@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "app/session/ui_probe.h"
-#include "runtime/ui_system.h"
-#include "runtime/world.h"
-#include "sim/ads/ad_exchange.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scenes.h"
+#include "runtime/ui_system.h"
+#include "runtime/world.h"
+#include "sim/ads/ad_exchange.h"
 
 namespace fps::app {
 namespace {
@@ -39,13 +39,20 @@ double thread_cpu_seconds() {
 
 const char* session_end_name(SessionEnd end) {
   switch (end) {
-    case SessionEnd::Running: return "running";
-    case SessionEnd::DeviceQuit: return "device quit";
-    case SessionEnd::ScriptQuit: return "script quit";
-    case SessionEnd::ScriptEnd: return "end of script";
-    case SessionEnd::TimeLimit: return "time limit";
-    case SessionEnd::AutoplayDone: return "autoplay done";
-    case SessionEnd::WindowClosed: return "window closed";
+    case SessionEnd::Running:
+      return "running";
+    case SessionEnd::DeviceQuit:
+      return "device quit";
+    case SessionEnd::ScriptQuit:
+      return "script quit";
+    case SessionEnd::ScriptEnd:
+      return "end of script";
+    case SessionEnd::TimeLimit:
+      return "time limit";
+    case SessionEnd::AutoplayDone:
+      return "autoplay done";
+    case SessionEnd::WindowClosed:
+      return "window closed";
   }
   return "running";
 }
@@ -61,7 +68,7 @@ Session::Session(const SessionSetup& setup, std::vector<SceneEntry> scenes, std:
   web_ = std::make_shared<CurlWeb>();
   journal_ = std::make_shared<WebJournal>(web_);
   options.web_backend = journal_;  // web_ kept typed: the session finishes its transfers in lockstep
-  options.echo_log = false;  // the session log writes every line, stamped
+  options.echo_log = false;        // the session log writes every line, stamped
   options.screen_width = setup_.screen_width;
   options.screen_height = setup_.screen_height;
   options.safe_area = setup_.safe_area;

@@ -25,9 +25,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/scenes/scene_list.h"
 #include "app/session/frame_driver.h"
 #include "app/session/game_options.h"
-#include "app/scenes/scene_list.h"
 #include "app/session/script.h"
 #include "app/session/session_control.h"
 #include "app/session/session_log.h"
@@ -40,11 +40,11 @@ namespace fps::app {
 
 // Why the session ended.
 enum class SessionEnd {
-  Running,     // not yet
-  DeviceQuit,  // the game asked the phone to quit
-  ScriptQuit,  // the script's quit command
-  ScriptEnd,   // the last command ran
-  TimeLimit,   // the real-clock limit was reached
+  Running,       // not yet
+  DeviceQuit,    // the game asked the phone to quit
+  ScriptQuit,    // the script's quit command
+  ScriptEnd,     // the last command ran
+  TimeLimit,     // the real-clock limit was reached
   AutoplayDone,  // the auto-player played the level runs it was asked for
   WindowClosed,  // the person closed the window
 };
@@ -53,15 +53,15 @@ const char* session_end_name(SessionEnd end);
 struct SessionSetup {
   std::uint64_t seed = 1;
   RuntimePlatform platform = RuntimePlatform::Android;
-  std::string data_dir;     // must be given
-  std::string assets_dir;   // streaming assets
-  double max_seconds = 600; // real clock
-  std::string first_scene;  // empty: build index 0
+  std::string data_dir;      // must be given
+  std::string assets_dir;    // streaming assets
+  double max_seconds = 600;  // real clock
+  std::string first_scene;   // empty: build index 0
   // When the session began, for its wall time (the process's start, before the window opens).
   std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
   int screen_width = 1280;  // pixels of the screen the UI is laid out on
   int screen_height = 720;
-  SafeArea safe_area;       // pixels of each edge buttons keep clear of
+  SafeArea safe_area;  // pixels of each edge buttons keep clear of
 };
 
 class Session final : public SessionControl, public ReportSubject {
@@ -139,10 +139,10 @@ class Session final : public SessionControl, public ReportSubject {
   static constexpr double kFrameSeconds = 1.0 / 60;
 
  private:
-  void step();                  // one frame, then the end checks
+  void step();  // one frame, then the end checks
   // Logs "script: <what>" and answers true when a full-screen ad takes the input.
   bool ad_takes(const char* what);
-  void finish_web_requests();   // lockstep web: see the header comment
+  void finish_web_requests();  // lockstep web: see the header comment
   void drain_log();
   void record_load(const std::string& name, int index);
   void touch(TouchEvent::Phase phase, int id, Vec2 reference);
@@ -151,7 +151,7 @@ class Session final : public SessionControl, public ReportSubject {
 
   SessionSetup setup_;
   std::shared_ptr<SimDevice> device_;
-  std::shared_ptr<CurlWeb> web_;  // the runtime's web backend, made here to poll it directly
+  std::shared_ptr<CurlWeb> web_;         // the runtime's web backend, made here to poll it directly
   std::shared_ptr<WebJournal> journal_;  // what the runtime sees of web_: it notes each request
   std::vector<std::function<void(Session&)>> frame_observers_;
   std::function<void(double)> wait_driver_;

@@ -39,7 +39,8 @@ std::vector<std::string> describe_live_ui_rects() {
                               render::banner_rect(banner)));
   }
   if (!exchange.screen().empty()) {
-    lines.push_back(rect_line("adcard", std::string(network_key(exchange.screen().back().network)), render::ad_card_rect()));
+    lines.push_back(
+        rect_line("adcard", std::string(network_key(exchange.screen().back().network)), render::ad_card_rect()));
   }
   return lines;
 }

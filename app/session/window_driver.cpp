@@ -17,7 +17,9 @@ class WindowDriver final : public FrameDriver {
   Status screenshot(Runtime& runtime, const std::string& path) override { return frontend_->screenshot(runtime, path); }
   void push_click(float x, float y) override { frontend_->push_click(x, y); }
   bool push_key(const std::string& name) override { return frontend_->push_key(name); }
-  void push_touch(TouchEvent::Phase phase, int id, float x, float y) override { frontend_->push_touch(phase, id, x, y); }
+  void push_touch(TouchEvent::Phase phase, int id, float x, float y) override {
+    frontend_->push_touch(phase, id, x, y);
+  }
   Cost last_cost() const override {
     const render::FrameStats& s = frontend_->stats();
     return {s.scene_cpu_seconds, s.overlay_cpu_seconds, s.present_seconds};

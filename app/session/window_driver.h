@@ -13,7 +13,7 @@ struct WindowChoice {
   bool fullscreen = false;
   bool show_fps = false;
   std::string sounds_folder;  // the clips' files: <streaming assets>/sounds
-  int width = 1280;  // pixels
+  int width = 1280;           // pixels
   int height = 720;
 };
 

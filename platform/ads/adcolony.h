@@ -19,9 +19,9 @@ enum class AdOrientation { Portrait, Landscape, All };
 // What the app tells the SDK when it configures it.
 struct AppOptions {
   AdOrientation ad_orientation = AdOrientation::All;
-  std::string user_id;               // the app's own name for the user
-  bool gdpr_required = false;        // the user is under consent rules
-  std::string gdpr_consent_string;   // the user's answer as the SDK takes it ("1" agreed, "0" not)
+  std::string user_id;              // the app's own name for the user
+  bool gdpr_required = false;       // the user is under consent rules
+  std::string gdpr_consent_string;  // the user's answer as the SDK takes it ("1" agreed, "0" not)
 };
 
 // Per request: whether a rewarded zone's ad asks before it plays (pre-popup) and says what was

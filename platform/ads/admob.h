@@ -34,7 +34,7 @@ struct AdSize {
   int width = 0;
   int height = 0;
 
-  static AdSize standard_banner() { return {320, 50}; }            // the standard top or bottom banner
+  static AdSize standard_banner() { return {320, 50}; }    // the standard top or bottom banner
   static AdSize medium_rectangle() { return {300, 250}; }  // the boxed ad of menu screens
 };
 
@@ -61,9 +61,9 @@ class BannerView {
 
   AdEvent<> on_loaded;
   AdEvent<const std::string&> on_failed_to_load;  // with the network's message
-  AdEvent<> on_opening;                         // the user tapped it and it opened an overlay
-  AdEvent<> on_closed;                          // the overlay closed
-  AdEvent<> on_leaving_application;              // the tap took the user out of the app
+  AdEvent<> on_opening;                           // the user tapped it and it opened an overlay
+  AdEvent<> on_closed;                            // the overlay closed
+  AdEvent<> on_leaving_application;               // the tap took the user out of the app
 
   void load(const AdRequest& request);
   void show();
@@ -97,9 +97,9 @@ class InterstitialAd {
 
   AdEvent<> on_loaded;
   AdEvent<const std::string&> on_failed_to_load;  // with the network's message
-  AdEvent<> on_opening;                         // the shown ad is on screen
-  AdEvent<> on_closed;                          // the shown ad left the screen
-  AdEvent<> on_leaving_application;              // a tap on it took the user out of the app
+  AdEvent<> on_opening;                           // the shown ad is on screen
+  AdEvent<> on_closed;                            // the shown ad left the screen
+  AdEvent<> on_leaving_application;               // a tap on it took the user out of the app
 
   void load(const AdRequest& request);
   // Loaded, not shown yet, and not expired.

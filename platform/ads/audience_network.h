@@ -27,11 +27,11 @@ class FullScreenAd {
   FullScreenAd& operator=(const FullScreenAd&) = delete;
 
   // Callbacks; an empty one is skipped. Replacing a callback inside a callback is allowed.
-  std::function<void()> on_loaded;                         // an ad is ready: show() will work
+  std::function<void()> on_loaded;                          // an ad is ready: show() will work
   std::function<void(const std::string& error)> on_failed;  // the load failed, with the network's text
-  std::function<void()> on_impression;                     // the shown ad is on screen
-  std::function<void()> on_clicked;                        // the user tapped the shown ad
-  std::function<void()> on_closed;                         // the shown ad left the screen
+  std::function<void()> on_impression;                      // the shown ad is on screen
+  std::function<void()> on_clicked;                         // the user tapped the shown ad
+  std::function<void()> on_closed;                          // the shown ad left the screen
 
   // Ties the ad's events to a scene object: once that object is destroyed the ad delivers
   // nothing more. An ad that is never registered delivers its events regardless.

@@ -95,9 +95,9 @@ class NativeAdBase {
   const std::string& placement_id() const { return placement_id_; }
 
   // The ad's parts; empty until the loaded event.
-  std::string advertiser_name() const;        // the title line
-  std::string sponsored_translation() const;  // "Sponsored", in the device's language
-  std::string call_to_action() const;         // the button's text
+  std::string advertiser_name() const;          // the title line
+  std::string sponsored_translation() const;    // "Sponsored", in the device's language
+  std::string call_to_action() const;           // the button's text
   std::shared_ptr<const Texture> icon() const;  // empty until the media is in
 
  protected:

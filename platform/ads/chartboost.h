@@ -34,7 +34,8 @@ void show_rewarded_video(const std::string& location);
 // A handle for one event handler; 0 is no subscription.
 using Subscription = std::uint64_t;
 // A rewarded video was watched to the end (a skipped one sends nothing).
-Subscription subscribe_did_complete_rewarded_video(std::function<void(const std::string& location, int reward)> handler);
+Subscription subscribe_did_complete_rewarded_video(
+    std::function<void(const std::string& location, int reward)> handler);
 // Removes one handler; unknown or already removed handles are fine.
 void unsubscribe(Subscription subscription);
 

@@ -14,14 +14,24 @@ enum class AdFormat : unsigned {
   Interstitial = 1u << 0,   // full-screen ad (order lists 0, 1, 2)
   RewardedVideo = 1u << 1,  // rewarded video (order list 3)
   Banner = 1u << 2,
-  Rectangle = 1u << 3,      // medium rectangle
-  Native = 1u << 4,         // native ad and native banner panels
+  Rectangle = 1u << 3,  // medium rectangle
+  Native = 1u << 4,     // native ad and native banner panels
 };
 constexpr unsigned operator|(AdFormat a, AdFormat b) { return static_cast<unsigned>(a) | static_cast<unsigned>(b); }
 constexpr unsigned operator|(unsigned a, AdFormat b) { return a | static_cast<unsigned>(b); }
 
 // The networks that have a keyword, in the table's order.
-enum class KeywordNetwork { AdMob, AudienceNetwork, UnityAds, AdColony, AppLovin, StartApp, HouseCard, IronSource, Chartboost };
+enum class KeywordNetwork {
+  AdMob,
+  AudienceNetwork,
+  UnityAds,
+  AdColony,
+  AppLovin,
+  StartApp,
+  HouseCard,
+  IronSource,
+  Chartboost
+};
 
 struct NetworkKeyword {
   KeywordNetwork network;

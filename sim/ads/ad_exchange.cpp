@@ -17,9 +17,7 @@ std::uint64_t network_seed(std::uint64_t seed, AdNetwork network) {
 }
 
 // Uniform in [0, 1) from the top 53 bits: fill rate 1 always fills, 0 never does.
-double unit_draw(RandomSource& random) {
-  return static_cast<double>(random.next() >> 11) * (1.0 / 9007199254740992.0);
-}
+double unit_draw(RandomSource& random) { return static_cast<double>(random.next() >> 11) * (1.0 / 9007199254740992.0); }
 
 int index_of(AdNetwork network) {
   int index = static_cast<int>(network);
@@ -31,14 +29,22 @@ int index_of(AdNetwork network) {
 
 KeywordNetwork keyword_network(AdNetwork network) {
   switch (network) {
-    case AdNetwork::AudienceNetwork: return KeywordNetwork::AudienceNetwork;
-    case AdNetwork::StartApp: return KeywordNetwork::StartApp;
-    case AdNetwork::AdMob: return KeywordNetwork::AdMob;
-    case AdNetwork::UnityAds: return KeywordNetwork::UnityAds;
-    case AdNetwork::AdColony: return KeywordNetwork::AdColony;
-    case AdNetwork::AppLovin: return KeywordNetwork::AppLovin;
-    case AdNetwork::IronSource: return KeywordNetwork::IronSource;
-    case AdNetwork::Chartboost: return KeywordNetwork::Chartboost;
+    case AdNetwork::AudienceNetwork:
+      return KeywordNetwork::AudienceNetwork;
+    case AdNetwork::StartApp:
+      return KeywordNetwork::StartApp;
+    case AdNetwork::AdMob:
+      return KeywordNetwork::AdMob;
+    case AdNetwork::UnityAds:
+      return KeywordNetwork::UnityAds;
+    case AdNetwork::AdColony:
+      return KeywordNetwork::AdColony;
+    case AdNetwork::AppLovin:
+      return KeywordNetwork::AppLovin;
+    case AdNetwork::IronSource:
+      return KeywordNetwork::IronSource;
+    case AdNetwork::Chartboost:
+      return KeywordNetwork::Chartboost;
   }
   FPS_ASSERT(false, "unknown ad network");
   return KeywordNetwork::AdMob;
@@ -59,10 +65,14 @@ std::optional<AdNetwork> network_of_key(std::string_view keyword) {
 
 const char* kind_name(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial: return "interstitial";
-    case AdKind::RewardedVideo: return "rewarded video";
-    case AdKind::Banner: return "banner";
-    case AdKind::Native: return "native";
+    case AdKind::Interstitial:
+      return "interstitial";
+    case AdKind::RewardedVideo:
+      return "rewarded video";
+    case AdKind::Banner:
+      return "banner";
+    case AdKind::Native:
+      return "native";
   }
   FPS_ASSERT(false, "unknown ad kind");
   return "";
@@ -90,17 +100,20 @@ std::optional<AdFormat> format_of_name(std::string_view name) {
 
 AdFormat format_of(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial: return AdFormat::Interstitial;
-    case AdKind::RewardedVideo: return AdFormat::RewardedVideo;
-    case AdKind::Banner: return AdFormat::Banner;
-    case AdKind::Native: return AdFormat::Native;
+    case AdKind::Interstitial:
+      return AdFormat::Interstitial;
+    case AdKind::RewardedVideo:
+      return AdFormat::RewardedVideo;
+    case AdKind::Banner:
+      return AdFormat::Banner;
+    case AdKind::Native:
+      return AdFormat::Native;
   }
   FPS_ASSERT(false, "unknown ad kind");
   return AdFormat::Interstitial;
 }
 
-SimAdExchange::SimAdExchange(Runtime& runtime, std::uint64_t seed)
-    : runtime_(&runtime), networks_(kAdNetworkCount) {
+SimAdExchange::SimAdExchange(Runtime& runtime, std::uint64_t seed) : runtime_(&runtime), networks_(kAdNetworkCount) {
   set_seed(seed);
 }
 
@@ -117,8 +130,7 @@ void SimAdExchange::script(AdNetwork network, std::vector<Outcome> outcomes) {
   for (auto& outcome : outcomes) queued.push_back(std::move(outcome));
 }
 
-void SimAdExchange::script(AdNetwork network, const std::string& placement_id,
-                           std::vector<Outcome> outcomes) {
+void SimAdExchange::script(AdNetwork network, const std::string& placement_id, std::vector<Outcome> outcomes) {
   auto& queued = state(network).placement_scripts[placement_id];
   for (auto& outcome : outcomes) queued.push_back(std::move(outcome));
 }
@@ -137,25 +149,21 @@ std::size_t SimAdExchange::request(AdNetwork network, std::string placement_id, 
   ++book_of(network, counted_as).requests;
 
   // Even with no latency the outcome waits for the next poll: never inside this call.
-  PendingEvent& event = queue(outcome.filled ? EventKind::Loaded : EventKind::Failed, std::move(sink),
-                              time + latency);
+  PendingEvent& event = queue(outcome.filled ? EventKind::Loaded : EventKind::Failed, std::move(sink), time + latency);
   event.error = std::move(outcome.error);  // the outcome is spent: its text moves, not copies
   event.request = index;
   return index;
 }
 
-SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::string& placement_id,
-                                             AdFormat format) {
+SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::string& placement_id, AdFormat format) {
   NetworkState& net = state(network);
   // A request the network cannot even place fails before any script or draw is spent.
   if (placement_id.empty()) return Outcome::fail("Invalid placement id: the id is empty");
   const auto& accepted = net.settings.accepted_ids;
   if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), placement_id) == accepted.end()) {
-    return Outcome::fail("Invalid placement id: \"" + placement_id + "\" is not known to " +
-                         network_key(network));
+    return Outcome::fail("Invalid placement id: \"" + placement_id + "\" is not known to " + network_key(network));
   }
-  if (auto it = net.placement_scripts.find(placement_id);
-      it != net.placement_scripts.end() && !it->second.empty()) {
+  if (auto it = net.placement_scripts.find(placement_id); it != net.placement_scripts.end() && !it->second.empty()) {
     Outcome next = std::move(it->second.front());
     it->second.pop_front();
     return next;
@@ -165,7 +173,8 @@ SimAdExchange::Outcome SimAdExchange::decide(AdNetwork network, const std::strin
     net.script.pop_front();
     return next;
   }
-  const double rate = net.settings.format_fill_rate[static_cast<std::size_t>(format_index(format))].value_or(net.settings.fill_rate);
+  const double rate =
+      net.settings.format_fill_rate[static_cast<std::size_t>(format_index(format))].value_or(net.settings.fill_rate);
   if (unit_draw(net.random) < rate) return Outcome::fill();
   return Outcome::fail(net.settings.no_fill_error);
 }
@@ -203,9 +212,8 @@ bool SimAdExchange::show_banner(AdId ad, std::string position, std::string style
   if (!is_valid(ad)) return false;
   const HeldAd held = held_.at(ad);
   held_.erase(ad);
-  std::erase_if(banners_, [&](const BannerAd& banner) {
-    return banner.network == held.network && banner.position == position;
-  });
+  std::erase_if(banners_,
+                [&](const BannerAd& banner) { return banner.network == held.network && banner.position == position; });
   // Booked once it is seen on screen, at the next poll (see BannerAd::seen).
   banners_.push_back(BannerAd{ad, held.network, held.placement_id, std::move(position), std::move(style), true,
                               held.format, held.kind});
@@ -264,8 +272,8 @@ void SimAdExchange::fail_next_show(AdNetwork network, std::string error) {
 }
 
 int SimAdExchange::request_count(AdNetwork network) const {
-  return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
-                                        [&](const AdRequest& r) { return r.network == network; }));
+  return static_cast<int>(
+      std::count_if(requests_.begin(), requests_.end(), [&](const AdRequest& r) { return r.network == network; }));
 }
 
 std::vector<ScreenAd> SimAdExchange::screen() const {
@@ -313,8 +321,7 @@ void SimAdExchange::close_entry(std::size_t index, bool watched_to_end) {
   queue(EventKind::Closed, std::move(entry.sink), now()).watched = watched_to_end;
 }
 
-SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink,
-                                                  double due) {
+SimAdExchange::PendingEvent& SimAdExchange::queue(EventKind kind, std::weak_ptr<AdEventSink> sink, double due) {
   // Made in place: every request and every screen event passes through here.
   PendingEvent& event = pending_.emplace_back();
   event.due = due;
@@ -372,8 +379,8 @@ void SimAdExchange::poll() {
   // Take out what is due first: events queued while these are delivered (a retry from inside a
   // failure or an expiry) wait for the next frame's poll, however short their latency.
   std::vector<PendingEvent> due;
-  auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                     [&](const PendingEvent& e) { return e.due > time; });
+  auto split =
+      std::stable_partition(pending_.begin(), pending_.end(), [&](const PendingEvent& e) { return e.due > time; });
   due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
   pending_.erase(split, pending_.end());
   std::sort(due.begin(), due.end(), [](const PendingEvent& a, const PendingEvent& b) {
@@ -399,15 +406,25 @@ void SimAdExchange::poll() {
         const double expiry = state(asked.network).settings.expiry;
         const AdId ad = next_ad_++;
         held_[ad] = HeldAd{asked.network, asked.placement_id, asked.kind, expiry > 0 ? time + expiry : -1.0,
-                           asked.format, event.sink};
+                           asked.format,  event.sink};
         sink->ad_loaded(ad);
         break;
       }
-      case EventKind::Failed: sink->ad_failed(event.error); break;
-      case EventKind::Displayed: sink->ad_displayed(); break;
-      case EventKind::Clicked: sink->ad_clicked(); break;
-      case EventKind::Closed: sink->ad_closed(event.watched); break;
-      case EventKind::ShowFailed: sink->ad_show_failed(event.error); break;
+      case EventKind::Failed:
+        sink->ad_failed(event.error);
+        break;
+      case EventKind::Displayed:
+        sink->ad_displayed();
+        break;
+      case EventKind::Clicked:
+        sink->ad_clicked();
+        break;
+      case EventKind::Closed:
+        sink->ad_closed(event.watched);
+        break;
+      case EventKind::ShowFailed:
+        sink->ad_show_failed(event.error);
+        break;
     }
   }
 }

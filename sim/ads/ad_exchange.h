@@ -79,12 +79,12 @@ AdFormat format_of(AdKind kind);  // a banner kind counts as "banner"
 // What the exchange counted for one network and format over the run.
 struct FormatBook {
   int requests = 0;
-  int fills = 0;     // outcomes delivered as filled
-  int failures = 0;  // outcomes delivered as failed (unknown ids included)
-  int shows = 0;     // ads put on screen (full-screen; banner, rectangle: seen through a frame;
-                     // native: impressions)
-  int clicks = 0;    // taps on a full-screen ad or a native panel
-  int rewards = 0;   // rewarded videos closed after being watched to the end
+  int fills = 0;       // outcomes delivered as filled
+  int failures = 0;    // outcomes delivered as failed (unknown ids included)
+  int shows = 0;       // ads put on screen (full-screen; banner, rectangle: seen through a frame;
+                       // native: impressions)
+  int clicks = 0;      // taps on a full-screen ad or a native panel
+  int rewards = 0;     // rewarded videos closed after being watched to the end
   double seconds = 0;  // real seconds on screen of banners, rectangles and native panels
 };
 
@@ -97,13 +97,13 @@ struct NetworkSettings {
   double fill_rate = 1.0;  // 0..1: the chance that an unscripted request fills
   // A fill rate of its own for one format (by format_index); empty: fill_rate.
   std::array<std::optional<double>, kAdFormatCount> format_fill_rate;
-  double latency = 0.5;    // seconds of real time from request to outcome (0: the next frame)
+  double latency = 0.5;  // seconds of real time from request to outcome (0: the next frame)
   // A latency of its own for one format (by format_index); empty: latency.
   std::array<std::optional<double>, kAdFormatCount> format_latency;
   std::string no_fill_error = "No fill";  // error text of an unscripted request that does not fill
-  double expiry = 3600;    // seconds of real time a filled ad stays showable; <= 0: never expires
-  double ad_duration = 0;  // seconds of real time a shown ad stays before it closes itself
-                           // (watched to the end); <= 0: it stays until close_top()
+  double expiry = 3600;                   // seconds of real time a filled ad stays showable; <= 0: never expires
+  double ad_duration = 0;                 // seconds of real time a shown ad stays before it closes itself
+                                          // (watched to the end); <= 0: it stays until close_top()
   std::vector<std::string> accepted_ids;  // placement ids the network knows; empty: any non-empty id
   std::vector<std::string> rewarded_ids;  // for SDKs that tell a rewarded zone only by its id
                                           // (AdColony): the zones whose ads are rewarded videos
@@ -114,13 +114,13 @@ struct NetworkSettings {
 class AdEventSink {
  public:
   virtual ~AdEventSink() = default;
-  virtual void ad_loaded(AdId /*ad*/) {}                    // the request filled
-  virtual void ad_failed(const std::string& /*error*/) {}  // the request failed, with this text
-  virtual void ad_displayed() {}                           // the shown ad is on screen
-  virtual void ad_clicked() {}                             // the user tapped it
-  virtual void ad_closed(bool /*watched_to_end*/) {}       // it left the screen
-  virtual void ad_expired(AdId /*ad*/) {}                  // a filled, unshown ad expired (heard
-                                                           // by the sink of its request)
+  virtual void ad_loaded(AdId /*ad*/) {}                        // the request filled
+  virtual void ad_failed(const std::string& /*error*/) {}       // the request failed, with this text
+  virtual void ad_displayed() {}                                // the shown ad is on screen
+  virtual void ad_clicked() {}                                  // the user tapped it
+  virtual void ad_closed(bool /*watched_to_end*/) {}            // it left the screen
+  virtual void ad_expired(AdId /*ad*/) {}                       // a filled, unshown ad expired (heard
+                                                                // by the sink of its request)
   virtual void ad_show_failed(const std::string& /*error*/) {}  // the show broke off or never started
 };
 
@@ -156,9 +156,9 @@ struct BannerAd {
   AdId ad;
   AdNetwork network;
   std::string placement_id;
-  std::string position;  // the SDK's own word: "bottom", "top", ...
-  std::string style;     // the SDK's banner kind: "standard", "3d", ...
-  bool visible = true;   // false while the SDK keeps it hidden (it holds its place)
+  std::string position;                // the SDK's own word: "bottom", "top", ...
+  std::string style;                   // the SDK's banner kind: "standard", "3d", ...
+  bool visible = true;                 // false while the SDK keeps it hidden (it holds its place)
   AdFormat format = AdFormat::Banner;  // a medium rectangle is "rectangle"
   AdKind kind = AdKind::Banner;
   // It stayed visible through a frame: booked as a show. A banner hidden before the frame
@@ -208,8 +208,8 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
   // fails with an error naming it, and uses up no scripted outcome. Returns the request's
   // index in requests().
   // `format` tells a medium rectangle from a banner; empty: format_of(kind).
-  std::size_t request(AdNetwork network, std::string placement_id, AdKind kind,
-                      std::weak_ptr<AdEventSink> sink, std::optional<AdFormat> format = std::nullopt);
+  std::size_t request(AdNetwork network, std::string placement_id, AdKind kind, std::weak_ptr<AdEventSink> sink,
+                      std::optional<AdFormat> format = std::nullopt);
   // Filled, not shown, not discarded, and not expired.
   bool is_valid(AdId ad) const;
   // Puts a valid full-screen ad on top of the screen; `sink` hears displayed (next frame),
@@ -275,7 +275,7 @@ class SimAdExchange : public std::enable_shared_from_this<SimAdExchange> {
  private:
   enum class EventKind { Loaded, Failed, Displayed, Clicked, Closed, ShowFailed };
   struct PendingEvent {
-    double due = 0;  // real time
+    double due = 0;           // real time
     std::uint64_t order = 0;  // ties in `due` go in the order queued
     EventKind kind = EventKind::Loaded;
     std::weak_ptr<AdEventSink> sink;

@@ -112,9 +112,12 @@ Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Arg
 
 const char* orientation_name(AdOrientation orientation) {
   switch (orientation) {
-    case AdOrientation::Portrait: return "portrait";
-    case AdOrientation::Landscape: return "landscape";
-    case AdOrientation::All: return "all";
+    case AdOrientation::Portrait:
+      return "portrait";
+    case AdOrientation::Landscape:
+      return "landscape";
+    case AdOrientation::All:
+      return "all";
   }
   return "all";
 }
@@ -246,11 +249,15 @@ bool show_ad(const Ad& ad) {
   return ad_exchange().show(std::exchange(link->ad, 0), bridge);
 }
 
-Subscription subscribe_ad_filled(std::function<void(const Ad&)> handler) { return subscribe(&Sdk::filled, std::move(handler)); }
+Subscription subscribe_ad_filled(std::function<void(const Ad&)> handler) {
+  return subscribe(&Sdk::filled, std::move(handler));
+}
 Subscription subscribe_ad_expiring(std::function<void(const Ad&)> handler) {
   return subscribe(&Sdk::expiring, std::move(handler));
 }
-Subscription subscribe_ad_closed(std::function<void(const Ad&)> handler) { return subscribe(&Sdk::closed, std::move(handler)); }
+Subscription subscribe_ad_closed(std::function<void(const Ad&)> handler) {
+  return subscribe(&Sdk::closed, std::move(handler));
+}
 Subscription subscribe_request_failed(std::function<void(const std::string&)> handler) {
   return subscribe(&Sdk::failed, std::move(handler));
 }

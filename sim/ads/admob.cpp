@@ -19,13 +19,20 @@ namespace fps::admob {
 
 const char* position_name(AdPosition position) {
   switch (position) {
-    case AdPosition::Top: return "top";
-    case AdPosition::Bottom: return "bottom";
-    case AdPosition::TopLeft: return "top-left";
-    case AdPosition::TopRight: return "top-right";
-    case AdPosition::BottomLeft: return "bottom-left";
-    case AdPosition::BottomRight: return "bottom-right";
-    case AdPosition::Center: return "center";
+    case AdPosition::Top:
+      return "top";
+    case AdPosition::Bottom:
+      return "bottom";
+    case AdPosition::TopLeft:
+      return "top-left";
+    case AdPosition::TopRight:
+      return "top-right";
+    case AdPosition::BottomLeft:
+      return "bottom-left";
+    case AdPosition::BottomRight:
+      return "bottom-right";
+    case AdPosition::Center:
+      return "center";
   }
   FPS_ASSERT(false, "unknown AdMob position");
   return "";
@@ -193,8 +200,7 @@ struct RewardedLink final : AdEventSink {
 // --- BannerView
 
 BannerView::BannerView(std::string unit_id, AdSize size, AdPosition position)
-    : unit_id_(std::move(unit_id)), size_(size), position_(position),
-      link_(std::make_shared<detail::BannerLink>()) {
+    : unit_id_(std::move(unit_id)), size_(size), position_(position), link_(std::make_shared<detail::BannerLink>()) {
   link_->owner = this;
   link_->exchange = ad_exchange().weak_from_this();
 }
@@ -208,8 +214,9 @@ BannerView::~BannerView() {
 void BannerView::load(const AdRequest&) {
   note(SdkWhat::load, link_->format(), unit_id_);
   if (link_->destroyed) return;
-  if (auto ex = link_->exchange.lock()) ex->request(AdNetwork::AdMob, unit_id_, AdKind::Banner, link_,
-                        link_->format() == SdkFormat::rectangle ? AdFormat::Rectangle : AdFormat::Banner);
+  if (auto ex = link_->exchange.lock())
+    ex->request(AdNetwork::AdMob, unit_id_, AdKind::Banner, link_,
+                link_->format() == SdkFormat::rectangle ? AdFormat::Rectangle : AdFormat::Banner);
 }
 
 void BannerView::show() {

@@ -66,14 +66,14 @@ struct Sdk {
   std::string consent;
   std::string user_name;
 
-  AdId held[2] = {0, 0};                    // by Slot
-  std::shared_ptr<LoadBridge> loads[2];     // the newest load of each slot
+  AdId held[2] = {0, 0};                 // by Slot
+  std::shared_ptr<LoadBridge> loads[2];  // the newest load of each slot
   std::vector<std::shared_ptr<ShowBridge>> shows;
 
   float x = AD_POSITION_CENTER, y = AD_POSITION_BOTTOM;
-  std::string banner_position;             // where the banner on screen (or loading) goes
-  AdId banner = 0;                         // on the exchange's banner list, 0 when none
-  bool banner_visible = false;             // what show_ad / hide_ad asked for last
+  std::string banner_position;                // where the banner on screen (or loading) goes
+  AdId banner = 0;                            // on the exchange's banner list, 0 when none
+  bool banner_visible = false;                // what show_ad / hide_ad asked for last
   std::shared_ptr<BannerBridge> banner_load;  // a banner load in flight
 
   AdId& slot(Slot s) { return held[static_cast<int>(s)]; }
@@ -157,8 +157,7 @@ void load(Slot slot) {
   auto bridge = std::make_shared<LoadBridge>();
   bridge->slot = slot;
   s.loads[static_cast<int>(slot)] = bridge;  // a newer load replaces the one in flight
-  ad_exchange().request(kNet, kPlacement, slot == Slot::Video ? AdKind::RewardedVideo : AdKind::Interstitial,
-                        bridge);
+  ad_exchange().request(kNet, kPlacement, slot == Slot::Video ? AdKind::RewardedVideo : AdKind::Interstitial, bridge);
 }
 
 bool ready(Slot slot) { return ad_exchange().is_valid(sdk().slot(slot)); }

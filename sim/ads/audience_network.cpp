@@ -14,10 +14,10 @@ namespace fps::audience_network {
 namespace detail {
 
 struct AdLink final : AdEventSink {
-  FullScreenAd* owner = nullptr;       // cleared when the ad object goes
+  FullScreenAd* owner = nullptr;          // cleared when the ad object goes
   std::weak_ptr<SimAdExchange> exchange;  // the exchange of the run the ad was made in
   AdKind kind = AdKind::Interstitial;
-  AdId ad = 0;                         // the ad held, 0 when none
+  AdId ad = 0;  // the ad held, 0 when none
   bool disposed = false;
   bool has_view = false;
   Ref<SceneObject> view;

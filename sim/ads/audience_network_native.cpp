@@ -32,10 +32,10 @@ namespace {
 const std::array<NativeCreative, 4> kStockCreatives{{
     {"Castle Builder Saga", "2.4M people play this", "Build your kingdom, brick by brick, and defend it at night.",
      "Sponsored", "Install Now"},
-    {"Ocean Run 3D", "Played by 800K friends", "Dash across the waves and dodge the sharks. Free to play.",
-     "Sponsored", "Play Game"},
-    {"Pocket Chef", "4.6 stars on the store", "Cook 300 recipes from around the world in minutes a day.",
-     "Sponsored", "Download"},
+    {"Ocean Run 3D", "Played by 800K friends", "Dash across the waves and dodge the sharks. Free to play.", "Sponsored",
+     "Play Game"},
+    {"Pocket Chef", "4.6 stars on the store", "Cook 300 recipes from around the world in minutes a day.", "Sponsored",
+     "Download"},
     {"Sky Racer", "Most popular this week", "Race jets through canyons and unlock 40 planes.", "Sponsored",
      "Learn More"},
 }};
@@ -54,8 +54,9 @@ std::shared_ptr<const Texture> make_picture(std::uint64_t seed, int width, int h
     for (int x = 0; x < width; ++x) {
       const bool block = x > width / 3 && x < 2 * width / 3 && y > height / 3 && y < 2 * height / 3;
       const int shade = 255 * y / std::max(1, height - 1);
-      std::uint8_t* p = &texture->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                        static_cast<std::size_t>(x)) * 4];
+      std::uint8_t* p =
+          &texture->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                         4];
       p[0] = block ? 240 : static_cast<std::uint8_t>((r * (255 - shade) + b * shade) / 255);
       p[1] = block ? 240 : static_cast<std::uint8_t>((g * (255 - shade) + r * shade) / 255);
       p[2] = block ? 240 : static_cast<std::uint8_t>((b * (255 - shade) + g * shade) / 255);
@@ -70,7 +71,7 @@ std::shared_ptr<const Texture> make_picture(std::uint64_t seed, int width, int h
 namespace audience_network::detail {
 
 struct NativeLink final : AdEventSink {
-  NativeAdBase* owner = nullptr;  // cleared when the ad object goes
+  NativeAdBase* owner = nullptr;        // cleared when the ad object goes
   std::weak_ptr<NativeLink> weak_self;  // for events this link queues about itself
   std::weak_ptr<SimAdExchange> exchange;
   std::string placement_id;
@@ -180,7 +181,7 @@ using audience_network::detail::NativeLink;
 struct NativeSdk {
   enum class Kind { Media, Impression };
   struct Pending {
-    double due = 0;  // real time
+    double due = 0;      // real time
     long queued_in = 0;  // frame: delivered only in a later one
     Kind kind = Kind::Media;
     std::weak_ptr<NativeLink> link;
@@ -222,9 +223,8 @@ struct NativeSdk {
     const double now = rt.real_time();
     const long frame = rt.frame_count();
     std::vector<Pending> due;
-    auto split = std::stable_partition(pending.begin(), pending.end(), [&](const Pending& p) {
-      return p.due > now || p.queued_in >= frame;
-    });
+    auto split = std::stable_partition(pending.begin(), pending.end(),
+                                       [&](const Pending& p) { return p.due > now || p.queued_in >= frame; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(pending.end()));
     pending.erase(split, pending.end());
     std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });

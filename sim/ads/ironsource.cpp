@@ -56,7 +56,7 @@ struct Sdk {
   AdId held[2] = {0, 0};                 // by Slot
   std::shared_ptr<LoadBridge> loads[2];  // the newest load of each slot
   std::vector<std::shared_ptr<ShowBridge>> shows;
-  double video_retry_at = -1;            // real time of the next automatic video load; < 0: none due
+  double video_retry_at = -1;  // real time of the next automatic video load; < 0: none due
 
   std::string banner_position;
   std::string banner_style;
@@ -84,8 +84,7 @@ void load(Slot slot) {
   auto bridge = std::make_shared<LoadBridge>();
   bridge->slot = slot;
   sdk().load_of(slot) = bridge;  // a newer load replaces the one in flight
-  ad_exchange().request(kNet, kPlacement, slot == Slot::Video ? AdKind::RewardedVideo : AdKind::Interstitial,
-                        bridge);
+  ad_exchange().request(kNet, kPlacement, slot == Slot::Video ? AdKind::RewardedVideo : AdKind::Interstitial, bridge);
 }
 
 // The SDK's own video loading: one is asked for when none is held, none is loading, and the
@@ -153,10 +152,14 @@ const char* position_name(BannerPosition position) { return position == BannerPo
 
 const char* size_name(BannerSize size) {
   switch (size) {
-    case BannerSize::BANNER: return "banner";
-    case BannerSize::LARGE: return "large";
-    case BannerSize::RECTANGLE: return "rectangle";
-    case BannerSize::SMART: return "smart";
+    case BannerSize::BANNER:
+      return "banner";
+    case BannerSize::LARGE:
+      return "large";
+    case BannerSize::RECTANGLE:
+      return "rectangle";
+    case BannerSize::SMART:
+      return "smart";
   }
   return "banner";
 }

@@ -51,7 +51,8 @@ std::uint64_t add_handler(State& state, HandlerList<Args...> State::*list,
 // bridge the exchange is calling stays alive to the end of that call.
 template <class T>
 std::shared_ptr<T> take_owned(std::vector<std::shared_ptr<T>>& owners, const T* item) {
-  auto it = std::find_if(owners.begin(), owners.end(), [&](const std::shared_ptr<T>& owned) { return owned.get() == item; });
+  auto it =
+      std::find_if(owners.begin(), owners.end(), [&](const std::shared_ptr<T>& owned) { return owned.get() == item; });
   if (it == owners.end()) return nullptr;
   std::shared_ptr<T> kept = std::move(*it);
   owners.erase(it);

@@ -18,9 +18,7 @@
 namespace fps::startapp {
 namespace {
 
-const char* position_name(BannerPosition position) {
-  return position == BannerPosition::Top ? "top" : "bottom";
-}
+const char* position_name(BannerPosition position) { return position == BannerPosition::Top ? "top" : "bottom"; }
 
 const char* style_name(BannerType type) { return type == BannerType::ThreeD ? "3d" : "standard"; }
 
@@ -134,12 +132,15 @@ void BannerBridge::ad_loaded(AdId ad) {
 
 void BannerBridge::ad_failed(const std::string&) {
   note(SdkWhat::failed, SdkFormat::banner);
-  sdk().banner_loads[static_cast<int>(position)].reset(); }
+  sdk().banner_loads[static_cast<int>(position)].reset();
+}
 
 AdKind kind_of(AdMode mode) {
   switch (mode) {
-    case AdMode::Automatic: return AdKind::Interstitial;
-    case AdMode::Rewarded: return AdKind::RewardedVideo;
+    case AdMode::Automatic:
+      return AdKind::Interstitial;
+    case AdMode::Rewarded:
+      return AdKind::RewardedVideo;
   }
   FPS_ASSERT(false, "unknown StartApp ad mode");
   return AdKind::Interstitial;

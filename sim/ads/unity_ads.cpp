@@ -39,7 +39,9 @@ struct PlacementInfo {
 constexpr PlacementInfo kPlacements[] = {{"video", AdKind::Interstitial}, {"rewardedVideo", AdKind::RewardedVideo}};
 constexpr int kPlacementCount = 2;
 
-SdkFormat sdk_format_of(AdKind kind) { return kind == AdKind::RewardedVideo ? SdkFormat::video : SdkFormat::interstitial; }
+SdkFormat sdk_format_of(AdKind kind) {
+  return kind == AdKind::RewardedVideo ? SdkFormat::video : SdkFormat::interstitial;
+}
 
 struct LoadBridge final : AdEventSink {
   int placement = 0;
@@ -178,8 +180,7 @@ void initialize(const std::string& game_id, bool test_mode) {
   s.initialized = true;
   s.game_id = game_id;
   s.test_mode = test_mode;
-  log("[sim] unityad initialised with game id " + mask_secret(game_id) + ", test mode " +
-      (test_mode ? "on" : "off"));
+  log("[sim] unityad initialised with game id " + mask_secret(game_id) + ", test mode " + (test_mode ? "on" : "off"));
   for (int i = 0; i < kPlacementCount; ++i) keep_fetched(i);
 }
 

@@ -14,8 +14,8 @@
 #include "mediation/adscaller.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 

@@ -48,9 +48,10 @@ class AdColonyAdapterTest : public AdapterTest {
 
 TEST_F(AdColonyAdapterTest, StartConfiguresBothZonesWithTheConsentSettingAndRequestsVideoFirst) {
   start();
-  EXPECT_TRUE(rt.log().contains("[sim] adcolony configured with app id " + mask_secret("adcolony-app-id-7788") + ", zones zone-inter, zone-video"));
-  EXPECT_TRUE(rt.log().contains(
-      "[sim] adcolony options: orientation all, user id \"foo\", GDPR required true, consent \"1\""));
+  EXPECT_TRUE(rt.log().contains("[sim] adcolony configured with app id " + mask_secret("adcolony-app-id-7788") +
+                                ", zones zone-inter, zone-video"));
+  EXPECT_TRUE(
+      rt.log().contains("[sim] adcolony options: orientation all, user id \"foo\", GDPR required true, consent \"1\""));
   const auto& asked = ad_exchange().requests();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].placement_id, "zone-video");

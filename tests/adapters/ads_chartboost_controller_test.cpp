@@ -39,7 +39,8 @@ class ChartboostAdapterTest : public AdapterTest {
 
 TEST_F(ChartboostAdapterTest, CreatedWithTheAppIdAndSignatureItCachesTheVideoThenTheInterstitial) {
   cb = ads_object()->add_component<AdsChartboostController>();
-  EXPECT_TRUE(rt.log().contains("[sim] cb started with app id cb-app-0001, signature " + mask_secret("cb-signature-0123456789")));
+  EXPECT_TRUE(rt.log().contains("[sim] cb started with app id cb-app-0001, signature " +
+                                mask_secret("cb-signature-0123456789")));
   EXPECT_TRUE(ad_exchange().requests().empty());  // caches wait for the start
   rt.step();
   EXPECT_TRUE(rt.log().contains("[sim] cb automatic caching on"));

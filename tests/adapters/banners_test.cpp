@@ -8,9 +8,9 @@
 #include "adapters/start_app_back_plugin.h"
 #include "platform/scenes.h"
 #include "platform/settings.h"
-#include "sim/testing.h"
 #include "runtime/ui_system.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "adapters/ads_applovin_event_handler.h"
 #include "adapter_fixture.h"
+#include "adapters/ads_applovin_event_handler.h"
 
 namespace fps {
 namespace {

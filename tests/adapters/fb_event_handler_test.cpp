@@ -60,7 +60,11 @@ TEST_F(FbEventHandlerTest, FailedLoadsWalkTheThreeIdTiers) {
       {"first loads", {}, {"fb-inter-1"}, true, false, false},
       {"second loads", {"fb-inter-1"}, {"fb-inter-1", "fb-inter-2"}, true, false, false},
       {"third loads", {"fb-inter-1", "fb-inter-2"}, {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, true, false, false},
-      {"all fail", {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, {"fb-inter-1", "fb-inter-2", "fb-inter-3"}, false, true,
+      {"all fail",
+       {"fb-inter-1", "fb-inter-2", "fb-inter-3"},
+       {"fb-inter-1", "fb-inter-2", "fb-inter-3"},
+       false,
+       true,
        true},
   };
   for (const auto& c : cases) {
@@ -268,8 +272,7 @@ TEST_F(FbEventHandlerTest, ALateFailureOfASupersededLoadChangesNothing) {
   add_adapter();
   rt.step(8);  // all three tiers failed: loads use the third id
   ad_exchange().network_settings(AdNetwork::AudienceNetwork).fill_rate = 1;
-  ad_exchange().script(AdNetwork::AudienceNetwork, "fb-inter-3",
-                       {Outcome::fail("late").after(1.0), Outcome::fill()});
+  ad_exchange().script(AdNetwork::AudienceNetwork, "fb-inter-3", {Outcome::fail("late").after(1.0), Outcome::fill()});
   rt.log().clear();
 
   fb->LoadInterstitial();  // will fail late
@@ -362,7 +365,7 @@ TEST_F(FbEventHandlerTest, TheRewardedVideoUsesTheStoredIdAndRewardsNothing) {
   fb->ShowRewardedVideo();
   EXPECT_FALSE(fb->is_Available_RewardVideo);
   EXPECT_EQ(requests(AdNetwork::AudienceNetwork, AdKind::RewardedVideo), 3);  // the next one at once
-  ad_exchange().close_top(true);  // watched to the end
+  ad_exchange().close_top(true);                                              // watched to the end
   rt.step(2);
   EXPECT_TRUE(rt.log().contains("RewardedVideo ad logged impression."));
   EXPECT_EQ(rewards, 0);

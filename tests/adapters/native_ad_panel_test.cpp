@@ -45,7 +45,7 @@ TEST_P(NativePanelFallbackTest, ThreeFailuresWalkTheTiersThenTheRectangleTakesOv
   EXPECT_EQ(background(*panel), kClear);
 
   rt.advance(2);
-  EXPECT_EQ(native_requests().size(), 3u);  // nothing more during this enable
+  EXPECT_EQ(native_requests().size(), 3u);                   // nothing more during this enable
   EXPECT_EQ(log_count("sdk fb destroy native pause-1"), 0);  // failed ads are replaced, not disposed
 
   // Disabling switches the fallback objects off (NativeBaner even without Adicon).
@@ -66,7 +66,7 @@ struct SwitchCase {
   int scene;  // build index of the scene the panel is in
   NAd_Placement place;
   bool ReaderXMLController::*switch_on;  // the one switch turned on, or nullptr
-  const char* first_request;              // the native request; nullptr: it falls back at once
+  const char* first_request;             // the native request; nullptr: it falls back at once
 };
 
 class NativePanelSwitchTest : public NativePanelTest, public ::testing::WithParamInterface<SwitchCase> {};
@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"main menu panel elsewhere, switch off", 1, NAd_Placement::NativeMain, nullptr, "main-1"},
         SwitchCase{"another screen's switch does not count", 0, NAd_Placement::Exit,
                    &ReaderXMLController::checkNative_Loading, "exit-1"},
-        SwitchCase{"the exit dialog's own switch", 0, NAd_Placement::Exit, &ReaderXMLController::checkNative_Exit, nullptr},
+        SwitchCase{"the exit dialog's own switch", 0, NAd_Placement::Exit, &ReaderXMLController::checkNative_Exit,
+                   nullptr},
         SwitchCase{"loading screen", 1, NAd_Placement::Loading, &ReaderXMLController::checkNative, "loading-1"},
         SwitchCase{"success screen", 1, NAd_Placement::Success, nullptr, "success-1"},
         SwitchCase{"fail screen, switched", 1, NAd_Placement::Fail, &ReaderXMLController::checkNative_Fail, nullptr},
@@ -164,7 +165,7 @@ TEST_F(NativePanelTest, MediaThatNeverComesLeavesThePanelHiddenAndAsksNothingMor
   rt.advance(10);
   EXPECT_EQ(native_requests(), Ids{"exit-1"});
   EXPECT_FALSE(panel->advertiserName->text.empty());  // loaded...
-  EXPECT_TRUE(parts_hidden(*panel));                   // ...but never shown
+  EXPECT_TRUE(parts_hidden(*panel));                  // ...but never shown
   EXPECT_EQ(background(*panel), kClear);
   EXPECT_FALSE(panel->dispose_check);
   EXPECT_EQ(rectangle_requests(), 0);
@@ -243,8 +244,7 @@ struct RectangleOwnerCase {
   bool owner_goes_by_destroy;  // else it is disabled
 };
 
-class NativePanelRectangleTest : public NativePanelTest,
-                                 public ::testing::WithParamInterface<RectangleOwnerCase> {};
+class NativePanelRectangleTest : public NativePanelTest, public ::testing::WithParamInterface<RectangleOwnerCase> {};
 
 TEST_P(NativePanelRectangleTest, APanelThatGoesLeavesAnotherPanelsRectangleUp) {
   // The exit dialog: its panel falls back to the rectangle in the frame the menu's own panel
@@ -275,7 +275,8 @@ TEST_P(NativePanelRectangleTest, APanelThatGoesLeavesAnotherPanelsRectangleUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Owner, NativePanelRectangleTest,
-                         ::testing::Values(RectangleOwnerCase{"disabled", false}, RectangleOwnerCase{"destroyed", true}),
+                         ::testing::Values(RectangleOwnerCase{"disabled", false},
+                                           RectangleOwnerCase{"destroyed", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // --- what a panel that has gone, or a disposed ad, may no longer do
@@ -303,9 +304,9 @@ TEST_F(NativePanelTest, AnEmptyTierIdCountsAsFailedWithoutARequest) {
     const char* name;
     const char* second;  // the pause screen's second-tier id
     const char* third;
-    int failing;         // first requests the network fails
+    int failing;  // first requests the network fails
     Ids asked;
-    int lines;           // tiers logged as empty
+    int lines;  // tiers logged as empty
     bool fell_back;
   };
   const std::vector<Case> cases = {

@@ -27,7 +27,7 @@ TEST_F(NativePanelTest, StripWalksThreeTiersThenStaysInvisible) {
   EXPECT_EQ(background(*strip), kClear);
   EXPECT_EQ(log_count("nativeadfailedwith-No fill"), 0);  // the strip logs nothing
   EXPECT_EQ(rectangle_requests(), 0);                     // and has no fallback
-  strip->object().set_active(false);  // a failed ad is never disposed
+  strip->object().set_active(false);                      // a failed ad is never disposed
   EXPECT_EQ(log_count("sdk fb destroy native strip-3"), 0);
 }
 

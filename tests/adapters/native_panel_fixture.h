@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "adapter_fixture.h"
 #include "adapters/native_ad_panel.h"
 #include "adapters/native_banner_panel.h"
 #include "platform/ads/audience_network_native.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
 #include "sim/ads/audience_network_native.h"
-#include "adapter_fixture.h"
 
 namespace fps {
 
@@ -154,8 +154,8 @@ class NativePanelTest : public AdapterTest {
   }
   static bool parts_hidden(const AdsFBNativeADs& panel) {
     return !panel.advertiserName->object().active_self() && !panel.socialContext->object().active_self() &&
-           !panel.body->object().active_self() && !panel.mediaView->active_self() &&
-           !panel.iconImage->active_self() && !panel.callToActionButton->object().active_self();
+           !panel.body->object().active_self() && !panel.mediaView->active_self() && !panel.iconImage->active_self() &&
+           !panel.callToActionButton->object().active_self();
   }
   static Color background(const Component& panel) { return panel.get_component<Image>()->color; }
 

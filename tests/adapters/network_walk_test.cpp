@@ -10,8 +10,8 @@
 #include "adapters/ads_irns_handler.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -26,10 +26,10 @@ TEST(NetworkWalkTest, AReadyNetworkShowsAndOneNotReadyIsAskedToLoad) {
     AdKind load_kind;
   };
   const std::vector<Case> cases = {
-      {"applovin", false, true, AdKind::Interstitial},  {"applovin", false, false, AdKind::Interstitial},
-      {"applovin", true, true, AdKind::RewardedVideo},  {"applovin", true, false, AdKind::RewardedVideo},
-      {"irns", false, true, AdKind::Interstitial},      {"irns", false, false, AdKind::Interstitial},
-      {"irns", true, true, AdKind::RewardedVideo},      {"irns", true, false, AdKind::Interstitial},
+      {"applovin", false, true, AdKind::Interstitial}, {"applovin", false, false, AdKind::Interstitial},
+      {"applovin", true, true, AdKind::RewardedVideo}, {"applovin", true, false, AdKind::RewardedVideo},
+      {"irns", false, true, AdKind::Interstitial},     {"irns", false, false, AdKind::Interstitial},
+      {"irns", true, true, AdKind::RewardedVideo},     {"irns", true, false, AdKind::Interstitial},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.keyword) + (c.video ? " video" : " interstitial") + (c.ready ? " ready" : " not ready"));

@@ -107,7 +107,7 @@ TEST_F(StartAppEventHandlerTest, ShowingShowsTheHeldAdAndAsksForTheNext) {
   ASSERT_EQ(ad_exchange().screen().size(), 1u);
   EXPECT_EQ(ad_exchange().screen()[0].kind, AdKind::Interstitial);
   EXPECT_EQ(startapp->count_InterestAttempt, 0);
-  EXPECT_EQ(interstitial_requests(), 2);  // the next, in the same call
+  EXPECT_EQ(interstitial_requests(), 2);          // the next, in the same call
   EXPECT_FALSE(startapp->is_Available_Interest);  // the shown ad is used up
   // A walk meanwhile passes StartApp over instead of counting a show that cannot appear.
   ReaderXMLController::add_adorderHandler(0, "startapp");
@@ -180,8 +180,8 @@ TEST_F(StartAppEventHandlerTest, TheFallbacksTwoRequestsInOneCallAreHeardOnce) {
 // interstitial moment, so it rewards nothing.
 TEST_F(StartAppEventHandlerTest, AStartAppVideoIsNeverShownAndRewardsNothing) {
   // Start: the interstitial and its two retries fail, the video fills.
-  ad_exchange().script(AdNetwork::StartApp, {Outcome::fail("No fill"), Outcome::fill(), Outcome::fail("No fill"),
-                                             Outcome::fail("No fill")});
+  ad_exchange().script(AdNetwork::StartApp,
+                       {Outcome::fail("No fill"), Outcome::fill(), Outcome::fail("No fill"), Outcome::fail("No fill")});
   start_adapter();
   ASSERT_FALSE(startapp->is_Available_Interest);
 

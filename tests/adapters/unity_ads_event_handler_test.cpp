@@ -27,7 +27,8 @@ TEST_F(UnityAdapterTest, OnAndroidItInitialisesWithTheGameIdInTestModeAndReadine
   Ref<UnityAdsEventHandler> unity = start();
   EXPECT_EQ(UnityAdsEventHandler::instance.get(), unity);
   EXPECT_TRUE(unity_ads::is_initialized());
-  EXPECT_TRUE(rt.log().contains("[sim] unityad initialised with game id " + mask_secret("unity-game-id-0042") + ", test mode on"));
+  EXPECT_TRUE(rt.log().contains("[sim] unityad initialised with game id " + mask_secret("unity-game-id-0042") +
+                                ", test mode on"));
   EXPECT_FALSE(unity->is_interestitialAD_Available());  // fetching
   rt.step();
   EXPECT_TRUE(unity->is_interestitialAD_Available());
@@ -87,7 +88,8 @@ TEST_F(UnityAdapterTest, EachShowResultIsLoggedAndOnlyAFinishedVideoRewards) {
       unity->show_Interst_Ad();
     }
     rt.step();
-    c.end == End::BrokeOff ? (void)ad_exchange().fail_top("playback error") : (void)ad_exchange().close_top(c.end == End::Watched);
+    c.end == End::BrokeOff ? (void)ad_exchange().fail_top("playback error")
+                           : (void)ad_exchange().close_top(c.end == End::Watched);
     rt.step();
     EXPECT_EQ(rt.log().count(c.line), 1);
     EXPECT_EQ(rewards, c.rewards);

@@ -15,8 +15,8 @@
 #include "adconfig/reader_xml_controller.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "platform/engine.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -21,8 +21,8 @@ TEST(AdOrderTest, RebuildingOneListRemovesOnlyItsRowsAndAppendsTheNewOnes) {
   table.rebuild(1, "fb,unity,admob,adcolony");
   table.rebuild(2, "unity");
   table.rebuild(1, "cb,irns");
-  EXPECT_EQ(rows_of(table), (std::vector<Row>{{0, "admob", 0}, {0, "unity", 1}, {2, "unity", 0},
-                                               {1, "cb", 0}, {1, "irns", 1}}));
+  EXPECT_EQ(rows_of(table),
+            (std::vector<Row>{{0, "admob", 0}, {0, "unity", 1}, {2, "unity", 0}, {1, "cb", 0}, {1, "irns", 1}}));
 }
 
 TEST(AdOrderTest, PiecesAreSplitAtEveryCommaWithoutTrimming) {

@@ -18,8 +18,12 @@ struct EncodeCase {
 
 TEST(Base64, EncodesWithStandardAlphabetAndPadding) {
   const std::vector<EncodeCase> cases = {
-      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
       {"foobar", "Zm9vYmFy"},
       // The two characters that differ between the standard and the URL alphabet.
       {"\xfb\xff\xbf", "+/+/"},
@@ -99,15 +103,13 @@ TEST(Base64, RejectsOtherCharactersBadPaddingAndPartialGroups) {
       {"length 1", "Z", "1 characters (whitespace skipped) is not a multiple of 4"},
       {"length 6", "Zm9vYg", "6 characters (whitespace skipped) is not a multiple of 4"},
       {"length 7 with a pad", "Zm9vYg=", "7 characters (whitespace skipped) is not a multiple of 4"},
-      {"length 9 hidden by whitespace", "Zm9v Ym Fy\nZ",
-       "9 characters (whitespace skipped) is not a multiple of 4"},
+      {"length 9 hidden by whitespace", "Zm9v Ym Fy\nZ", "9 characters (whitespace skipped) is not a multiple of 4"},
   };
   for (const auto& c : cases) {
     const Result<Bytes> decoded = base64_decode(c.text);
     ASSERT_FALSE(decoded.ok()) << c.name;
     EXPECT_EQ(decoded.error().rfind("not valid Base64: ", 0), 0u) << c.name << ": " << decoded.error();
-    EXPECT_NE(decoded.error().find(c.error_part), std::string::npos)
-        << c.name << ": " << decoded.error();
+    EXPECT_NE(decoded.error().find(c.error_part), std::string::npos) << c.name << ": " << decoded.error();
   }
 }
 

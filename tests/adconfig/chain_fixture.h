@@ -10,8 +10,8 @@
 
 #include "adconfig/reader_xml_controller.h"
 #include "adconfig/string_cipher.h"
-#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
+#include "sim/testing.h"
 
 namespace fps::testing {
 
@@ -46,12 +46,9 @@ class ChainWorld {
 
   // The local document points at the server's account and global documents.
   Attributes local_document() {
-    return {{"AO_UR", server.url("/account.txt")},
-            {"GO_UR", server.url("/global.txt")},
-            {"StartApp_ID", "startapp-204"},
-            {"Flurry_ID", "FLURRYKEY12345678901"},
-            {"FbInter_ID", "fb-inter-1"},
-            {"FbInterN_ID", "fb-inter-2"},
+    return {{"AO_UR", server.url("/account.txt")}, {"GO_UR", server.url("/global.txt")},
+            {"StartApp_ID", "startapp-204"},       {"Flurry_ID", "FLURRYKEY12345678901"},
+            {"FbInter_ID", "fb-inter-1"},          {"FbInterN_ID", "fb-inter-2"},
             {"FbInterN2_ID", "fb-inter-3"}};
   }
   void write_local(const Attributes& attributes) {

@@ -17,10 +17,17 @@ std::string escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -65,9 +72,8 @@ class DocumentWalkTest : public ::testing::Test {
 
 TEST(LetterTest, OnWhenTheValueHoldsATAnywhere) {
   std::pair<const char*, bool> table[] = {
-      {"true", true},  {"True", true}, {"TRUE", true}, {"t", true},  {"not", true}, {"ten", true},
-      {"false", false}, {"0", false},  {"1", false},   {"on", false}, {"yes", false}, {"", false},
-      {"nope", false},  {"F", false},
+      {"true", true}, {"True", true}, {"TRUE", true}, {"t", true},    {"not", true}, {"ten", true},   {"false", false},
+      {"0", false},   {"1", false},   {"on", false},  {"yes", false}, {"", false},   {"nope", false}, {"F", false},
   };
   for (const auto& [value, on] : table) EXPECT_EQ(letter_test(value), on) << "'" << value << "'";
 }
@@ -83,10 +89,13 @@ TEST_F(DocumentWalkTest, EachKindChangesOnlyItsGroups) {
       {XMLType::Acount, false, false, false, true, true},
       {XMLType::Global, true, true, true, true, true},
   };
-  Attributes base{{"CheckNative", "false"}, {"FbInter_ID", "base-fb"}, {"GO_UR", "http://base/g"},
-                  {"Inster_GPAdOrder", "admob"}, {"PakgeA", "http://x/base.a.png"}};
-  Attributes next{{"CheckNative", "true"},      {"CheckAdmb", "true"},        {"FbInter_ID", "next-fb"},
-                  {"GO_UR", "http://next/g"},   {"Inster_GPAdOrder", "cb,fb"}, {"PakgeA", "http://x/next.a.png"}};
+  Attributes base{{"CheckNative", "false"},
+                  {"FbInter_ID", "base-fb"},
+                  {"GO_UR", "http://base/g"},
+                  {"Inster_GPAdOrder", "admob"},
+                  {"PakgeA", "http://x/base.a.png"}};
+  Attributes next{{"CheckNative", "true"},    {"CheckAdmb", "true"},         {"FbInter_ID", "next-fb"},
+                  {"GO_UR", "http://next/g"}, {"Inster_GPAdOrder", "cb,fb"}, {"PakgeA", "http://x/next.a.png"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     apply(XMLType::local, {base});
@@ -148,8 +157,8 @@ TEST_F(DocumentWalkTest, AGlobalDocumentWithoutAnIdEmptiesIt) {
 
 TEST_F(DocumentWalkTest, EverySwitchAndIdAttributeReachesItsProperty) {
   Attributes all;
-  const char* switches[] = {"CheckNative",    "CheckNative_Load", "CheckNative_Comp",    "CheckNative_fail",
-                            "CheckNative_Pause", "CheckNative_Exit", "CheckFull_Exit",   "CheckFull_Pause",
+  const char* switches[] = {"CheckNative",         "CheckNative_Load", "CheckNative_Comp", "CheckNative_fail",
+                            "CheckNative_Pause",   "CheckNative_Exit", "CheckFull_Exit",   "CheckFull_Pause",
                             "CheckFull_LevelMain", "CheckFull_SFail"};
   for (const char* name : switches) all[name] = "t";
   std::pair<const char*, std::string ReaderXMLController::*> ids[] = {
@@ -199,9 +208,9 @@ TEST_F(DocumentWalkTest, EverySwitchAndIdAttributeReachesItsProperty) {
   for (const auto& [name, property] : ids) all[name] = std::string("v-") + name;
   apply(XMLType::Global, {all});
   for (const auto& [name, property] : ids) EXPECT_EQ(store.get()->*property, std::string("v-") + name) << name;
-  bool on[] = {store->checkNative,      store->checkNative_Loading, store->checkNative_Success,
-               store->checkNative_Fail, store->checkNative_Pause,   store->checkNative_Exit,
-               store->checkFull_Exit,   store->checkFull_Pause,     store->checkFull_LevelMain,
+  bool on[] = {store->checkNative,          store->checkNative_Loading, store->checkNative_Success,
+               store->checkNative_Fail,     store->checkNative_Pause,   store->checkNative_Exit,
+               store->checkFull_Exit,       store->checkFull_Pause,     store->checkFull_LevelMain,
                store->checkFull_SuccessFail};
   for (std::size_t i = 0; i < std::size(on); ++i) EXPECT_TRUE(on[i]) << switches[i];
 }
@@ -217,7 +226,7 @@ TEST_F(DocumentWalkTest, CheckAdIconPerKind) {
       {XMLType::local, "true", true, false, "http://x/old.a.png"},   // forced off, lists untouched
       {XMLType::Acount, "true", false, true, "http://x/new.a.png"},  // on, lists rebuilt
       {XMLType::Acount, "false", false, false, "http://x/old.a.png"},
-      {XMLType::Acount, "no", true, true, "http://x/old.a.png"},     // an account cannot turn it off
+      {XMLType::Acount, "no", true, true, "http://x/old.a.png"},  // an account cannot turn it off
       {XMLType::Global, "True", false, true, "http://x/new.a.png"},
       {XMLType::Global, "no", true, false, ""},                      // off, icon list emptied
       {XMLType::Global, "false", true, true, "http://x/old.a.png"},  // neither letter: no change
@@ -234,7 +243,8 @@ TEST_F(DocumentWalkTest, CheckAdIconPerKind) {
 }
 
 TEST_F(DocumentWalkTest, GlobalNoEmptiesTheIconListButKeepsTheFullScreenList) {
-  apply(XMLType::Acount, {{{"CheckAdIcon", "true"}, {"PakgeA", "http://x/a.one.png"}, {"FULAdB", "http://x/b.two.png"}}});
+  apply(XMLType::Acount,
+        {{{"CheckAdIcon", "true"}, {"PakgeA", "http://x/a.one.png"}, {"FULAdB", "http://x/b.two.png"}}});
   ASSERT_EQ(store->Iconlist, (std::vector<std::string>{"http://x/a.one.png"}));
   ASSERT_EQ(store->FullInst_list, (std::vector<std::string>{"http://x/b.two.png"}));
   apply(XMLType::Global, {{{"CheckAdIcon", "No"}}});
@@ -255,7 +265,7 @@ TEST_F(DocumentWalkTest, ALaterADDIDsElementWinsAndBothRebuildTheOrders) {
   apply(XMLType::local, {{{"Unity_ID", "first"}, {"Inster_GPAdOrder", "cb"}, {"CheckNative", "true"}},
                          {{"Unity_ID", "second"}, {"Inster_StartAdOrder", "irns"}}});
   EXPECT_EQ(store->UnityId, "second");
-  EXPECT_TRUE(store->checkNative);  // set by the first element; the second has no opinion
+  EXPECT_TRUE(store->checkNative);                 // set by the first element; the second has no opinion
   EXPECT_EQ(order(1), "fb,unity,admob,adcolony");  // the second element defaulted it again
   EXPECT_EQ(order(0), "irns");
   // Rebuilt lists move to the end of the table, in the order they were rebuilt.
@@ -282,11 +292,11 @@ TEST_F(DocumentWalkTest, TextThatIsNotXmlChangesNothingAndEndsTheChain) {
       "not xml",
       "<a><ADDIDs Unity_ID=\"x\"></a>",
       "<a Unity_ID='1'",
-      "<a><ADDIDs Unity_ID=\"x\"/></a><b/>",                    // two root elements
-      "<a><ADDIDs Unity_ID=\"x\" Unity_ID=\"y\"/></a>",        // a repeated attribute
-      "<a><ADDIDs Unity_ID=\"x & y\"/></a>",                     // a bare ampersand
-      "<a><ADDIDs Unity_ID=\"&nope;\"/></a>",                    // an undefined entity
-      "<a><ADDIDs Unity_ID=\"x<y\"/></a>",                       // "<" in a value
+      "<a><ADDIDs Unity_ID=\"x\"/></a><b/>",             // two root elements
+      "<a><ADDIDs Unity_ID=\"x\" Unity_ID=\"y\"/></a>",  // a repeated attribute
+      "<a><ADDIDs Unity_ID=\"x & y\"/></a>",             // a bare ampersand
+      "<a><ADDIDs Unity_ID=\"&nope;\"/></a>",            // an undefined entity
+      "<a><ADDIDs Unity_ID=\"x<y\"/></a>",               // "<" in a value
       "<a><ADDIDs Unity_ID=\"x\"/></a>trailing text",
       "leading text<a><ADDIDs Unity_ID=\"x\"/></a>",
       "<!DOCTYPE a [<!ENTITY e \"boom\">]><a><ADDIDs Unity_ID=\"&e;\"/></a>",  // entities refused
@@ -351,7 +361,8 @@ TEST_F(DocumentWalkTest, AnElementWithTooManyAttributesOrAnOverlongOrderListIsRe
       {"128 attributes", with_attributes(kMaxAttributesPerElement - 1), ""},
       {"129 attributes", with_attributes(kMaxAttributesPerElement),
        "configuration document is refused: an element on line 3 holds more than 128 attributes"},
-      {"attributes in a comment do not count", "<Config><!-- " + many_in_one_tag + " --><ADDIDs Unity_ID=\"c\"/></Config>", ""},
+      {"attributes in a comment do not count",
+       "<Config><!-- " + many_in_one_tag + " --><ADDIDs Unity_ID=\"c\"/></Config>", ""},
       {"an order of 64 entries", with_order(kMaxOrderEntries), ""},
       {"an order of 65 entries", with_order(kMaxOrderEntries + 1),
        "configuration document is refused: its Video_AdOrder lists 65 networks, more than 64"},

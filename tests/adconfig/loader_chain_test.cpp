@@ -90,15 +90,13 @@ TEST_F(ChainTest, EachFailureEndsTheChainWithoutAnAdsObject) {
          t.write_local(doc);
        },
        "xml path is null", true},
-      {"account not encrypted",
-       [](ChainWorld& t) { t.server.respond("/account.txt", 200, "<Config/>", "text/plain"); },
+      {"account not encrypted", [](ChainWorld& t) { t.server.respond("/account.txt", 200, "<Config/>", "text/plain"); },
        "could not be opened", true},
       {"account not XML",
        [](ChainWorld& t) { t.server.respond("/account.txt", 200, testing::encrypted("no xml here"), "text/plain"); },
        "not well-formed XML", true},
       {"global missing", [](ChainWorld& t) { t.server.drop("/global.txt"); }, "filenotfound", true},
-      {"local missing",
-       [](ChainWorld& t) { std::filesystem::remove(t.rt.streaming_path() + "/Data.xml"); },
+      {"local missing", [](ChainWorld& t) { std::filesystem::remove(t.rt.streaming_path() + "/Data.xml"); },
        "filenotfound", false},
   };
   for (const auto& c : cases) {
@@ -196,14 +194,16 @@ TEST(LoaderChain, ALocalDocumentSavedWithAByteOrderMarkIsReadOnEveryPlatform) {
     testing::ChainWorld world;
     world.rt.device().set_platform(platform);
     world.rt.device().set_reachability(NetworkReachability::NotReachable);
-    const std::string text = "\xEF\xBB\xBF" + testing::encrypted(testing::xml_document(world.local_document())) + "\r\n";
-    ASSERT_TRUE(world.rt->files().write_all_bytes(world.rt.streaming_path() + "/Data.xml", Bytes(text.begin(), text.end())));
+    const std::string text =
+        "\xEF\xBB\xBF" + testing::encrypted(testing::xml_document(world.local_document())) + "\r\n";
+    ASSERT_TRUE(
+        world.rt->files().write_all_bytes(world.rt.streaming_path() + "/Data.xml", Bytes(text.begin(), text.end())));
     world.make_store();
-    ASSERT_TRUE(world.rt.run_until([&] {
-      return AdsObjectMarker::made.get() == 1 || !world.rt.log().lines().empty();
-    }));
+    ASSERT_TRUE(
+        world.rt.run_until([&] { return AdsObjectMarker::made.get() == 1 || !world.rt.log().lines().empty(); }));
     EXPECT_EQ(world.store->FB_InterId, "fb-inter-1");
-    for (const auto& line : world.rt.log().lines()) EXPECT_EQ(line.find("Configuration document"), std::string::npos) << line;
+    for (const auto& line : world.rt.log().lines())
+      EXPECT_EQ(line.find("Configuration document"), std::string::npos) << line;
   }
 }
 
@@ -215,7 +215,8 @@ TEST(LoaderChain, ADocumentOverTheLimitIsRefusedAndSaysSo) {
   world.write_local(doc);
   world.make_store();
   ASSERT_TRUE(world.rt.run_until([&] { return !world.rt.log().lines().empty(); }));
-  EXPECT_NE(world.rt.log().lines().front().find("larger than 8 MiB"), std::string::npos) << world.rt.log().lines().front();
+  EXPECT_NE(world.rt.log().lines().front().find("larger than 8 MiB"), std::string::npos)
+      << world.rt.log().lines().front();
   EXPECT_EQ(AdsObjectMarker::made.get(), 0);
 }
 
@@ -279,7 +280,8 @@ TEST_F(FirstInterstitialTest, AllThreeTiersFailThenStartAppIsAskedOnce) {
 
 TEST_F(FirstInterstitialTest, AnEmptyTierIsCountedAsFailedWithoutARequest) {
   serve("/global.txt", {{"FbInter_ID", "fb-inter-1"}, {"FbInterN_ID", ""}, {"FbInterN2_ID", "fb-inter-3"}});
-  ad_exchange().script(AdNetwork::AudienceNetwork, {SimAdExchange::Outcome::fail("No fill"), SimAdExchange::Outcome::fill()});
+  ad_exchange().script(AdNetwork::AudienceNetwork,
+                       {SimAdExchange::Outcome::fail("No fill"), SimAdExchange::Outcome::fill()});
   make_store();
   ASSERT_TRUE(run_until_logged("Interstitial ad fb loaded."));
   EXPECT_EQ(fb_ids_requested(), (std::vector<std::string>{"fb-inter-1", "fb-inter-3"}));

@@ -32,24 +32,21 @@ std::vector<Sha1Engine> engines() {
   return list;
 }
 
-const char* engine_name(Sha1Engine engine) {
-  return engine == Sha1Engine::sha_ni ? "sha_ni" : "portable";
-}
+const char* engine_name(Sha1Engine engine) { return engine == Sha1Engine::sha_ni ? "sha_ni" : "portable"; }
 
-std::vector<std::uint8_t> ours(std::string_view password, std::string_view salt, int iterations,
-                               std::size_t length, Sha1Engine engine) {
+std::vector<std::uint8_t> ours(std::string_view password, std::string_view salt, int iterations, std::size_t length,
+                               Sha1Engine engine) {
   std::vector<std::uint8_t> out(length);
   pbkdf2_hmac_sha1(bytes_of(password), bytes_of(salt), iterations, out, engine);
   return out;
 }
 
-std::vector<std::uint8_t> openssl(std::string_view password, std::string_view salt,
-                                  int iterations, std::size_t length) {
+std::vector<std::uint8_t> openssl(std::string_view password, std::string_view salt, int iterations,
+                                  std::size_t length) {
   std::vector<std::uint8_t> out(length);
-  const int ok = PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
-                                        reinterpret_cast<const unsigned char*>(salt.data()),
-                                        static_cast<int>(salt.size()), iterations,
-                                        static_cast<int>(length), out.data());
+  const int ok = PKCS5_PBKDF2_HMAC_SHA1(
+      password.data(), static_cast<int>(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+      static_cast<int>(salt.size()), iterations, static_cast<int>(length), out.data());
   EXPECT_EQ(ok, 1);
   return out;
 }
@@ -105,8 +102,7 @@ TEST(Pbkdf2Sha1, MatchesOpenSslForPasswordAndSaltLengths) {
       for (const std::size_t salt_length : salt_lengths) {
         const std::string salt = repeated("s\xa7lt", salt_length);
         EXPECT_EQ(ours(password, salt, 3, 32, engine), openssl(password, salt, 3, 32))
-            << "password length " << password.size() << ", salt length " << salt_length << ", "
-            << engine_name(engine);
+            << "password length " << password.size() << ", salt length " << salt_length << ", " << engine_name(engine);
       }
     }
   }
@@ -120,10 +116,8 @@ TEST(Pbkdf2Sha1, MatchesOpenSslForIterationsAndOutputLengths) {
   for (const auto engine : engines()) {
     for (const int iterations : iteration_counts) {
       for (const std::size_t length : lengths) {
-        EXPECT_EQ(ours("AbCdEfGhIjKlMnO", "thirty-two bytes of salt........", iterations, length,
-                       engine),
-                  openssl("AbCdEfGhIjKlMnO", "thirty-two bytes of salt........", iterations,
-                          length))
+        EXPECT_EQ(ours("AbCdEfGhIjKlMnO", "thirty-two bytes of salt........", iterations, length, engine),
+                  openssl("AbCdEfGhIjKlMnO", "thirty-two bytes of salt........", iterations, length))
             << iterations << " iterations, " << length << " bytes, " << engine_name(engine);
       }
     }

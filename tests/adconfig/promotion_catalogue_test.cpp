@@ -20,7 +20,7 @@ TEST(GetPackageTest, TakesTheLastSegmentUpToItsLastEndKey) {
       {"http://host/promo/com.example.game.png", "com.example.game"},
       {"https://cdn.example/a/b/com.x.y.jpeg", "com.x.y"},
       {"http://host/com.example.game.png?v=2", "com.example.game"},  // the query string counts too
-      {"http://host/noextension", std::nullopt},  // "." only in the host: the last segment has none
+      {"http://host/noextension", std::nullopt},                     // "." only in the host: the last segment has none
       {"http://host.example/", std::nullopt},
       {"com.example.game.png", std::nullopt},  // no "/"
       {"", std::nullopt},

@@ -52,8 +52,8 @@ std::vector<KatRow> load_kat() {
     while (std::getline(split, col, '\t')) cols.push_back(col);
     while (cols.size() < 6) cols.emplace_back();
     EXPECT_EQ(cols[1], "ecb") << cols[0];
-    rows.push_back({cols[0], to_array<32>(from_hex(cols[2])), to_array<32>(from_hex(cols[4])),
-                    to_array<32>(from_hex(cols[5]))});
+    rows.push_back(
+        {cols[0], to_array<32>(from_hex(cols[2])), to_array<32>(from_hex(cols[4])), to_array<32>(from_hex(cols[5]))});
   }
   return rows;
 }
@@ -61,8 +61,7 @@ std::vector<KatRow> load_kat() {
 // The engines this CPU can run; the table engine always, so every path is checked somewhere.
 std::vector<Rijndael256::Engine> engines() {
   std::vector<Rijndael256::Engine> list;
-  for (const auto engine :
-       {Rijndael256::Engine::tables, Rijndael256::Engine::aes_ni, Rijndael256::Engine::vaes}) {
+  for (const auto engine : {Rijndael256::Engine::tables, Rijndael256::Engine::aes_ni, Rijndael256::Engine::vaes}) {
     if (Rijndael256::engine_available(engine)) list.push_back(engine);
   }
   return list;
@@ -113,8 +112,7 @@ std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t n) {
 }
 
 // CBC built by hand from single blocks of the table engine: C_i = E(P_i ^ C_{i-1}), C_0 = IV.
-std::vector<std::uint8_t> reference_cbc(const Key& key, const Block& iv,
-                                        const std::vector<std::uint8_t>& plain) {
+std::vector<std::uint8_t> reference_cbc(const Key& key, const Block& iv, const std::vector<std::uint8_t>& plain) {
   const Rijndael256 cipher(key, Rijndael256::Engine::tables);
   std::vector<std::uint8_t> out(plain.size());
   Block chain = iv;

@@ -101,8 +101,7 @@ std::string mixed_text(std::size_t bytes) {
 }
 
 TEST(StringCipher, RoundTripsTextsOfManyLengthsAtTheExpectedSize) {
-  for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 1000, 4095, 4096, 4097,
-                                   6000}) {
+  for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 1000, 4095, 4096, 4097, 6000}) {
     const std::string plain = mixed_text(length);
     const Result<std::string> envelope = StringCipher::Encrypt(plain, kPass);
     ASSERT_TRUE(envelope.ok()) << envelope.error();
@@ -224,8 +223,7 @@ TEST(StringCipher, EachFailureHasItsOwnError) {
       {"nothing decoded", "", "too short"},
       {"salt and IV only", base64_encode(Bytes(64, 1)), "not a whole, non-zero number of 32-byte"},
       {"half a block", base64_encode(Bytes(64 + 16, 1)), "not a whole, non-zero number of 32-byte"},
-      {"a block and a half", base64_encode(Bytes(64 + 48, 1)),
-       "not a whole, non-zero number of 32-byte"},
+      {"a block and a half", base64_encode(Bytes(64 + 48, 1)), "not a whole, non-zero number of 32-byte"},
       {"bad padding", envelope_with_last_block(block_ending({0})),
        "bad padding after decryption: wrong pass phrase or damaged document"},
   };
@@ -251,8 +249,7 @@ TEST(StringCipher, WrongPassPhraseOfAPublishedEnvelopeFailsOnPadding) {
     if (row.name != "neg-wrong-pass") continue;
     const Result<std::string> text = StringCipher::Decrypt(row.envelope, row.passphrase);
     ASSERT_FALSE(text.ok());
-    EXPECT_NE(text.error().find("wrong pass phrase or damaged document"), std::string::npos)
-        << text.error();
+    EXPECT_NE(text.error().find("wrong pass phrase or damaged document"), std::string::npos) << text.error();
     return;
   }
   FAIL() << "no neg-wrong-pass row in cipher_vectors.tsv";

@@ -21,9 +21,8 @@ std::string read_source(const std::string& name) {
 }
 
 TEST(DifficultyCurve, ReadsLevelsAndAppliesTheDamageFactor) {
-  Result<DifficultyCurve> curve =
-      parse_difficulty_curve("# c\nmenu 3 reaction 0.5 accuracy 0.75 damage 1.5\nkills 0 damage 2 accuracy 1 reaction 0\n",
-                             "c.txt");
+  Result<DifficultyCurve> curve = parse_difficulty_curve(
+      "# c\nmenu 3 reaction 0.5 accuracy 0.75 damage 1.5\nkills 0 damage 2 accuracy 1 reaction 0\n", "c.txt");
   ASSERT_TRUE(curve.ok()) << curve.error();
   const LevelThreat* three = curve.value().find(LevelFamily::Menu, 3);
   ASSERT_NE(three, nullptr);
@@ -46,7 +45,8 @@ TEST(DifficultyCurve, ErrorsNameTheLine) {
       {"menu 2 reaction 1 accuracy 1 speed 1\n", "unknown field \"speed\""},
       {"menu 2 reaction 1 reaction 1 damage 1\n", "\"reaction\" given twice"},
       {"\nmenu 2 reaction 1 accuracy 1 damage x\n", "c.txt line 2: menu: damage must be a number, not \"x\""},
-      {"menu 2 reaction 1 accuracy 1 damage 1\nmenu 2 reaction 1 accuracy 1 damage 1\n", "line 2: menu: level given twice"},
+      {"menu 2 reaction 1 accuracy 1 damage 1\nmenu 2 reaction 1 accuracy 1 damage 1\n",
+       "line 2: menu: level given twice"},
       {"boss 1\n", "c.txt line 1: boss: unknown line"},
   };
   for (const auto& [text, error] : cases) {

@@ -38,18 +38,27 @@ TEST(GameOptionsTest, EveryOptionInBothSpellings) {
 }
 
 TEST(GameOptionsTest, PlatformNames) {
-  const std::vector<std::pair<std::string, RuntimePlatform>> names = {
-      {"android", RuntimePlatform::Android},      {"ios", RuntimePlatform::IPhonePlayer},
-      {"windows", RuntimePlatform::WindowsPlayer}, {"linux", RuntimePlatform::LinuxPlayer},
-      {"osx", RuntimePlatform::OSXPlayer}};
+  const std::vector<std::pair<std::string, RuntimePlatform>> names = {{"android", RuntimePlatform::Android},
+                                                                      {"ios", RuntimePlatform::IPhonePlayer},
+                                                                      {"windows", RuntimePlatform::WindowsPlayer},
+                                                                      {"linux", RuntimePlatform::LinuxPlayer},
+                                                                      {"osx", RuntimePlatform::OSXPlayer}};
   for (const auto& [name, platform] : names) EXPECT_EQ(platform_from_name(name), platform) << name;
   EXPECT_EQ(platform_from_name("Android"), std::nullopt);
 }
 
 TEST(GameOptionsTest, BadValuesAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--seed", "-1"}, {"--seed", "12x"}, {"--seed", ""},     {"--max-seconds", "0"}, {"--max-seconds", "inf"},
-      {"--log", ""},    {"--script="},     {"--help=please"}, {"--"},                 {"-x"},
+      {"--seed", "-1"},
+      {"--seed", "12x"},
+      {"--seed", ""},
+      {"--max-seconds", "0"},
+      {"--max-seconds", "inf"},
+      {"--log", ""},
+      {"--script="},
+      {"--help=please"},
+      {"--"},
+      {"-x"},
       {"--data"},
   };
   for (const auto& args : cases) EXPECT_FALSE(parse_options(args).ok()) << args[0];

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/enemy_pose.h"
 #include "app/scenes/level_parser.h"
 #include "combat/enemy_health.h"
+#include "combat/enemy_pose.h"
 #include "combat/scene_names.h"
 #include "platform/physics.h"
 #include "platform/time.h"
@@ -21,10 +21,12 @@ namespace {
 // One shooter facing the player 6 m away, in range: it shoots from the first frame.
 struct Yard {
   Yard() {
-    Result<EnemyKinds> read = parse_enemy_kinds("kind tower shooter range 15 health 40 shot-cycle 1 fire-at 0.5\n", "k.txt");
+    Result<EnemyKinds> read =
+        parse_enemy_kinds("kind tower shooter range 15 health 40 shot-cycle 1 fire-at 0.5\n", "k.txt");
     EXPECT_TRUE(read.ok()) << read.error();
-    Result<LevelData> level = parse_level("floor 0 -0.5 0 size 30 1 30\nstart 0 0 0\nenemy tower 0 0 6 yaw 180\nkills 1\n",
-                                          "yard.txt", LevelFamily::Kills, read.value());
+    Result<LevelData> level =
+        parse_level("floor 0 -0.5 0 size 30 1 30\nstart 0 0 0\nenemy tower 0 0 6 yaw 180\nkills 1\n", "yard.txt",
+                    LevelFamily::Kills, read.value());
     EXPECT_TRUE(level.ok()) << level.error();
     player = std::make_unique<testing::TestPlayer>(Vec3{0, 0.9f, 0});
     built = build_level("FpsLevel0", level.value(), read.value(), player->body, false);

@@ -5,9 +5,9 @@
 #include "adconfig/reader_xml_controller.h"
 #include "app/scenes/ui_builder.h"
 #include "platform/ads/audience_network_native.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/audience_network_native.h"
+#include "sim/testing.h"
 
 namespace fps::app {
 namespace {

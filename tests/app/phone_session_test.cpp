@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/scenes/scene_list.h"
 #include "adconfig/reader_xml_controller.h"
+#include "app/scenes/scene_list.h"
 #include "app/session/ad_script_commands.h"
 #include "app/session/autoplay.h"
 #include "app/session/data_folders.h"

@@ -26,7 +26,9 @@ class RecordingSession final : public SessionControl {
   void move_player(float f, float r, double s) override {
     calls.push_back("move " + std::to_string(f) + " " + std::to_string(r) + " " + std::to_string(s));
   }
-  void turn_player(float y, float p) override { calls.push_back("turn " + std::to_string(y) + " " + std::to_string(p)); }
+  void turn_player(float y, float p) override {
+    calls.push_back("turn " + std::to_string(y) + " " + std::to_string(p));
+  }
   void aim_at(const std::string& name) override { calls.push_back("aim-at [" + name + "]"); }
   void fire() override { calls.push_back("fire"); }
   void tap_object(const std::string& name) override { calls.push_back("tap-object [" + name + "]"); }
@@ -75,15 +77,16 @@ TEST(ScriptTest, TheFirstBadLineStopsTheReading) {
 
 TEST(ScriptTest, EachStandardCommandReachesTheSession) {
   const std::string text =
-      "wait 0.5\nframes 12\ntap Level1\nback\nconnectivity none\nconnectivity carrier\nconnectivity wifi\ndump-ui\nquit\n";
+      "wait 0.5\nframes 12\ntap Level1\nback\nconnectivity none\nconnectivity carrier\nconnectivity "
+      "wifi\ndump-ui\nquit\n";
   const CommandTable commands = standard_commands();
   Result<Script> script = parse_script(text, commands);
   ASSERT_TRUE(script.ok()) << script.error();
   RecordingSession session;
   for (const ScriptLine& line : script.value()) commands.find(line.command)->run(session, line.argument);
-  EXPECT_EQ(session.calls, (std::vector<std::string>{"seconds 0.500000", "frames 12", "tap [Level1]", "back",
-                                                     "connectivity 0", "connectivity 1", "connectivity 2", "dump-ui",
-                                                     "quit"}));
+  EXPECT_EQ(session.calls,
+            (std::vector<std::string>{"seconds 0.500000", "frames 12", "tap [Level1]", "back", "connectivity 0",
+                                      "connectivity 1", "connectivity 2", "dump-ui", "quit"}));
 }
 
 TEST(ScriptTest, ATableGrowsByAddingCommands) {

@@ -21,11 +21,10 @@ TEST(SessionReportTest, SettingsListEveryKeyIntegersAsNumbersTextsAsStrings) {
   store.set_int("Smallest", INT_MIN);
   store.set_string("StartAppID", "208415937");
   store.set_string("Empty", "");
-  EXPECT_EQ(settings_section(store), (nlohmann::json{{"Empty", ""},
-                                                     {"MaxPlayed", 3},
-                                                     {"Negative", -7},
-                                                     {"Smallest", INT_MIN},
-                                                     {"StartAppID", "208415937"}}));
+  EXPECT_EQ(
+      settings_section(store),
+      (nlohmann::json{
+          {"Empty", ""}, {"MaxPlayed", 3}, {"Negative", -7}, {"Smallest", INT_MIN}, {"StartAppID", "208415937"}}));
   store.delete_all();
   EXPECT_EQ(settings_section(store), nlohmann::json::object());
 }

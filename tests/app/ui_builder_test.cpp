@@ -27,8 +27,8 @@ TEST(UiBuilderTest, WidgetsAnchorToTheEdgesTheyComeNearOnAWiderScreen) {
   };
   // Safe area: x 88..1560 (centre 824), y 0..720.
   const Case cases[] = {
-      {"left", {-480, -200}, {220, 220}, {0, 0}, {88 + 50, 50, 220, 220}},        // the stick's corner
-      {"right", {520, -220}, {160, 160}, {1, 0}, {1560 - 200, 60, 160, 160}},     // fire's
+      {"left", {-480, -200}, {220, 220}, {0, 0}, {88 + 50, 50, 220, 220}},       // the stick's corner
+      {"right", {520, -220}, {160, 160}, {1, 0}, {1560 - 200, 60, 160, 160}},    // fire's
       {"top right", {560, 300}, {140, 80}, {1, 1}, {1560 - 150, 620, 140, 80}},  // pause's
       {"middle", {110, 113}, {220, 54}, {0.5f, 0.5f}, {824, 446, 220, 54}},      // the main column
       {"wide row", {0, -260}, {600, 60}, {0.5f, 0}, {524, 70, 600, 60}},         // along the bottom edge

@@ -9,8 +9,8 @@
 #include "arcade/spawner.h"
 #include "platform/physics.h"
 #include "platform/time.h"
-#include "sim/testing.h"
 #include "runtime/world.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

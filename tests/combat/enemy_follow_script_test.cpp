@@ -32,12 +32,12 @@ TEST(EnemyFollowScript, DistanceCases) {
   struct Case {
     const char* name;
     float range;
-    float player_z;      // the player stands this far ahead of the enemy
-    bool agent_before;   // the agent's state before the frame
+    float player_z;     // the player stands this far ahead of the enemy
+    bool agent_before;  // the agent's state before the frame
     bool agent_after;
-    const char* state;   // what plays after the frame
-    bool shoot_flag;     // "InShootRange" after the frame (it starts true when it should stay)
-    bool reached;        // "Reached" was logged
+    const char* state;  // what plays after the frame
+    bool shoot_flag;    // "InShootRange" after the frame (it starts true when it should stay)
+    bool reached;       // "Reached" was logged
   };
   const Case cases[] = {
       {"far: starts the run", 5, 10, false, true, kRunState, false, false},

@@ -77,7 +77,7 @@ TEST(FireHandler, AWallTakesTheShot) {
   testing::make_wall("wall", {0, 0, -5}, {4, 4, 0.5f});
   rt.step();
   gunman.weapon->DoFire();
-  EXPECT_TRUE(gunman.flash->active_self());       // the flash and the sound still come
+  EXPECT_TRUE(gunman.flash->active_self());  // the flash and the sound still come
   EXPECT_TRUE(gunman.fire_sound->is_playing());
   EXPECT_FALSE(gunman.weapon->Bullets[0]->active_self());
   EXPECT_EQ(gunman.weapon->BulletCounter, 0);
@@ -102,8 +102,8 @@ TEST(FireHandler, TheSlotCycle) {
     std::vector<int> fired;  // the slot each of five shots shows
   };
   // Four slots cycle 0..3; fewer cycle over what there is; none shows no bullet.
-  const Case cases[] = {{4, {0, 1, 2, 3, 0}}, {6, {0, 1, 2, 3, 0}}, {3, {0, 1, 2, 0, 1}},
-                        {1, {0, 0, 0, 0, 0}}, {0, {}}};
+  const Case cases[] = {
+      {4, {0, 1, 2, 3, 0}}, {6, {0, 1, 2, 3, 0}}, {3, {0, 1, 2, 0, 1}}, {1, {0, 0, 0, 0, 0}}, {0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slots);
     TestRuntime rt;

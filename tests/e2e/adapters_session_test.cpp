@@ -62,7 +62,8 @@ TEST_F(AdaptersSessionTest, EachNetworkThatFillsAloneShowsAtThePause) {
       ASSERT_EQ(online.exit_code, 0) << online.stderr_text;
       ASSERT_TRUE(online.logged("settings: StartAppID = \"208415937\""));
     }
-    GameRun run = runner_.run(fill_only(c.keyword) + kIntoLevel + kPause + (c.second_pause ? kPauseAgain : "") + "close-ad\n", args);
+    GameRun run = runner_.run(
+        fill_only(c.keyword) + kIntoLevel + kPause + (c.second_pause ? kPauseAgain : "") + "close-ad\n", args);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     const double paused = run.last_time_of("ui: pressed Pause");

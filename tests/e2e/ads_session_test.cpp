@@ -92,9 +92,10 @@ TEST_F(AdsSessionTest, NothingReadyMeansNoneAndTheNextOutcomeIsTheScripts) {
 }
 
 TEST_F(AdsSessionTest, ThePlayerClosesClicksAndFinishesTheTopAd) {
-  GameRun run = runner_.run("fill applovin 0\nwait 1\ntap Play\nwait 1\nclick-ad\nfinish-ad\nwait 1\n"
-                            "tap Level1\nwait 1\nclose-ad\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n",
-                            {"--fresh"});
+  GameRun run = runner_.run(
+      "fill applovin 0\nwait 1\ntap Play\nwait 1\nclick-ad\nfinish-ad\nwait 1\n"
+      "tap Level1\nwait 1\nclose-ad\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n",
+      {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   // Each level-selection moment showed AdMob's interstitial: the first is tapped, then watched
   // to the end; the second is closed, and then the screen is empty.

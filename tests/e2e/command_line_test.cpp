@@ -57,7 +57,9 @@ TEST(CommandLineTest, ScriptErrorsNameTheLineAndNothingRuns) {
       {"connectivity moon", "script line 1: connectivity: needs none, carrier or wifi, not \"moon\""},
       {"tap   # nothing to tap\n", "script line 1: tap: needs the name of a button"},
       {"dump-ui now\n", "script line 1: dump-ui: takes nothing or rects, not \"now\""},
-      {"touch-down 1 2000 10\n", "script line 1: touch-down: needs ID X Y (a finger from 0 to 99, a point from 0 to 1280 and 0 to 720), not \"1 2000 10\""},
+      {"touch-down 1 2000 10\n",
+       "script line 1: touch-down: needs ID X Y (a finger from 0 to 99, a point from 0 to 1280 and 0 to 720), not \"1 "
+       "2000 10\""},
       {"touch-up x\n", "script line 1: touch-up: needs a finger from 0 to 99, not \"x\""},
       {"wait 1\nquit\nWait 1\n", "script line 3: unknown command \"Wait\""},
   };

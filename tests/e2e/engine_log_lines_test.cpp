@@ -14,7 +14,9 @@ class EngineLogLinesTest : public ::testing::Test {
 };
 
 TEST_F(EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
-  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ntap Menu\nwait 1\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\ntap Pause\nwait 1\ntap Menu\nwait 1\n",
+                  {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("scene: load "),
             (std::vector<std::string>{"scene: load \"menu\" 0 single", "scene: load \"gameplay\" 1 single",
@@ -23,7 +25,10 @@ TEST_F(EngineLogLinesTest, SceneLoadsAreLoggedWithIndexAndMode) {
 }
 
 TEST_F(EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
-  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 1\ntap Resume\nwait 1\n", {"--fresh"});
+  GameRun run = runner_.run(
+      no_full_screen_ads() +
+          "tap Play\nwait 1\ntap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 1\ntap Resume\nwait 1\n",
+      {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double paused = run.time_of("ui: pressed Pause");
   const double resumed = run.time_of("ui: pressed Resume");
@@ -38,7 +43,8 @@ TEST_F(EngineLogLinesTest, PauseAndResumeLogTheTimeScale) {
 }
 
 TEST_F(EngineLogLinesTest, TheFirstRunClearsAndWritesTheStoreVisibly) {
-  GameRun run = runner_.run(no_full_screen_ads() + "connectivity none\ntap Play\nwait 1\ntap Level1\nwait 1\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "connectivity none\ntap Play\nwait 1\ntap Level1\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const auto writes = run.lines_starting("settings: ");
   ASSERT_GE(writes.size(), 4u);
@@ -49,7 +55,8 @@ TEST_F(EngineLogLinesTest, TheFirstRunClearsAndWritesTheStoreVisibly) {
 }
 
 TEST_F(EngineLogLinesTest, StoreLinksAndQuitGoThroughTheDevice) {
-  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Rate us\ntap More us\ntap Quit\nwait 1\ntap Yes\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "wait 1\ntap Rate us\ntap More us\ntap Quit\nwait 1\ntap Yes\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("device: open url market://details?id=com.fps.shooter"));
   EXPECT_TRUE(run.logged("device: open url market://search?q=pub:FPS+Shooter+Studio"));

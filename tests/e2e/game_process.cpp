@@ -89,7 +89,8 @@ std::vector<std::string> GameRun::sdk_shows_after(double time) const {
   std::vector<std::string> shows;
   for (const auto& line : log) {
     if (line.time < time || !line.text.starts_with("sdk ")) continue;
-    if (line.text.find(" show interstitial") != std::string::npos || line.text.find(" show video") != std::string::npos) {
+    if (line.text.find(" show interstitial") != std::string::npos ||
+        line.text.find(" show video") != std::string::npos) {
       shows.push_back(line.text);
     }
   }

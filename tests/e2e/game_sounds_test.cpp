@@ -93,7 +93,7 @@ TEST_F(GameSoundsTest, DyingSoundsEveryHitTakenAndTheFail) {
   ASSERT_TRUE(run.logged("player: dead"));
   const int hits = static_cast<int>(run.lines_starting("player: hit ").size());
   EXPECT_GT(hits, 0);
-  EXPECT_EQ(run.count("audio: play hurt"), hits);  // one a hit taken
+  EXPECT_EQ(run.count("audio: play hurt"), hits);   // one a hit taken
   EXPECT_GE(run.count("audio: play rifle"), hits);  // the guard's gun, hit or miss
   EXPECT_EQ(run.count("audio: play fail"), 1);
   EXPECT_GT(first_line(run, "audio: play fail"), first_line(run, "player: dead"));
@@ -110,7 +110,7 @@ TEST_F(GameSoundsTest, TheMenusAudioLinesAreTheRuntimesOwnLetterForLetter) {
   }
   // A click while the sound is off is still played (and waits in the pause).
   EXPECT_EQ(audio, (std::vector<std::string>{"audio: play music", "audio: play click", "audio: play click",
-                                              "audio: pause on", "audio: play click", "audio: pause off"}));
+                                             "audio: pause on", "audio: play click", "audio: pause off"}));
 }
 
 }  // namespace

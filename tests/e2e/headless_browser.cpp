@@ -47,14 +47,8 @@ std::optional<std::string> HeadlessBrowser::find() {
 }
 
 std::vector<std::string> HeadlessBrowser::common_arguments(const std::string& profile) const {
-  std::vector<std::string> args = {program_,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
+  std::vector<std::string> args = {program_, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                    "--user-data-dir=" + profile,
                                    // Nothing leaves the machine, whatever the browser tries.
                                    "--host-resolver-rules=MAP * ~NOTFOUND",

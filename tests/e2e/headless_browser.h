@@ -14,8 +14,8 @@ namespace fps::e2e {
 
 struct BrowserRun {
   int exit_code = -1;
-  std::string dom;                          // --dump-dom: the page as parsed, after loading
-  std::vector<std::string> page_requests;   // requests the page itself started (any scheme)
+  std::string dom;                         // --dump-dom: the page as parsed, after loading
+  std::vector<std::string> page_requests;  // requests the page itself started (any scheme)
   std::string stderr_text;
 };
 

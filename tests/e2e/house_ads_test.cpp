@@ -54,8 +54,9 @@ TEST_F(HouseAdsSessionTest, TheLevelPageCarouselShowsACachedIconAndOpensItsStore
 }
 
 TEST_F(HouseAdsSessionTest, TheCrossHidesTheCarouselForTenSecondsAndASecondRunNeedsNoDownloads) {
-  GameRun first = runner_.run(no_full_screen_ads() + "wait 6\ntap Play\nwait 1\ntap LevelAdIconCross\nwait 1\ndump-ui\nwait 9.5\ndump-ui\n",
-                              args());
+  GameRun first = runner_.run(
+      no_full_screen_ads() + "wait 6\ntap Play\nwait 1\ntap LevelAdIconCross\nwait 1\ndump-ui\nwait 9.5\ndump-ui\n",
+      args());
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_TRUE(first.logged("ui: pressed LevelAdIconCross"));
   EXPECT_EQ(first.count("ui: button LevelAdIcon interactable"), 1);  // back after 10 s, not at 1 s

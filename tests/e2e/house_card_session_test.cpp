@@ -37,13 +37,10 @@ class HouseCardSessionTest : public LoopbackPublisherTest {
                                     {"Inster_GPAdOrder", "applovin,admob"},
                                     {"Inster_ExitAdOrder", "admob,irns"},
                                     {"Video_AdOrder", "applovin,admob"}});
-    fps::testing::Attributes global = {{"CheckAdIcon", "true"},
-                                       {"CheckFull_Pause", "false"},  // a switch that is on turns its placement off
-                                       {"CheckFull_LevelMain", "true"},
-                                       {"AO_N", "Ironclad Mobile Games"},
-                                       {"StartApp_ID", "208415937"},
-                                       {"FbBaner_ID", "fb-banner-7"},
-                                       {"FbInter_ID", "fb-inter-1"}};
+    fps::testing::Attributes global = {
+        {"CheckAdIcon", "true"},         {"CheckFull_Pause", "false"},  // a switch that is on turns its placement off
+        {"CheckFull_LevelMain", "true"}, {"AO_N", "Ironclad Mobile Games"}, {"StartApp_ID", "208415937"},
+        {"FbBaner_ID", "fb-banner-7"},   {"FbInter_ID", "fb-inter-1"}};
     const char* keys[] = {"FULAdB", "FULAdC"};
     for (std::size_t i = 0; i < kCardApps.size(); ++i) {
       global[keys[i]] = server_.url("/" + kCardApps[i] + ".png");
@@ -87,7 +84,7 @@ TEST_F(HouseCardSessionTest, TheCardLeavesTheGameRunningAndTakesTheTapsOnItsArea
 
 TEST_F(HouseCardSessionTest, WithNothingFilledThePauseShowsTheCachedCardAndItsCloseAsksForTheBanner) {
   struct Case {
-    const char* close;  // the script line that closes the card
+    const char* close;    // the script line that closes the card
     const char* pressed;  // the UI line the close leaves, if any
   };
   for (const Case& c : {Case{"back", ""}, Case{"tap CloseAd", "ui: pressed CloseAd"}}) {
@@ -148,10 +145,12 @@ TEST_F(HouseCardSessionTest, TheCardKeepsItsLayoutOnEveryScreenSize) {
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const std::vector<std::vector<Element>> dumps = dumps_of(run);
     ASSERT_EQ(dumps.size(), 1u);
-    const bool card_up = std::any_of(dumps[0].begin(), dumps[0].end(), [](const Element& e) { return e.name == "FullScreenAd"; });
+    const bool card_up =
+        std::any_of(dumps[0].begin(), dumps[0].end(), [](const Element& e) { return e.name == "FullScreenAd"; });
     ASSERT_TRUE(card_up);
     const Layout layout(size);
-    for (const std::string& problem : problems_of(Screen{"house card", "FullScreenAd", {Slot::FpsCounter}}, dumps[0], layout)) {
+    for (const std::string& problem :
+         problems_of(Screen{"house card", "FullScreenAd", {Slot::FpsCounter}}, dumps[0], layout)) {
       ADD_FAILURE() << problem;
     }
   }

@@ -125,10 +125,14 @@ enum class Slot {
 
 inline const char* slot_name(Slot slot) {
   switch (slot) {
-    case Slot::TopBanner: return "top banner";
-    case Slot::BottomBanner: return "bottom banner";
-    case Slot::Rectangle: return "medium rectangle";
-    case Slot::FpsCounter: return "frame-rate counter";
+    case Slot::TopBanner:
+      return "top banner";
+    case Slot::BottomBanner:
+      return "bottom banner";
+    case Slot::Rectangle:
+      return "medium rectangle";
+    case Slot::FpsCounter:
+      return "frame-rate counter";
   }
   return "slot";
 }
@@ -138,9 +142,12 @@ inline Box slot_box(Slot slot, const Layout& layout) {
   const Box safe = layout.safe();
   const float centre = safe.x + safe.w / 2;
   switch (slot) {
-    case Slot::TopBanner: return {centre - layout.units(320), safe.top() - layout.units(100), layout.units(640), layout.units(100)};
-    case Slot::BottomBanner: return {centre - layout.units(320), safe.y, layout.units(640), layout.units(100)};
-    case Slot::Rectangle: return {safe.x, safe.y, layout.units(600), layout.units(500)};
+    case Slot::TopBanner:
+      return {centre - layout.units(320), safe.top() - layout.units(100), layout.units(640), layout.units(100)};
+    case Slot::BottomBanner:
+      return {centre - layout.units(320), safe.y, layout.units(640), layout.units(100)};
+    case Slot::Rectangle:
+      return {safe.x, safe.y, layout.units(600), layout.units(500)};
     case Slot::FpsCounter:
       return {safe.right() - layout.units(310), safe.top() - layout.units(40), layout.units(140), layout.units(32)};
   }
@@ -170,7 +177,8 @@ inline bool meant_together(const Element& a, const Element& b) {
   return a.name.starts_with(b.name) || b.name.starts_with(a.name);
 }
 
-inline std::vector<std::string> problems_of(const Screen& screen, const std::vector<Element>& all, const Layout& layout) {
+inline std::vector<std::string> problems_of(const Screen& screen, const std::vector<Element>& all,
+                                            const Layout& layout) {
   std::vector<std::string> problems;
   auto say = [&](const std::string& what) { problems.push_back(screen.name + std::string(": ") + what); };
   std::size_t from = all.size();
@@ -201,7 +209,8 @@ inline std::vector<std::string> problems_of(const Screen& screen, const std::vec
       const Element& b = layer[j];
       if (!is_widget(b) || !takes_room(b) || meant_together(a, b)) continue;
       if (overlap_area(a.box, b.box) > 1) {
-        say(a.kind + " " + a.name + " " + describe(a.box) + " overlaps " + b.kind + " " + b.name + " " + describe(b.box));
+        say(a.kind + " " + a.name + " " + describe(a.box) + " overlaps " + b.kind + " " + b.name + " " +
+            describe(b.box));
       }
     }
   }
@@ -210,7 +219,8 @@ inline std::vector<std::string> problems_of(const Screen& screen, const std::vec
     const Box box = slot_box(slot, layout);
     for (const Element& e : layer) {
       if (!is_widget(e) || !takes_room(e)) continue;
-      if (slot == Slot::Rectangle && *screen.rectangle_replaces != '\0' && e.name.starts_with(screen.rectangle_replaces)) {
+      if (slot == Slot::Rectangle && *screen.rectangle_replaces != '\0' &&
+          e.name.starts_with(screen.rectangle_replaces)) {
         continue;
       }
       if (overlap_area(e.box, box) > 1) {
@@ -234,8 +244,8 @@ inline std::vector<std::string> problems_of(const Screen& screen, const std::vec
   for (const Element& panel : layer) {
     if (!panel.name.ends_with("NativePanel") && !panel.name.ends_with("NativeBanner")) continue;
     for (const Element& part : layer) {
-      if (part.name == panel.name || !part.name.starts_with(panel.name) || part.name.find("AdFrame") != std::string::npos ||
-          part.name.find("NativeBanner") != std::string::npos) {
+      if (part.name == panel.name || !part.name.starts_with(panel.name) ||
+          part.name.find("AdFrame") != std::string::npos || part.name.find("NativeBanner") != std::string::npos) {
         continue;
       }
       if (!inside(part.box, panel.box)) {

@@ -55,7 +55,9 @@ TEST_F(LevelPlayTest, FourShotsKillTheGuardOfLevel1AndWinIt) {
 }
 
 TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) {
-  GameRun run = runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) + "move 1 0 1\nwait 230\ndump-ui\nmove 1 0 1\nfire\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + std::string(kIntoLevel1) + "move 1 0 1\nwait 230\ndump-ui\nmove 1 0 1\nfire\n",
+                  {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double dead = run.time_of("player: dead");
   ASSERT_GT(dead, 0);
@@ -80,10 +82,12 @@ TEST_F(LevelPlayTest, StandingInTheGuardsFireKillsThePlayerFadeThenFailedPanel) 
 
 TEST_F(LevelPlayTest, TheLevelStartsWithItsObjectiveTypedWhileFrozenAndAWinShowsTheBanner) {
   const std::string objective = "Kill the guard in the yard.";
-  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level1\nwait 6\ndump-ui\nwait 3\ndump-ui\ntap Okkobj\n"
-                            "move 1 0 1\naim-at Enemy\nfire\ndump-ui\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\n"
-                            "wait 1\ndump-ui\n",
-                            {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() +
+                      "tap Play\nwait 1\ntap Level1\nwait 6\ndump-ui\nwait 3\ndump-ui\ntap Okkobj\n"
+                      "move 1 0 1\naim-at Enemy\nfire\ndump-ui\nwait 0.2\nfire\nwait 0.2\nfire\nwait 0.2\nfire\n"
+                      "wait 1\ndump-ui\n",
+                  {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   // Typing: part of it at the first look, all of it three seconds on, the game frozen.
   const std::vector<std::string> typed = run.lines_starting("ui: text objtext ");
@@ -112,7 +116,8 @@ TEST_F(LevelPlayTest, ALevelWithARunawayStandsStillUnderItsObjectiveToo) {
     store.set_int("abcd", 1);
     store.set_int("MaxPlayed", 5);
   }
-  GameRun run = runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level5\nwait 6\nwait 4\ndump-ui\n", {"--data", data});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level5\nwait 6\nwait 4\ndump-ui\n", {"--data", data});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: button Okkobj interactable"));
   const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
@@ -148,7 +153,8 @@ TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
 }
 
 TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
-  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Modes\nwait 1\ntap KillCount\nwait 6\ndump-ui\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "wait 1\ntap Modes\nwait 1\ntap KillCount\nwait 6\ndump-ui\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   ASSERT_EQ(run.report["scenes"].size(), 2u);
   EXPECT_EQ(run.report["scenes"][1]["name"], "gameplay");
@@ -168,12 +174,15 @@ TEST_F(LevelPlayTest, TheKillCountModePlaysMyGameManagersSavedLevel) {
 }
 
 TEST_F(LevelPlayTest, TheArcadeScoresATappedPlanetAndLogsGameoverWhenOneLands) {
-  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Modes\nwait 1\ntap Arcade\nwait 3\ntap-object Planet\nwait 12\ntap Menu\nwait 1\n",
-                            {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() +
+                      "wait 1\ntap Modes\nwait 1\ntap Arcade\nwait 3\ntap-object Planet\nwait 12\ntap Menu\nwait 1\n",
+                  {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json& scenes = run.report["scenes"];
   ASSERT_EQ(scenes.size(), 3u);
-  EXPECT_EQ(scenes[1], (json{{"name", "arcade"}, {"index", 5}, {"mode", "single"}, {"real_time", scenes[1]["real_time"]}}));
+  EXPECT_EQ(scenes[1],
+            (json{{"name", "arcade"}, {"index", 5}, {"mode", "single"}, {"real_time", scenes[1]["real_time"]}}));
   EXPECT_EQ(scenes[2]["name"], "menu");
   const double tapped = run.time_of("1");
   EXPECT_GT(tapped, scenes[1]["real_time"].get<double>());
@@ -198,7 +207,8 @@ TEST_F(LevelPlayTest, PlayerCommandsCheckTheirArgumentsBeforeTheFirstFrame) {
     EXPECT_NE(run.stderr_text.find(error), std::string::npos) << run.stderr_text;
   }
   // Outside the gameplay scene there is no player to command.
-  GameRun menu = runner_.run(no_full_screen_ads() + "move 1 0 0.5\nfire\naim-at Enemy\ntap-object Nothing\n", {"--fresh"});
+  GameRun menu =
+      runner_.run(no_full_screen_ads() + "move 1 0 0.5\nfire\naim-at Enemy\ntap-object Nothing\n", {"--fresh"});
   ASSERT_EQ(menu.exit_code, 0) << menu.stderr_text;
   EXPECT_EQ(menu.count("script: no player"), 3);
   EXPECT_TRUE(menu.logged("script: no object Nothing"));

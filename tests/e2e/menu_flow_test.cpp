@@ -35,8 +35,8 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
     store.set_string("StartAppID", "old");
   }
   // Offline, so the configuration chain writes nothing into the store.
-  GameRun run = runner_.run(std::string("connectivity none\nwait 1\n") + kOpenLevels + "dump-ui\n",
-                            {"--data", data_dir()});
+  GameRun run =
+      runner_.run(std::string("connectivity none\nwait 1\n") + kOpenLevels + "dump-ui\n", {"--data", data_dir()});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.report["settings"], (json{{"abcd", 1}, {"MaxPlayed", 1}}));
   EXPECT_TRUE(run.logged(level_button_line(1, true)));
@@ -48,7 +48,8 @@ TEST_F(MenuFlowTest, FirstInstallationClearsTheStoreAndUnlocksOnlyTheFirstLevel)
 }
 
 TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
-  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n", {"--fresh"});
+  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level2\nwait 6\ntap NoSuchButton\n",
+                            {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_FALSE(run.logged("ui: pressed Level2"));
   EXPECT_FALSE(run.report["settings"].contains("LevelIndex"));
@@ -57,8 +58,9 @@ TEST_F(MenuFlowTest, ABlockedLevelButtonTakesTheTapAndDoesNothing) {
 }
 
 TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecondsLater) {
-  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
-                            {"--fresh"});
+  GameRun run = runner_.run(
+      no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\ndump-ui\nwait 4.9\ndump-ui\nwait 0.2\ndump-ui\n",
+      {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.report["settings"]["LevelIndex"], 1);
   const double chosen = run.time_of("ui: pressed Level1");
@@ -69,7 +71,8 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 
   const json& scenes = run.report["scenes"];
   ASSERT_EQ(scenes.size(), 2u);
-  EXPECT_EQ(scenes[0], (json{{"name", "menu"}, {"index", 0}, {"mode", "single"}, {"real_time", scenes[0]["real_time"]}}));
+  EXPECT_EQ(scenes[0],
+            (json{{"name", "menu"}, {"index", 0}, {"mode", "single"}, {"real_time", scenes[0]["real_time"]}}));
   EXPECT_EQ(scenes[1]["name"], "gameplay");
   EXPECT_EQ(scenes[1]["index"], 1);
   EXPECT_EQ(scenes[1]["mode"], "single");
@@ -80,9 +83,10 @@ TEST_F(MenuFlowTest, ChoosingALevelSavesItShowsLoadingAndLoadsGameplayFiveSecond
 }
 
 TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
-  GameRun run = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) +
-                                "tap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
-                            {"--fresh"});
+  GameRun run = runner_.run(
+      no_full_screen_ads() + std::string(kOpenLevels) +
+          "tap Level1\nwait 6\nwait 3\ntap Okkobj\ntap Pause\nwait 2\ndump-ui\ntap Resume\nwait 1\ndump-ui\n",
+      {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: pressed Pause"));
   EXPECT_TRUE(run.logged("audio: pause on"));
@@ -103,7 +107,8 @@ TEST_F(MenuFlowTest, PauseFreezesTheLevelAndResumeLetsItRun) {
 }
 
 TEST_F(MenuFlowTest, ASecondRunOnTheSameDataFolderKeepsItsProgress) {
-  GameRun first = runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
+  GameRun first =
+      runner_.run(no_full_screen_ads() + std::string(kOpenLevels) + "tap Level1\nwait 1\n", {"--data", data_dir()});
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_EQ(first.report["settings"]["LevelIndex"], 1);
   {
@@ -144,7 +149,8 @@ TEST_F(MenuFlowTest, TheExitDialogsRectangleStaysUp) {
 }
 
 TEST_F(MenuFlowTest, QuitAndYesEndTheSessionThroughTheDevice) {
-  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "wait 1\ntap Quit\nwait 1\ndump-ui\ntap Yes\nwait 30\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_TRUE(run.logged("ui: panel QuitDialog"));
   EXPECT_TRUE(run.report["quit"].get<bool>());
@@ -164,7 +170,8 @@ TEST_F(MenuFlowTest, WithoutAScriptTheRunEndsAtTheTimeLimit) {
 }
 
 TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
-  const std::string script = std::string("wait 1\n") + kOpenLevels + "dump-ui\ntap Level1\nwait 1\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n";
+  const std::string script = std::string("wait 1\n") + kOpenLevels +
+                             "dump-ui\ntap Level1\nwait 1\nclose-ad\nwait 6\ntap Pause\nwait 1\nclose-ad\n";
   GameRun a = runner_.run(script, {"--data", data_dir() + "-a", "--seed", "7"});
   GameRun b = runner_.run(script, {"--data", data_dir() + "-b", "--seed", "7"});
   ASSERT_EQ(a.exit_code, 0) << a.stderr_text;
@@ -177,7 +184,8 @@ TEST_F(MenuFlowTest, TheSameSeedScriptAndDataFolderWriteTheSameLog) {
 }
 
 TEST_F(MenuFlowTest, TheSoundToggleSwitchesTheGlobalAudioPause) {
-  GameRun run = runner_.run(no_full_screen_ads() + "wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "wait 1\ntap Settings\nwait 1\ntap Onn\ntap Off\ndump-ui\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on", "audio: pause off"}));
   EXPECT_TRUE(run.logged("ui: button Onn interactable"));
@@ -190,7 +198,8 @@ TEST_F(MenuFlowTest, TheAimAssistSettingIsOnUntilSwitchedOffAndIsKept) {
   GameRun first = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\ndump-ui\n", {"--data", data});
   ASSERT_EQ(first.exit_code, 0) << first.stderr_text;
   EXPECT_EQ(first.lines_starting("ui: text AimAssist"),
-            (std::vector<std::string>{"ui: text AimAssist label \"Aim assist: on\"", "ui: text AimAssist label \"Aim assist: off\""}));
+            (std::vector<std::string>{"ui: text AimAssist label \"Aim assist: on\"",
+                                      "ui: text AimAssist label \"Aim assist: off\""}));
   EXPECT_EQ(first.report["settings"]["AimAssist"], 0);
   // The next run reads the stored choice; a second tap turns it on again.
   GameRun second = runner_.run("wait 1\ntap Settings\nwait 1\ndump-ui\ntap AimAssist\n", {"--data", data});
@@ -201,11 +210,11 @@ TEST_F(MenuFlowTest, TheAimAssistSettingIsOnUntilSwitchedOffAndIsKept) {
 
 TEST_F(MenuFlowTest, TheMenuBuiltAgainShowsTheSoundToggleThatIsInForce) {
   // "Onn" pauses all sound; the missions page's "Menu" builds the menu scene anew.
-  GameRun run = runner_.run(
-      no_full_screen_ads() +
-      "wait 1\ntap Settings\nwait 1\ntap Onn\ntap CloseSettings\ntap Modes\nwait 1\ntap mode1\nwait 1\n"
-      "tap Back1\nwait 1\ntap Settings\nwait 1\ndump-ui\n",
-      {"--fresh"});
+  GameRun run =
+      runner_.run(no_full_screen_ads() +
+                      "wait 1\ntap Settings\nwait 1\ntap Onn\ntap CloseSettings\ntap Modes\nwait 1\ntap mode1\nwait 1\n"
+                      "tap Back1\nwait 1\ntap Settings\nwait 1\ndump-ui\n",
+                  {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.lines_starting("audio: pause "), (std::vector<std::string>{"audio: pause on"}));
   EXPECT_EQ(run.report["scenes"].size(), 2u);

@@ -68,31 +68,50 @@ int NginxServer::free_port() {
 bool NginxServer::start(const std::string& root, const std::string& extra) {
   if (!installed() || running()) return false;
   const std::string dir = folder_.path();
-  for (const char* sub : {"body", "proxy", "fastcgi", "uwsgi", "scgi"}) std::filesystem::create_directories(dir + "/" + sub);
+  for (const char* sub : {"body", "proxy", "fastcgi", "uwsgi", "scgi"})
+    std::filesystem::create_directories(dir + "/" + sub);
   port_ = free_port();
   // Only what a static server needs: the default modules' temporary paths point here too,
   // so nothing is written outside the folder.
-  std::ofstream(dir + "/nginx.conf")
-      << "daemon off;\n"
-         "worker_processes 1;\n"
-         "pid " << dir << "/nginx.pid;\n"
-         "error_log " << dir << "/error.log info;\n"
-         "events { worker_connections 64; }\n"
-         "http {\n"
-         "  access_log " << dir << "/access.log;\n"
-         "  client_body_temp_path " << dir << "/body;\n"
-         "  proxy_temp_path " << dir << "/proxy;\n"
-         "  fastcgi_temp_path " << dir << "/fastcgi;\n"
-         "  uwsgi_temp_path " << dir << "/uwsgi;\n"
-         "  scgi_temp_path " << dir << "/scgi;\n"
-         "  types { image/png png; text/plain txt; }\n"
-         "  default_type application/octet-stream;\n"
-         "  server {\n"
-         "    listen 127.0.0.1:" << port_ << ";\n"
-         "    root " << root << ";\n"
-      << extra
-      << "  }\n"
-         "}\n";
+  std::ofstream(dir + "/nginx.conf") << "daemon off;\n"
+                                        "worker_processes 1;\n"
+                                        "pid "
+                                     << dir
+                                     << "/nginx.pid;\n"
+                                        "error_log "
+                                     << dir
+                                     << "/error.log info;\n"
+                                        "events { worker_connections 64; }\n"
+                                        "http {\n"
+                                        "  access_log "
+                                     << dir
+                                     << "/access.log;\n"
+                                        "  client_body_temp_path "
+                                     << dir
+                                     << "/body;\n"
+                                        "  proxy_temp_path "
+                                     << dir
+                                     << "/proxy;\n"
+                                        "  fastcgi_temp_path "
+                                     << dir
+                                     << "/fastcgi;\n"
+                                        "  uwsgi_temp_path "
+                                     << dir
+                                     << "/uwsgi;\n"
+                                        "  scgi_temp_path "
+                                     << dir
+                                     << "/scgi;\n"
+                                        "  types { image/png png; text/plain txt; }\n"
+                                        "  default_type application/octet-stream;\n"
+                                        "  server {\n"
+                                        "    listen 127.0.0.1:"
+                                     << port_
+                                     << ";\n"
+                                        "    root "
+                                     << root << ";\n"
+                                     << extra
+                                     << "  }\n"
+                                        "}\n";
   const std::vector<std::string> args = {binary_, "-p", dir + "/", "-c", dir + "/nginx.conf", "-e", dir + "/error.log"};
   const pid_t pid = start_child(args, {{1, "/dev/null"}, {2, dir + "/stderr.log"}});
   if (pid < 0) return false;

@@ -73,7 +73,8 @@ class OnlineSessionTest : public ::testing::Test {
     const std::string here = "127.0.0.1:" + std::to_string(nginx_.port());
     const std::string build = std::string(FPS_BIN_DIR) + "/..";
     for (const auto& entry : fs::directory_iterator(build + "/publisher")) {
-      if (entry.path().extension() == ".png") fs::copy_file(entry.path(), root() + "/" + entry.path().filename().string());
+      if (entry.path().extension() == ".png")
+        fs::copy_file(entry.path(), root() + "/" + entry.path().filename().string());
     }
     fs::copy(build + "/StreamingAssets", assets(), fs::copy_options::recursive);
     const std::string config = std::string(FPS_SOURCE_DIR) + "/assets/config/";
@@ -170,9 +171,10 @@ TEST_F(OnlineSessionTest, TheChainsFirstInterstitialIsInTheBooksOutsideMoments) 
   start_publisher();
   // Every network fills here (run_online would keep full-screen ads away); each ad is closed
   // before the game goes on behind it.
-  GameRun run = runner_.run("wait 6\nclose-ad\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
-                            "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n",
-                            {"--connectivity", "wifi", "--assets", assets(), "--data", data()});
+  GameRun run = runner_.run(
+      "wait 6\nclose-ad\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n"
+      "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n",
+      {"--connectivity", "wifi", "--assets", assets(), "--data", data()});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   ASSERT_TRUE(run.logged("globalcomplete"));
   const json& ads = run.report["ads"];
@@ -238,13 +240,15 @@ TEST_F(OnlineSessionTest, AnAccountDocumentThatIsNoXmlIsNamedInTheLogAndTheRepor
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const std::string source = nginx_.url("/account.txt");
   EXPECT_EQ(run.lines_starting("Configuration document " + source +
-                                " could not be parsed: configuration document is not well-formed XML: ")
+                               " could not be parsed: configuration document is not well-formed XML: ")
                 .size(),
             1u);
   const json& account = document_of(run, "account");
   EXPECT_EQ(account["applied"], false);
   ASSERT_TRUE(account["error"].is_string()) << account.dump();
-  EXPECT_EQ(account["error"].get<std::string>().rfind("could not be parsed: configuration document is not well-formed XML: ", 0), 0u)
+  EXPECT_EQ(account["error"].get<std::string>().rfind(
+                "could not be parsed: configuration document is not well-formed XML: ", 0),
+            0u)
       << account["error"];
   EXPECT_EQ(document_of(run, "global")["requested"], false);
 }
@@ -263,7 +267,8 @@ TEST_F(OnlineSessionTest, TheServerStoppedWhileTheGlobalDocumentIsOnItsWayEndsTh
   ASSERT_EQ(::getsockname(upstream, reinterpret_cast<sockaddr*>(&address), &size), 0);
   ASSERT_EQ(::listen(upstream, 4), 0);
   const int upstream_port = ntohs(address.sin_port);
-  start_publisher("    location = /global.txt { proxy_pass http://127.0.0.1:" + std::to_string(upstream_port) + "; }\n");
+  start_publisher("    location = /global.txt { proxy_pass http://127.0.0.1:" + std::to_string(upstream_port) +
+                  "; }\n");
 
   std::atomic<bool> stopped_in_flight = false;
   std::thread stopper([&] {

@@ -84,7 +84,8 @@ TEST_F(OrderSessionsTest, ARewardedVideoThroughANetworkTheVideoListNamesPaysFive
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);
     serve_orders({"admob", "admob", "admob", std::string("admob,") + c.keyword});
-    GameRun run = runner_.run(fill_only(c.keyword) + "wait 3\ntap showvideo\nwait 1\nfinish-ad\nwait 1\ndump-ui\n", args());
+    GameRun run =
+        runner_.run(fill_only(c.keyword) + "wait 3\ntap showvideo\nwait 1\nfinish-ad\nwait 1\ndump-ui\n", args());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.logged("globalcomplete"));
     EXPECT_EQ(run.sdk_shows_after(0), (std::vector<std::string>{c.sdk_show}));

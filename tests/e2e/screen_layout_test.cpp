@@ -82,7 +82,8 @@ const std::vector<Session>& sessions() {
        {"--scene", "title"},
        "wait 2\ndump-ui rects\ntap Exit\nwait 1.2\ndump-ui rects\ntap ButtonNo\nwait 1.2\ntap Play\nwait 0.5\n"
        "dump-ui rects\n",
-       {{"title", "TitlePanel", kBanner}, {"title exit dialog", "ExitDialog", kBanner},
+       {{"title", "TitlePanel", kBanner},
+        {"title exit dialog", "ExitDialog", kBanner},
         {"title loading", "TitlePanel", kBanner}}},
       {"message", {"--scene", "msgscene"}, "wait 1\ndump-ui rects\n", {{"message", "MessagePanel", kBanner}}},
       {"banners",
@@ -127,17 +128,17 @@ TEST(ScreenLayoutChecks, FindEachKindOfFault) {
   const Layout layout(size);
   const Screen screen{"made up", "Page", {Slot::TopBanner}};
   const std::vector<Element> elements = {
-      {"button", "Beneath", {0, 0, 100, 100}},         // under the dialog: not checked
+      {"button", "Beneath", {0, 0, 100, 100}},  // under the dialog: not checked
       {"panel", "Page", {0, 0, 1280, 720}},
       {"button", "Play", {500, 300, 200, 60}},
-      {"text", "Play label", {500, 300, 200, 60}},      // its own label: meant
-      {"button", "Back", {10, 10, 100, 50}},            // under the notch
-      {"button", "Far", {1250, 10, 100, 50}},           // off the right edge
-      {"text", "Title", {400, 600, 400, 60}},           // under the top banner
-      {"button", "Other", {650, 320, 100, 60}},         // over Play
+      {"text", "Play label", {500, 300, 200, 60}},  // its own label: meant
+      {"button", "Back", {10, 10, 100, 50}},        // under the notch
+      {"button", "Far", {1250, 10, 100, 50}},       // off the right edge
+      {"text", "Title", {400, 600, 400, 60}},       // under the top banner
+      {"button", "Other", {650, 320, 100, 60}},     // over Play
       {"image", "MainNativePanel", {900, 100, 300, 300}},
       {"text", "MainNativePanelBody", {950, 150, 300, 30}},  // past its panel
-      {"banner", "admob-bottom", {320, 0, 640, 100}},   // no slot declared
+      {"banner", "admob-bottom", {320, 0, 640, 100}},        // no slot declared
   };
   const std::vector<std::string> problems = problems_of(screen, elements, layout);
   const std::vector<std::string> expected_starts = {
@@ -149,8 +150,9 @@ TEST(ScreenLayoutChecks, FindEachKindOfFault) {
       "made up: text MainNativePanelBody 950 150 300 30 runs past its panel",
   };
   for (const std::string& start : expected_starts) {
-    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.starts_with(start); }))
-        << start;
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p.starts_with(start);
+    })) << start;
   }
   for (const std::string& p : problems) {
     EXPECT_EQ(p.find("Beneath"), std::string::npos) << p;

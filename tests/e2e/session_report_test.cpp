@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "tests/report/html_check.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/game_process.h"
+#include "tests/report/html_check.h"
 
 namespace fps::e2e {
 namespace {
@@ -54,7 +54,8 @@ TEST_F(SessionReportTest, TheSameSeedScriptAndDataFolderGiveTheSameLogAndReportB
   EXPECT_EQ(a.report["levels"][0]["outcome"], "won");
   EXPECT_EQ(a.report["levels"][1]["outcome"], "failed");
   EXPECT_FALSE(a.report["ads"]["impressions"].empty());
-  for (const char* wall_clock : {"wall_seconds", "speed", "frames"}) EXPECT_TRUE(a.report.contains(wall_clock)) << wall_clock;
+  for (const char* wall_clock : {"wall_seconds", "speed", "frames"})
+    EXPECT_TRUE(a.report.contains(wall_clock)) << wall_clock;
   erase_wall_clock(a.report);
   erase_wall_clock(b.report);
   EXPECT_EQ(a.report, b.report);
@@ -87,7 +88,8 @@ TEST_F(SessionReportTest, EverySectionOfAPlayedSession) {
   for (const auto& [moment, counts] : ads["moments"].items()) calls += counts["calls"].get<int>();
   EXPECT_EQ(ads["timeline"].size(), static_cast<std::size_t>(calls));
   const json& pause = ads["placements"]["pause"];
-  EXPECT_EQ(pause["walked"], ads["moments"]["pause"]["calls"].get<int>() - ads["moments"]["pause"]["suppressed"].get<int>());
+  EXPECT_EQ(pause["walked"],
+            ads["moments"]["pause"]["calls"].get<int>() - ads["moments"]["pause"]["suppressed"].get<int>());
   int shows = 0;
   for (const auto& [network, formats] : ads["networks"].items()) {
     for (const auto& [format, book] : formats.items()) {
@@ -173,7 +175,8 @@ TEST_F(SessionReportTest, AnHtmlReportIsOneSelfContainedPageOfTheSameSections) {
   EXPECT_EQ(fps::testing::html_nesting_error(html), "");
   EXPECT_EQ(fps::testing::html_outside_reference(html), "");
   EXPECT_EQ(html.find("http://"), html.find("http://127.0.0.1:8642/"));  // addresses only as text
-  for (const char* id : {"summary", "config_chain", "promo_cache", "ads", "banners", "levels", "log", "scenes", "settings"}) {
+  for (const char* id :
+       {"summary", "config_chain", "promo_cache", "ads", "banners", "levels", "log", "scenes", "settings"}) {
     EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
   }
   EXPECT_NE(html.find("Waterfall per placement"), std::string::npos);

@@ -21,8 +21,10 @@ using nlohmann::json;
 // they are up, so the level loads after them).
 constexpr char kIntoLevel[] = "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n";
 // Into level 1, then two pauses with their ads closed.
-#define TWO_PAUSES_AFTER_LEVEL "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 2\ntap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
-constexpr char kTwoPauses[] = "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n" TWO_PAUSES_AFTER_LEVEL;
+#define TWO_PAUSES_AFTER_LEVEL \
+  "tap Pause\nwait 1\nclose-ad\ntap Resume\nwait 2\ntap Pause\nwait 1\nclose-ad\ntap Resume\nwait 1\n"
+constexpr char kTwoPauses[] =
+    "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\n" TWO_PAUSES_AFTER_LEVEL;
 
 class ShownTruthTest : public ::testing::Test {
  protected:
@@ -33,9 +35,8 @@ TEST_F(ShownTruthTest, AShowTheMarketFailsIsMissedAndNotCountedAsShown) {
   // AdMob alone fills; the show of the last pause fails in the market while its SDK had the ad.
   // (AdMob's adapter hears no opening then and asks for no other ad, so later walks would
   // keep believing in it: the failure comes at the session's last moment.)
-  GameRun run = runner_.run(fill_only("admob") + kTwoPauses + "next admob fail-show Renderer crashed\n" +
-                                "tap Pause\nwait 1\n",
-                            {"--fresh"});
+  GameRun run = runner_.run(
+      fill_only("admob") + kTwoPauses + "next admob fail-show Renderer crashed\n" + "tap Pause\nwait 1\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json& ads = run.report["ads"];
   int missed = 0, believed_admob = 0, shown_admob = 0;
@@ -75,8 +76,7 @@ TEST_F(ShownTruthTest, TheBooksAreTheMomentsShowsPlusTheShowsOutsideMomentsOverF
 
 TEST_F(ShownTruthTest, NativePanelsOfAMenuSessionAreImpressionsWithTheirSecondsOnScreen) {
   // The level page's panel, then the pause page's, which stays up for the rest of the session.
-  GameRun run = runner_.run(std::string(kIntoLevel) + "tap Pause\nwait 3\nclose-ad\nwait 7\n",
-                            {"--fresh"});
+  GameRun run = runner_.run(std::string(kIntoLevel) + "tap Pause\nwait 3\nclose-ad\nwait 7\n", {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const json& native = run.report["ads"]["networks"]["fb"]["native"];
   ASSERT_TRUE(native.is_object()) << run.report["ads"]["networks"].dump();
@@ -85,7 +85,8 @@ TEST_F(ShownTruthTest, NativePanelsOfAMenuSessionAreImpressionsWithTheirSecondsO
   EXPECT_GT(native["seconds"].get<double>(), 5);
   EXPECT_LT(native["seconds"].get<double>(), run.report["real_time"].get<double>());
   int listed = 0;
-  for (const json& show : run.report["ads"]["impressions"]) listed += show["network"] == "fb" && show["format"] == "native";
+  for (const json& show : run.report["ads"]["impressions"])
+    listed += show["network"] == "fb" && show["format"] == "native";
   EXPECT_EQ(listed, native["shows"].get<int>());
   // One "displayed" sdk line per impression.
   EXPECT_EQ(static_cast<int>(run.lines_starting("sdk fb displayed native").size()), listed);

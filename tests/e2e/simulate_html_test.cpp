@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "runtime/testing.h"
-#include "tests/report/html_check.h"
 #include "tests/e2e/child_process.h"
+#include "tests/report/html_check.h"
 
 namespace fps::e2e {
 namespace {
@@ -81,7 +81,8 @@ TEST(SimulateHtmlTest, TheSampleChainAsOnePageOfChartsAndTables) {
     }
   }
   for (const auto& m : report["moments"]) {
-    const std::string cells = "<td>" + m["believed"].get<std::string>() + "</td><td>" + m["shown"].get<std::string>() + "</td>";
+    const std::string cells =
+        "<td>" + m["believed"].get<std::string>() + "</td><td>" + m["shown"].get<std::string>() + "</td>";
     EXPECT_NE(html.find(cells), std::string::npos) << cells;
   }
 }

@@ -12,8 +12,9 @@ constexpr char kSettle[] = "wait 1.5\n";
 
 TEST(TitleMenuTest, TheFirstPlayWaitsTwentySecondsWithTheLoadingIndicator) {
   GameRunner runner;
-  GameRun run = runner.run(no_full_screen_ads() + std::string(kSettle) + "tap Play\ndump-ui\nwait 19.9\ndump-ui\nwait 0.2\ndump-ui\n",
-                           {"--fresh", "--scene", "title"});
+  GameRun run = runner.run(
+      no_full_screen_ads() + std::string(kSettle) + "tap Play\ndump-ui\nwait 19.9\ndump-ui\nwait 0.2\ndump-ui\n",
+      {"--fresh", "--scene", "title"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const double pressed = run.time_of("ui: pressed Play");
   ASSERT_GT(pressed, 0);
@@ -31,7 +32,8 @@ TEST(TitleMenuTest, TheFirstPlayWaitsTwentySecondsWithTheLoadingIndicator) {
 
 TEST(TitleMenuTest, PlayPressedAgainDuringTheWaitMovesOnAtOnce) {
   GameRunner runner;
-  GameRun run = runner.run(no_full_screen_ads() + std::string(kSettle) + "tap Play\nwait 2\ntap Play\nwait 1\n", {"--fresh", "--scene", "title"});
+  GameRun run = runner.run(no_full_screen_ads() + std::string(kSettle) + "tap Play\nwait 2\ntap Play\nwait 1\n",
+                           {"--fresh", "--scene", "title"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const auto& scenes = run.report["scenes"];
   ASSERT_EQ(scenes.size(), 2u);
@@ -41,7 +43,8 @@ TEST(TitleMenuTest, PlayPressedAgainDuringTheWaitMovesOnAtOnce) {
 
 TEST(TitleMenuTest, ExitThenNoRestoresTheButtonsAndExitThenYesQuits) {
   GameRunner runner;
-  GameRun run = runner.run(no_full_screen_ads() + std::string(kSettle) + "tap Exit\ndump-ui\ntap ButtonNo\nwait 1.5\ndump-ui\ntap Exit\ntap ButtonYes\nwait 5\n",
+  GameRun run = runner.run(no_full_screen_ads() + std::string(kSettle) +
+                               "tap Exit\ndump-ui\ntap ButtonNo\nwait 1.5\ndump-ui\ntap Exit\ntap ButtonYes\nwait 5\n",
                            {"--fresh", "--scene", "title"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.count("ui: panel ExitDialog"), 1);

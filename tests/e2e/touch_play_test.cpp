@@ -44,11 +44,11 @@ TEST(TouchPlay, ThreeFingersWalkLookAndFireAtOnceAndEachLiftEndsItsOwn) {
                                "touch-down 0 160 160\n"
                                "touch-down 1 940 300\n"
                                "touch-down 2 1160 140\n"
-                               "touch-move 0 160 270\n"   // the stick pushed fully forward
-                               "touch-move 1 980 260\n"   // 40 right, 40 down: 10 degrees each way
+                               "touch-move 0 160 270\n"  // the stick pushed fully forward
+                               "touch-move 1 980 260\n"  // 40 right, 40 down: 10 degrees each way
                                "wait 1\n"
                                "dump-player\n"
-                               "touch-up 2\n"             // fire ends; walking and looking go on
+                               "touch-up 2\n"  // fire ends; walking and looking go on
                                "wait 0.5\n"
                                "dump-player\n"
                                "touch-up 0\n"             // the walk ends
@@ -87,9 +87,10 @@ TEST(TouchPlay, ThreeFingersWalkLookAndFireAtOnceAndEachLiftEndsItsOwn) {
 
 TEST(TouchPlay, FingerCommandsSayWhenAFingerIsNotWhereTheyExpect) {
   GameRunner runner;
-  GameRun run = runner.run("touch-down 3 600 600\ntouch-down 3 600 600\ntouch-move 4 1 1\ntouch-up 4\ntouch-up 3\n"
-                           "touch-up 3\n",
-                           {"--fresh"});
+  GameRun run = runner.run(
+      "touch-down 3 600 600\ntouch-down 3 600 600\ntouch-move 4 1 1\ntouch-up 4\ntouch-up 3\n"
+      "touch-up 3\n",
+      {"--fresh"});
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   EXPECT_EQ(run.count("script: finger 3 is down"), 1);
   EXPECT_EQ(run.count("script: no finger 4"), 2);

@@ -191,10 +191,10 @@ TEST(GameManagerComplete, RewardAndUnlockByLevelAndProgress) {
     int cash_after;
   };
   const Case cases[] = {
-      {3, 3, 0, 4, 500},         // the newest level unlocks the next
-      {2, 3, 1000, 3, 1500},     // replaying an older level pays, unlocks nothing
+      {3, 3, 0, 4, 500},      // the newest level unlocks the next
+      {2, 3, 1000, 3, 1500},  // replaying an older level pays, unlocks nothing
       {17, 17, 0, 18, 500},
-      {18, 18, 0, 18, 500},      // the last level unlocks nothing
+      {18, 18, 0, 18, 500},               // the last level unlocks nothing
       {5, 5, INT_MAX - 100, 6, INT_MAX},  // cash saturates instead of wrapping
   };
   for (const Case& c : cases) {

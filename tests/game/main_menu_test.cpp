@@ -25,9 +25,9 @@ using testing::shown;
 
 // The panels every menu test looks at, and whether each starts shown.
 const std::map<std::string, bool> kStartPanels = {
-    {"MainCanvas", true},   {"levelpanel", false}, {"quitepanel", false},
+    {"MainCanvas", true},    {"levelpanel", false},  {"quitepanel", false},
     {"settingpanel", false}, {"SoundOffBtn", false}, {"SoundOnnBtn", true},
-    {"loading", false},     {"modepanel", true},   {"missionss", false},
+    {"loading", false},      {"modepanel", true},    {"missionss", false},
 };
 
 // A process whose build list is the menu (index 0) and the gameplay scene (index 1).
@@ -124,12 +124,10 @@ TEST(MainMenuuuStore, UnlockedButtonsFollowMaxPlayed) {
     int unlocked;
   };
   const Case cases[] = {
-      {0, 18, 1, 1},     // absent or zero: level 1 is made playable
-      {5, 18, 5, 5},
-      {18, 18, 18, 18},
-      {25, 18, 25, 18},  // more than the buttons: all enabled, the surplus ignored
-      {-4, 18, 1, 1},    // negative (not written by this game): repaired like zero
-      {3, 0, 3, 0},      // a menu without level buttons
+      {0, 18, 1, 1},                                       // absent or zero: level 1 is made playable
+      {5, 18, 5, 5},  {18, 18, 18, 18}, {25, 18, 25, 18},  // more than the buttons: all enabled, the surplus ignored
+      {-4, 18, 1, 1},                                      // negative (not written by this game): repaired like zero
+      {3, 0, 3, 0},                                        // a menu without level buttons
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -222,8 +220,7 @@ TEST(MainMenuuuCommands, YesQuitsAndStoreLinksOpen) {
   world.menu->rate_us_link = "market://details?id=com.other.build";
   world.menu->MenuFunction("Rate us");
   EXPECT_EQ(world.rt.device().opened_urls(),
-            (std::vector<std::string>{"market://search?q=pub:FPS+Shooter+Studio",
-                                      "market://details?id=com.fps.shooter",
+            (std::vector<std::string>{"market://search?q=pub:FPS+Shooter+Studio", "market://details?id=com.fps.shooter",
                                       "market://details?id=com.other.build"}));
   EXPECT_FALSE(world.rt.device().quit_requested());
   world.menu->MenuFunction("Yes");

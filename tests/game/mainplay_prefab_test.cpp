@@ -35,9 +35,8 @@ class MainplayprefabTest : public ::testing::Test {
   void SetUp() override {
     configuration.name = "configuration";
     configuration.build = [](SceneObject& root) { root.add_component<ConfigurationMarker>(); };
-    rt->add_scene("menu", [this] {
-      create_object("boot")->add_component<Mainplayprefab>()->xml_Readerobj = configuration;
-    });
+    rt->add_scene("menu",
+                  [this] { create_object("boot")->add_component<Mainplayprefab>()->xml_Readerobj = configuration; });
     rt->add_scene("gameplay", [] { create_object("boot")->add_component<Gameplayprefab>(); });
   }
   // Loads a scene and runs the frame in which its objects start.

@@ -28,8 +28,10 @@ struct FpsWorld {
     if (with_sound) {
       Ref<SceneObject> holder = create_object("sound");
       sound = holder->add_component<SoundHandler>();
-      for (auto [field, clip] : {std::pair{&SoundHandler::btn, "click"}, {&SoundHandler::mainS, "music"},
-                                 {&SoundHandler::WinSound, "win"}, {&SoundHandler::FailS, "fail"}}) {
+      for (auto [field, clip] : {std::pair{&SoundHandler::btn, "click"},
+                                 {&SoundHandler::mainS, "music"},
+                                 {&SoundHandler::WinSound, "win"},
+                                 {&SoundHandler::FailS, "fail"}}) {
         Ref<AudioSource> source = create_object(clip, holder)->add_component<AudioSource>();
         source->clip = AudioClip{clip, 1};
         (*sound).*field = source;
@@ -224,10 +226,11 @@ TEST(MyGameManagerButtons, EachButtonPlaysTheClickThenActs) {
     }
     for (const auto& [name, state] : c.changes) expected[name] = state;
     MyGameManager& manager = *world.manager;
-    const std::map<std::string, void (MyGameManager::*)()> buttons = {
-        {"Pausebtn", &MyGameManager::Pausebtn},       {"resumebtn", &MyGameManager::resumebtn},
-        {"Restartbtn", &MyGameManager::Restartbtn},   {"MainMenubtn", &MyGameManager::MainMenubtn},
-        {"Nextbtn", &MyGameManager::Nextbtn}};
+    const std::map<std::string, void (MyGameManager::*)()> buttons = {{"Pausebtn", &MyGameManager::Pausebtn},
+                                                                      {"resumebtn", &MyGameManager::resumebtn},
+                                                                      {"Restartbtn", &MyGameManager::Restartbtn},
+                                                                      {"MainMenubtn", &MyGameManager::MainMenubtn},
+                                                                      {"Nextbtn", &MyGameManager::Nextbtn}};
     (manager.*buttons.at(c.button))();
     ASSERT_FALSE(world.rt.log().lines().empty());
     EXPECT_EQ(world.rt.log().lines().front(), "audio: play click");

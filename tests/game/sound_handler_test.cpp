@@ -19,8 +19,10 @@ namespace {
 Ref<SoundHandler> make_handler() {
   Ref<SceneObject> holder = create_object("sound handler");
   Ref<SoundHandler> handler = holder->add_component<SoundHandler>();
-  for (auto [field, clip] : {std::pair{&SoundHandler::btn, "btn"}, {&SoundHandler::mainS, "mainS"},
-                             {&SoundHandler::SpinS, "SpinS"}, {&SoundHandler::FailS, "FailS"},
+  for (auto [field, clip] : {std::pair{&SoundHandler::btn, "btn"},
+                             {&SoundHandler::mainS, "mainS"},
+                             {&SoundHandler::SpinS, "SpinS"},
+                             {&SoundHandler::FailS, "FailS"},
                              {&SoundHandler::WinSound, "WinSound"}}) {
     Ref<AudioSource> source = create_object(clip, holder)->add_component<AudioSource>();
     source->clip = AudioClip{clip, 2};
@@ -66,9 +68,9 @@ TEST(SoundHandler, EachOperationActsOnItsSource) {
     float music_volume;
   };
   const Case cases[] = {
-      {&SoundHandler::ButtonSound, "btn", 1},      {&SoundHandler::MainSound, "mainS", 1},
-      {&SoundHandler::SpinSound, "SpinS", 1},      {&SoundHandler::WinSoundplay, "WinSound", 1},
-      {&SoundHandler::FailPlay, "FailS", 1},       {&SoundHandler::GamePlayMain, "", 0.5f},
+      {&SoundHandler::ButtonSound, "btn", 1}, {&SoundHandler::MainSound, "mainS", 1},
+      {&SoundHandler::SpinSound, "SpinS", 1}, {&SoundHandler::WinSoundplay, "WinSound", 1},
+      {&SoundHandler::FailPlay, "FailS", 1},  {&SoundHandler::GamePlayMain, "", 0.5f},
       {&SoundHandler::MianMenuMain, "", 1},
   };
   for (const Case& c : cases) {

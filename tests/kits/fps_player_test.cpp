@@ -46,8 +46,8 @@ TEST(FpsPlayer, DamageSteps) {
     int hits;
   };
   // Nothing that is not a finite positive amount counts as a hit.
-  const Case cases[] = {{30, 70, 1}, {0, 100, 0}, {-5, 100, 0}, {NAN, 100, 0}, {INFINITY, 100, 0},
-                        {100, 0, 1}, {250, 0, 1}};
+  const Case cases[] = {{30, 70, 1},        {0, 100, 0}, {-5, 100, 0}, {NAN, 100, 0},
+                        {INFINITY, 100, 0}, {100, 0, 1}, {250, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     TestRuntime rt;

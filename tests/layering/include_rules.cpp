@@ -22,7 +22,7 @@ std::string floor_of(std::string_view path) {
   return top;
 }
 
-constexpr std::array<std::string_view, 7> kSubsystems = {"game", "combat", "arcade", "adconfig",
+constexpr std::array<std::string_view, 7> kSubsystems = {"game",  "combat",    "arcade",  "adconfig",
                                                          "promo", "mediation", "adapters"};
 
 bool is_subsystem(std::string_view floor) {
@@ -66,8 +66,8 @@ std::optional<std::string> folder_violation(const std::string& from, const std::
 
 // Where a field library's headers may be included: only in its backend.
 struct LibraryHome {
-  std::string_view header_prefix;          // "SDL2/", "curl/", "sqlite3.h", ...
-  std::vector<std::string_view> homes;     // path prefixes allowed to include it
+  std::string_view header_prefix;       // "SDL2/", "curl/", "sqlite3.h", ...
+  std::vector<std::string_view> homes;  // path prefixes allowed to include it
 };
 
 const std::vector<LibraryHome>& library_homes() {

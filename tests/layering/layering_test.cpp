@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders whose code ships (tests, benchmarks and fuzz targets wire things together).
-const std::vector<std::string> kSourceFolders = {"platform", "runtime", "sim",      "kits",  "render",
-                                                 "game",     "combat",  "arcade",   "adconfig", "promo",
-                                                 "mediation", "adapters", "report", "app",   "tools"};
+const std::vector<std::string> kSourceFolders = {"platform",  "runtime",  "sim",    "kits",     "render",
+                                                 "game",      "combat",   "arcade", "adconfig", "promo",
+                                                 "mediation", "adapters", "report", "app",      "tools"};
 
 std::vector<std::string> tree_violations(const fs::path& root) {
   static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");

@@ -296,14 +296,15 @@ TEST_P(AdmobRetryTest, OneAutomaticRetryAfterAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdmobRetryTest,
-    ::testing::Values(RetryCase{"FillsAtOnce", {Outcome::fill()}, 0, 1, 0, true},
-                      RetryCase{"TheRetryFills", {Outcome::fail("No fill"), Outcome::fill()}, 0, 2, 0, true},
-                      RetryCase{"TwoFailuresWaitForTheController",
-                                {Outcome::fail("No fill"), Outcome::fail("No fill")}, 0, 2, 2, false},
-                      RetryCase{"TheControllersRequestFills",
-                                {Outcome::fail("a"), Outcome::fail("b"), Outcome::fill()}, 1, 3, 0, true},
-                      RetryCase{"AThirdFailureIsNotRetried",
-                                {Outcome::fail("a"), Outcome::fail("b"), Outcome::fail("c")}, 1, 3, 3, false}),
+    ::testing::Values(
+        RetryCase{"FillsAtOnce", {Outcome::fill()}, 0, 1, 0, true},
+        RetryCase{"TheRetryFills", {Outcome::fail("No fill"), Outcome::fill()}, 0, 2, 0, true},
+        RetryCase{
+            "TwoFailuresWaitForTheController", {Outcome::fail("No fill"), Outcome::fail("No fill")}, 0, 2, 2, false},
+        RetryCase{
+            "TheControllersRequestFills", {Outcome::fail("a"), Outcome::fail("b"), Outcome::fill()}, 1, 3, 0, true},
+        RetryCase{
+            "AThirdFailureIsNotRetried", {Outcome::fail("a"), Outcome::fail("b"), Outcome::fail("c")}, 1, 3, 3, false}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
 TEST_F(AdscallerTest, TheFailureLineCarriesTheMessage) {

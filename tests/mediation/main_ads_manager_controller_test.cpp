@@ -26,7 +26,7 @@ struct WalkCase {
   bool parsed = false;          // the configuration is parsed
   bool house = false;           // a house image is cached
   std::set<std::string> stand_ins = {"fb", "unityad", "adcolony", "startapp", "cb"};
-  Journal journal;              // loads and shows, in order
+  Journal journal;  // loads and shows, in order
   int house_opened = 0;
   int count_Adnetwork = 0;
   int count_attempts = 0;
@@ -65,34 +65,96 @@ const std::string kAllNine = "admob,fb,unityad,adcolony,applovin,startapp,myinst
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterstitialWalkTest,
-    ::testing::Values(
-        WalkCase{"AdmobNotReadyThenFbReady", "admob,fb", {"fb"}, false, false, {"fb", "startapp"},
-                 {"load admob", "show fb"}},
-        WalkCase{"TheFirstReadyNetworkEndsTheWalk", "fb,admob,cb", {"fb", "admob"}, false, false,
-                 {"fb", "startapp", "cb"}, {"show fb"}},
-        // The opening handler's request for the next one waits for the ad to close.
-        WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob"}},
-        WalkCase{"ApplovinReadyShows", "fb,applovin", {"applovin"}, false, false, {"fb", "startapp"},
-                 {"load fb", "show applovin"}},
-        WalkCase{"AMisspeltKeywordIsSkippedWithoutARequest", "admb,fb", {"fb"}, false, false, {"fb", "startapp"},
-                 {"show fb"}},
-        WalkCase{"NullEndsTheWalkBeforeChartboost", "fb,null,cb", {"cb"}, false, false, {"fb", "startapp", "cb"},
-                 {"load fb", "load startapp"}, 0, 2, 0},
-        WalkCase{"AnEmptyListGoesStraightToTheHouseAd", "", {}, true, true, {"startapp"}, {}, 1, 1, 0},
-        WalkCase{"UnityHasNoLoadAndTheHouseKeywordShowsTheCard",
-                 "unityad,adcolony,applovin,irns,cb,startapp,myinster", {}, true, true,
-                 {"unityad", "adcolony", "cb", "startapp"},
-                 {"load adcolony", "load applovin", "load irns", "load cb", "load startapp"}, 1, 0, 0},
-        WalkCase{"AllNineKeywordsUpToIronSource", kAllNine, {"irns"}, true, false,
-                 {"fb", "unityad", "adcolony", "startapp", "cb"},
-                 {"load admob", "load fb", "load adcolony", "load applovin", "load startapp", "show irns"}},
-        // Asked twice: the second finds the first one's request under way and keeps it.
-        WalkCase{"ANetworkListedTwiceIsAskedTwice", "admob,admob", {}, true, false, {"startapp"},
-                 {"load admob", "load startapp", "load startapp"}, 0, 2, 0},
-        WalkCase{"MissingAdaptersAnswerNotReadyAndRequestNothing", "fb,cb,startapp", {}, false, false, {},
-                 {"missing fb", "missing cb", "missing startapp", "missing startapp"}, 0, 2, 0},
-        WalkCase{"AMissingStartAppStillCountsItsAttempts", "", {}, true, false, {},
-                 {"missing startapp", "missing startapp"}, 0, 2, 0}),
+    ::testing::Values(WalkCase{"AdmobNotReadyThenFbReady",
+                               "admob,fb",
+                               {"fb"},
+                               false,
+                               false,
+                               {"fb", "startapp"},
+                               {"load admob", "show fb"}},
+                      WalkCase{"TheFirstReadyNetworkEndsTheWalk",
+                               "fb,admob,cb",
+                               {"fb", "admob"},
+                               false,
+                               false,
+                               {"fb", "startapp", "cb"},
+                               {"show fb"}},
+                      // The opening handler's request for the next one waits for the ad to close.
+                      WalkCase{"AdmobReadyShows", "admob", {"admob"}, false, false, {"startapp"}, {"show admob"}},
+                      WalkCase{"ApplovinReadyShows",
+                               "fb,applovin",
+                               {"applovin"},
+                               false,
+                               false,
+                               {"fb", "startapp"},
+                               {"load fb", "show applovin"}},
+                      WalkCase{"AMisspeltKeywordIsSkippedWithoutARequest",
+                               "admb,fb",
+                               {"fb"},
+                               false,
+                               false,
+                               {"fb", "startapp"},
+                               {"show fb"}},
+                      WalkCase{"NullEndsTheWalkBeforeChartboost",
+                               "fb,null,cb",
+                               {"cb"},
+                               false,
+                               false,
+                               {"fb", "startapp", "cb"},
+                               {"load fb", "load startapp"},
+                               0,
+                               2,
+                               0},
+                      WalkCase{"AnEmptyListGoesStraightToTheHouseAd", "", {}, true, true, {"startapp"}, {}, 1, 1, 0},
+                      WalkCase{"UnityHasNoLoadAndTheHouseKeywordShowsTheCard",
+                               "unityad,adcolony,applovin,irns,cb,startapp,myinster",
+                               {},
+                               true,
+                               true,
+                               {"unityad", "adcolony", "cb", "startapp"},
+                               {"load adcolony", "load applovin", "load irns", "load cb", "load startapp"},
+                               1,
+                               0,
+                               0},
+                      WalkCase{
+                          "AllNineKeywordsUpToIronSource",
+                          kAllNine,
+                          {"irns"},
+                          true,
+                          false,
+                          {"fb", "unityad", "adcolony", "startapp", "cb"},
+                          {"load admob", "load fb", "load adcolony", "load applovin", "load startapp", "show irns"}},
+                      // Asked twice: the second finds the first one's request under way and keeps it.
+                      WalkCase{"ANetworkListedTwiceIsAskedTwice",
+                               "admob,admob",
+                               {},
+                               true,
+                               false,
+                               {"startapp"},
+                               {"load admob", "load startapp", "load startapp"},
+                               0,
+                               2,
+                               0},
+                      WalkCase{"MissingAdaptersAnswerNotReadyAndRequestNothing",
+                               "fb,cb,startapp",
+                               {},
+                               false,
+                               false,
+                               {},
+                               {"missing fb", "missing cb", "missing startapp", "missing startapp"},
+                               0,
+                               2,
+                               0},
+                      WalkCase{"AMissingStartAppStillCountsItsAttempts",
+                               "",
+                               {},
+                               true,
+                               false,
+                               {},
+                               {"missing startapp", "missing startapp"},
+                               0,
+                               2,
+                               0}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 
 // --- the fallback rotation across several exhausted walks
@@ -147,25 +209,33 @@ TEST_P(FallbackRotationTest, AlternatesBetweenTheHouseAdAndStartAppWithinTheLimi
 INSTANTIATE_TEST_SUITE_P(
     Cases, FallbackRotationTest,
     ::testing::Values(
-        RotationCase{"ParsedWithoutHouseAdStartAppNeverReady", true, false,
+        RotationCase{"ParsedWithoutHouseAdStartAppNeverReady",
+                     true,
+                     false,
                      {{false, false, {"load startapp", "load startapp"}, 0, 2, 0},
                       {false, false, {"load startapp", "load startapp"}, 0, 2, 0}}},
-        RotationCase{"ParsedWithHouseAdAlternates", true, true,
+        RotationCase{"ParsedWithHouseAdAlternates",
+                     true,
+                     true,
                      {{false, false, {}, 1, 1, 0},
                       // The card is still up: no ad over an ad, the walk does not start.
                       {false, false, {}, 1, 1, 0},
                       // Closed: StartApp's turn finds nothing, then the card opens again.
                       {false, true, {"load startapp"}, 2, 1, 1}}},
-        RotationCase{"ParsedStartAppReadyShowsThenTheHouseAdComesNext", true, true,
-                     {{false, false, {}, 1, 1, 0},
-                      {true, true, {"show startapp"}, 1, 2, 0},
-                      {false, false, {}, 2, 1, 0}}},
-        RotationCase{"OfflineOneStartAppRequestPerWalk", false, false,
-                     {{false, false, {"load startapp"}, 0, 2, 0},
-                      {false, false, {"load startapp"}, 0, 2, 0}}},
+        RotationCase{
+            "ParsedStartAppReadyShowsThenTheHouseAdComesNext",
+            true,
+            true,
+            {{false, false, {}, 1, 1, 0}, {true, true, {"show startapp"}, 1, 2, 0}, {false, false, {}, 2, 1, 0}}},
+        RotationCase{"OfflineOneStartAppRequestPerWalk",
+                     false,
+                     false,
+                     {{false, false, {"load startapp"}, 0, 2, 0}, {false, false, {"load startapp"}, 0, 2, 0}}},
         // Offline, after StartApp has shown, the next walk reaches the limit at the house step
         // and shows nothing; the one after asks StartApp again.
-        RotationCase{"OfflineTheWalkAfterStartAppShowedShowsNothing", false, false,
+        RotationCase{"OfflineTheWalkAfterStartAppShowedShowsNothing",
+                     false,
+                     false,
                      {{true, false, {"show startapp"}, 0, 2, 1},
                       {true, false, {}, 0, 1, 0},
                       {true, false, {"show startapp"}, 0, 2, 0}}}),
@@ -245,8 +315,8 @@ TEST_F(MediationTest, WithoutAConfigurationTheHouseAdIsNeverAvailable) {
   struct Case {
     bool parsed, iterate, firstload, available;
   };
-  const std::vector<Case> cases = {{true, false, true, true},  {true, true, false, true},
-                                   {true, false, false, false}, {false, true, true, false}};
+  const std::vector<Case> cases = {
+      {true, false, true, true}, {true, true, false, true}, {true, false, false, false}, {false, true, true, false}};
   make_ads();
   for (const auto& c : cases) {
     store->is_ParsingDone = c.parsed;
@@ -271,9 +341,9 @@ TEST_F(MediationTest, TheLookupReadsTheOrderTable) {
 
 TEST_F(MediationTest, TheOrderListsComeFromADocument) {
   // An account document sets all four lists; "unity" is not a keyword and is passed over.
-  ASSERT_TRUE(store->load_document(
-                       "<Config><ADDIDs Inster_StartAdOrder=\"cb,fb\" Inster_GPAdOrder=\"unity,fb\" /></Config>")
-                  .ok());
+  ASSERT_TRUE(
+      store->load_document("<Config><ADDIDs Inster_StartAdOrder=\"cb,fb\" Inster_GPAdOrder=\"unity,fb\" /></Config>")
+          .ok());
   store->type_xml = XMLType::Acount;
   store->apply_document();
   make_ads();
@@ -315,12 +385,14 @@ TEST_P(VideoWalkTest, WalksOrderThreeAndEndsWithAStartAppLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoWalkTest,
-    ::testing::Values(
-        VideoCase{"NoneReady", "unityad,admob,adcolony,applovin,irns,cb", {},
-                  {"load admob", "load adcolony", "load applovin", "load irns", "load cb", "load startapp"}},
-        VideoCase{"AdColonyReady", "admob,adcolony,cb", {"adcolony"}, {"load admob", "show adcolony"}},
-        VideoCase{"KeywordsWithoutVideoRequestNothing", "fb,startapp,myinster", {}, {"load startapp"}},
-        VideoCase{"AnEmptyListOnlyAsksStartApp", "", {}, {"load startapp"}}),
+    ::testing::Values(VideoCase{"NoneReady",
+                                "unityad,admob,adcolony,applovin,irns,cb",
+                                {},
+                                {"load admob", "load adcolony", "load applovin", "load irns", "load cb",
+                                 "load startapp"}},
+                      VideoCase{"AdColonyReady", "admob,adcolony,cb", {"adcolony"}, {"load admob", "show adcolony"}},
+                      VideoCase{"KeywordsWithoutVideoRequestNothing", "fb,startapp,myinster", {}, {"load startapp"}},
+                      VideoCase{"AnEmptyListOnlyAsksStartApp", "", {}, {"load startapp"}}),
     [](const ::testing::TestParamInfo<VideoCase>& info) { return info.param.name; });
 
 // --- the reward

@@ -19,8 +19,8 @@
 #include "platform/ui.h"
 #include "promo/ad_icon_shower.h"
 #include "promo/full_screen_inters_controller.h"
-#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
+#include "sim/testing.h"
 
 namespace fps::testing {
 

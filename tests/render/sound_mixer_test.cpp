@@ -83,7 +83,7 @@ TEST_F(SoundMixerTest, ALoopWrapsRoundAndTheSumIsClamped) {
   second->play();
   update();
   std::vector<float> out = mix(250);
-  EXPECT_EQ(out[0], 1.0f);  // 0.6 * (1 + 1) and more, clamped
+  EXPECT_EQ(out[0], 1.0f);                            // 0.6 * (1 + 1) and more, clamped
   EXPECT_NEAR(out[100], kMasterGain * 0.001f, 1e-6);  // the loop starts again
   EXPECT_NEAR(out[249], kMasterGain * 0.05f, 1e-6);
 }

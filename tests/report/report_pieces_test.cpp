@@ -14,8 +14,8 @@
 #include "report/frame_stats.h"
 #include "report/html_page.h"
 #include "report/html_report.h"
-#include "report/session_summary.h"
 #include "report/log_digest.h"
+#include "report/session_summary.h"
 #include "report/svg_chart.h"
 #include "report/web_journal.h"
 #include "sim/testing.h"
@@ -98,7 +98,8 @@ json hostile_report() {
       {"speed", {{"game_seconds_per_wall_second", 800.5}}},
       {"config_chain",
        {{"online", true},
-        {"documents", json::array({{{"kind", "global"}, {"source", "http://x/<script>alert(1)</script>"},
+        {"documents", json::array({{{"kind", "global"},
+                                    {"source", "http://x/<script>alert(1)</script>"},
                                     {"error", "HTTP 404 \"Not Found\" & more"}}})}}},
       {"promo_cache", {{"listed", 1}, {"entries", json::array({{{"url", "http://x/a.png"}, {"image", false}}})}}},
       {"ads",
@@ -110,11 +111,16 @@ json hostile_report() {
                                      {{"time", 3.0}, {"network", "admob"}, {"format", "interstitial"}},
                                      {{"time", 4.0}, {"network", "<fb>"}, {"format", "banner"}}})}}},
       {"banners", {{"fb", {{"seconds", 12.5}, {"positions", {{"top", 12.5}}}}}}},
-      {"frames", {{"count", 3}, {"window", true}, {"drawn", 2}, {"frame_ms", {{"p50", 16.7}, {"max", 20.0}}},
-                  {"series", json::array({json::array({0.0, 16.7}), json::array({1.0, 20.0})})}}},
+      {"frames",
+       {{"count", 3},
+        {"window", true},
+        {"drawn", 2},
+        {"frame_ms", {{"p50", 16.7}, {"max", 20.0}}},
+        {"series", json::array({json::array({0.0, 16.7}), json::array({1.0, 20.0})})}}},
       {"levels", json::array({{{"mode", "levels"}, {"level", 1}, {"outcome", "won"}, {"duration", 20.0}},
                               {{"mode", "kill-count"}, {"level", 0}, {"outcome", "failed"}, {"duration", 9.0}}})},
-      {"log", {{"errors", 1}, {"warnings", 0}, {"error_lines", json::array({{{"text", "a <b> & 'c'"}, {"count", 1}}})}}},
+      {"log",
+       {{"errors", 1}, {"warnings", 0}, {"error_lines", json::array({{{"text", "a <b> & 'c'"}, {"count", 1}}})}}},
       {"scenes", json::array({{{"name", "menu"}, {"index", 0}}})},
       {"settings", {{"abcd", 1}}},
   };
@@ -126,8 +132,8 @@ TEST(HtmlReportTest, APageOfEverySectionWellNestedEscapedAndSelfContained) {
   EXPECT_TRUE(html.ends_with("</html>\n"));
   EXPECT_EQ(fps::testing::html_nesting_error(html), "");
   EXPECT_EQ(fps::testing::html_outside_reference(html), "");
-  for (const char* id : {"summary", "config_chain", "promo_cache", "ads", "banners", "frames", "levels", "log", "scenes",
-                         "settings"}) {
+  for (const char* id :
+       {"summary", "config_chain", "promo_cache", "ads", "banners", "frames", "levels", "log", "scenes", "settings"}) {
     EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
   }
   // The waterfall, the books, the impressions over time, the banners, the frame times and
@@ -158,10 +164,10 @@ TEST(HtmlReportTest, CellsAreRoundedByWhatTheirKeyNames) {
     json value;
     const char* text;
   } cases[] = {
-      {"fill_rate", 2.0 / 3, "66.7 %"}, {"fill_rate", 1, "100.0 %"},   {"fill_rate", nullptr, ""},
-      {"seconds", 12.345, "12.3"},      {"time", 0.05, "0.1"},          {"wall_seconds", 0.0234, "0.023"}, {"seconds", 0.0, "0.0"},          {"duration", 3.0, "3.0"},
-      {"shows", 7, "7"},                {"applied", true, "yes"},       {"online_at_end", false, "no"},
-      {"source", "a <b>", "a <b>"},
+      {"fill_rate", 2.0 / 3, "66.7 %"}, {"fill_rate", 1, "100.0 %"},    {"fill_rate", nullptr, ""},
+      {"seconds", 12.345, "12.3"},      {"time", 0.05, "0.1"},          {"wall_seconds", 0.0234, "0.023"},
+      {"seconds", 0.0, "0.0"},          {"duration", 3.0, "3.0"},       {"shows", 7, "7"},
+      {"applied", true, "yes"},         {"online_at_end", false, "no"}, {"source", "a <b>", "a <b>"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_text(c.value, c.key), c.text) << c.key << " " << c.value;
 }
@@ -185,8 +191,9 @@ TEST(HtmlReportTest, TablesKeepTheirColumnOrderAndNestValuesAsTables) {
 }
 
 TEST(HtmlReportTest, EveryNetworkTheHouseCardTheFallbackAndNoneHaveColoursOfTheirOwn) {
-  const std::vector<std::string> labels = {"admob", "fb", "unityad", "adcolony", "applovin", "startapp",
-                                           "irns",  "cb", "myinster", "startapp (fallback)", "none"};
+  const std::vector<std::string> labels = {"admob",    "fb",   "unityad", "adcolony", "applovin",
+                                           "startapp", "irns", "cb",      "myinster", "startapp (fallback)",
+                                           "none"};
   std::set<std::string> colours;
   for (const std::string& label : labels) colours.insert(chart_colour(label));
   EXPECT_EQ(colours.size(), labels.size());
@@ -249,15 +256,20 @@ TEST(FrameStatsTest, PercentilesByNearestRankAndAWindowsFramesOverOneSixtieth) {
 
 TEST(SessionSummaryTest, OneBlockOfTimeLevelsMomentsNetworksRewardsAndTheLog) {
   const json report = {
-      {"ended_by", "time limit"}, {"game_time", 100.04}, {"real_time", 101.0}, {"wall_seconds", 0.85},
+      {"ended_by", "time limit"},
+      {"game_time", 100.04},
+      {"real_time", 101.0},
+      {"wall_seconds", 0.85},
       {"levels", json::array({{{"mode", "levels"}, {"level", 2}, {"outcome", "won"}},
                               {{"mode", "kill-count"}, {"level", 1}, {"outcome", "failed"}}})},
       {"ads",
-       {{"placements", {{"pause", {{"walked", 3}, {"shown", 1}, {"missed", 1}, {"skipped_platform", 0}}},
-                        {"exit", {{"walked", 0}, {"shown", 0}, {"missed", 0}, {"skipped_platform", 0}}},
-                        {"fail", {{"walked", 1}, {"shown", 1}, {"missed", 0}, {"skipped_platform", 0}, {"busy", 2}}}}},
-        {"networks", {{"admob", {{"interstitial", {{"shows", 1}}}, {"video", {{"shows", 1}, {"rewards", 1}}}}},
-                      {"fb", {{"banner", {{"shows", 0}}}}}}},
+       {{"placements",
+         {{"pause", {{"walked", 3}, {"shown", 1}, {"missed", 1}, {"skipped_platform", 0}}},
+          {"exit", {{"walked", 0}, {"shown", 0}, {"missed", 0}, {"skipped_platform", 0}}},
+          {"fail", {{"walked", 1}, {"shown", 1}, {"missed", 0}, {"skipped_platform", 0}, {"busy", 2}}}}},
+        {"networks",
+         {{"admob", {{"interstitial", {{"shows", 1}}}, {"video", {{"shows", 1}, {"rewards", 1}}}}},
+          {"fb", {{"banner", {{"shows", 0}}}}}}},
         {"timeline", json::array({{{"shown", "myinster"}}, {{"shown", "admob"}}})}}},
       {"log", {{"errors", 1}, {"warnings", 2}}},
   };

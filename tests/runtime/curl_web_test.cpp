@@ -46,8 +46,7 @@ constexpr int kMaxPolls = 30000;
 void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 // Polls every backend until each request is done or the poll budget runs out.
-void poll_until_done(const std::vector<CurlWeb*>& webs,
-                     const std::vector<std::shared_ptr<WebRequest>>& requests) {
+void poll_until_done(const std::vector<CurlWeb*>& webs, const std::vector<std::shared_ptr<WebRequest>>& requests) {
   for (int i = 0; i < kMaxPolls; ++i) {
     bool all_done = true;
     for (const auto& request : requests) all_done = all_done && request->is_done();
@@ -57,13 +56,10 @@ void poll_until_done(const std::vector<CurlWeb*>& webs,
   }
 }
 
-void poll_until_done(CurlWeb& web, const std::shared_ptr<WebRequest>& request) {
-  poll_until_done({&web}, {request});
-}
+void poll_until_done(CurlWeb& web, const std::shared_ptr<WebRequest>& request) { poll_until_done({&web}, {request}); }
 
 // Polls until the server has seen `count` requests for `path`.
-bool poll_until_received(CurlWeb& web, const LoopbackServer& server, const std::string& path,
-                         int count) {
+bool poll_until_received(CurlWeb& web, const LoopbackServer& server, const std::string& path, int count) {
   for (int i = 0; i < kMaxPolls; ++i) {
     if (server.request_count(path) >= count) return true;
     web.poll();
@@ -83,8 +79,7 @@ std::string all_byte_values() {
 // A recognisable body of `size` bytes: a wrong offset or a lost chunk shows.
 std::string pattern(std::size_t size, unsigned seed = 0) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xff);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xff);
   return bytes;
 }
 
@@ -312,19 +307,17 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
          return "HTTP://127.0.0.1:" + std::to_string(s.server.port()) + "/caps";
        },
        IsEmpty(), 200, "caps"},
-      {"file", plain, [](Scene& s) { return s.folder.write("data.bin", all_byte_values()); },
-       IsEmpty(), 0, all_byte_values()},
+      {"file", plain, [](Scene& s) { return s.folder.write("data.bin", all_byte_values()); }, IsEmpty(), 0,
+       all_byte_values()},
       {"file name with an encoded space", plain,
        [](Scene& s) {
          s.folder.write("two words.txt", "spaced");
          return "file://" + s.folder.path().string() + "/two%20words.txt";
        },
        IsEmpty(), 0, "spaced"},
-      {"empty file", plain, [](Scene& s) { return s.folder.write("empty.bin", ""); }, IsEmpty(), 0,
-       ""},
+      {"empty file", plain, [](Scene& s) { return s.folder.write("empty.bin", ""); }, IsEmpty(), 0, ""},
 
-      {"no route", plain, [](Scene& s) { return s.server.url("/nothing-here"); },
-       Eq("HTTP 404 Not Found"), 404, ""},
+      {"no route", plain, [](Scene& s) { return s.server.url("/nothing-here"); }, Eq("HTTP 404 Not Found"), 404, ""},
       {"404 with a page of its own", plain,
        [](Scene& s) {
          s.server.respond("/gone", 404, "a friendly page that must not be kept");
@@ -371,10 +364,9 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
          return s.server.url("/announced");
        },
        Eq(too_big), 200, ""},
-      {"file over the cap", capped,
-       [](Scene& s) { return s.folder.write("big.bin", pattern(kCap + 1)); }, Eq(too_big), 0, ""},
-      {"missing file", plain,
-       [](Scene& s) { return "file://" + (s.folder.path() / "absent.bin").string(); },
+      {"file over the cap", capped, [](Scene& s) { return s.folder.write("big.bin", pattern(kCap + 1)); }, Eq(too_big),
+       0, ""},
+      {"missing file", plain, [](Scene& s) { return "file://" + (s.folder.path() / "absent.bin").string(); },
        StartsWith("could not read file: "), 0, ""},
       {"connection refused", plain,
        [](Scene& s) { return "http://127.0.0.1:" + std::to_string(s.refusing.port()) + "/x"; },
@@ -422,8 +414,7 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
          return s.server.url("/loop");
        },
        StartsWith("too many redirects: "), 302, ""},
-      {"folder read as a file", plain,
-       [](Scene& s) { return "file://" + s.folder.path().string(); },
+      {"folder read as a file", plain, [](Scene& s) { return "file://" + s.folder.path().string(); },
        Eq("could not read file: " + folder + " is a folder"), 0, ""},
       // Reading a pipe would wait for a writer inside poll(), stopping the frame.
       {"pipe read as a file", plain,
@@ -438,8 +429,7 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
       {"link to a file", plain,
        [](Scene& s) {
          s.folder.write("target.txt", "linked");
-         std::filesystem::create_symlink(s.folder.path() / "target.txt",
-                                         s.folder.path() / "link.txt");
+         std::filesystem::create_symlink(s.folder.path() / "target.txt", s.folder.path() / "link.txt");
          return "file://" + (s.folder.path() / "link.txt").string();
        },
        IsEmpty(), 0, "linked"},
@@ -447,18 +437,15 @@ std::vector<OutcomeCase> outcome_cases(const std::string& folder) {
        Eq("unsupported address: scheme ftp (only http, https and file are allowed)"), 0, ""},
       {"dict", plain, [](Scene&) { return std::string("dict://127.0.0.1/d:word"); },
        Eq("unsupported address: scheme dict (only http, https and file are allowed)"), 0, ""},
-      {"scheme libcurl does not know", plain,
-       [](Scene&) { return std::string("mailto:someone@example.com"); },
+      {"scheme libcurl does not know", plain, [](Scene&) { return std::string("mailto:someone@example.com"); },
        Eq("unsupported address: only http, https and file are allowed"), 0, ""},
       {"no scheme", plain, [](Scene&) { return std::string("127.0.0.1/text"); },
        Eq("bad address: it does not start with http://, https:// or file://"), 0, ""},
-      {"empty address", plain, [](Scene&) { return std::string(); }, Eq("bad address: empty"), 0,
+      {"empty address", plain, [](Scene&) { return std::string(); }, Eq("bad address: empty"), 0, ""},
+      {"malformed address", plain, [](Scene&) { return std::string("http://[::1/x"); }, StartsWith("bad address: "), 0,
        ""},
-      {"malformed address", plain, [](Scene&) { return std::string("http://[::1/x"); },
+      {"address with a space in the host", plain, [](Scene&) { return std::string("http://exa mple.com/"); },
        StartsWith("bad address: "), 0, ""},
-      {"address with a space in the host", plain,
-       [](Scene&) { return std::string("http://exa mple.com/"); }, StartsWith("bad address: "), 0,
-       ""},
       {"address with a NUL character", plain,
        [](Scene& s) { return s.server.url("/text") + std::string(1, '\0') + "tail"; },
        Eq("bad address: it contains a NUL character"), 0, ""},
@@ -680,8 +667,7 @@ TEST(CurlWebPolling, RequestsQueuedForAConnectionDoNotStallOut) {
   server.stall("/slow", 0.4);
   CurlWeb web(options_with(kCap, 1, 30, 1));
   std::vector<std::shared_ptr<WebRequest>> requests;
-  for (int i = 0; i < 18; ++i)
-    requests.push_back(web.get(server.url("/slow?n=" + std::to_string(i))));
+  for (int i = 0; i < 18; ++i) requests.push_back(web.get(server.url("/slow?n=" + std::to_string(i))));
   poll_until_done({&web}, requests);
   for (const auto& request : requests) {
     SCOPED_TRACE(request->url());
@@ -778,8 +764,7 @@ TEST(CurlWebDropping, DestroyingTheBackendEndsEveryRequest) {
 
 // Writes a fresh self-signed certificate for `alt_names` (such as "IP:127.0.0.1") and its
 // key into `folder`, as PEM files named after `stem`.
-LoopbackTls make_certificate(const TempFolder& folder, const std::string& stem,
-                             const std::string& alt_names) {
+LoopbackTls make_certificate(const TempFolder& folder, const std::string& stem, const std::string& alt_names) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* certificate = X509_new();
   X509_set_version(certificate, 2);
@@ -788,15 +773,14 @@ LoopbackTls make_certificate(const TempFolder& folder, const std::string& stem,
   X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
   X509_set_pubkey(certificate, key);
   X509_NAME* name = X509_get_subject_name(certificate);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("loopback test"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("loopback test"), -1, -1,
+                             0);
   X509_set_issuer_name(certificate, name);
   X509V3_CTX context;
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-  for (const auto& [nid, value] :
-       {std::pair{NID_subject_alt_name, alt_names},
-        std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
+  for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, alt_names},
+                                   std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
     EXPECT_NE(extension, nullptr);
     X509_add_ext(certificate, extension, -1);
@@ -804,8 +788,7 @@ LoopbackTls make_certificate(const TempFolder& folder, const std::string& stem,
   }
   EXPECT_GT(X509_sign(certificate, key, EVP_sha256()), 0);
 
-  LoopbackTls tls{(folder.path() / (stem + ".crt")).string(),
-                  (folder.path() / (stem + ".key")).string()};
+  LoopbackTls tls{(folder.path() / (stem + ".crt")).string(), (folder.path() / (stem + ".key")).string()};
   FILE* out = std::fopen(tls.certificate_file.c_str(), "w");
   PEM_write_X509(out, certificate);
   std::fclose(out);
@@ -827,11 +810,9 @@ struct HttpsCase {
 TEST(CurlWebHttps, PeerAndHostAreVerified) {
   const std::vector<HttpsCase> cases = {
       {"trusted, names this host", "IP:127.0.0.1", true, IsEmpty()},
-      {"unknown issuer", "IP:127.0.0.1", false,
-       StartsWith("secure connection refused, server not trusted: ")},
+      {"unknown issuer", "IP:127.0.0.1", false, StartsWith("secure connection refused, server not trusted: ")},
       {"trusted, names another host", "DNS:elsewhere.example", true,
-       AllOf(StartsWith("secure connection refused, server not trusted: "),
-             HasSubstr("127.0.0.1"))},
+       AllOf(StartsWith("secure connection refused, server not trusted: "), HasSubstr("127.0.0.1"))},
   };
   TempFolder folder;
   for (const HttpsCase& c : cases) {
@@ -842,8 +823,7 @@ TEST(CurlWebHttps, PeerAndHostAreVerified) {
     // Either the server's own certificate or an unrelated one, so the system's
     // certificates never decide the outcome.
     CurlWeb web(WebOptions{},
-                c.trusted ? tls.certificate_file
-                          : make_certificate(folder, "other", "IP:127.0.0.1").certificate_file);
+                c.trusted ? tls.certificate_file : make_certificate(folder, "other", "IP:127.0.0.1").certificate_file);
     const std::string url = server.url("/secret");
     ASSERT_THAT(url, StartsWith("https://"));
     const auto request = web.get(url);
@@ -903,8 +883,7 @@ TEST(LoopbackServerTest, RoutesCountsAndFolder) {
 
   const auto routed = web.get(server.url("plain?x=1"));
   const auto served = web.get(server.url("/icon.png"));
-  const auto escaped =
-      web.get(server.url("/../" + folder.path().filename().string() + "/icon.png"));
+  const auto escaped = web.get(server.url("/../" + folder.path().filename().string() + "/icon.png"));
   const auto missing = web.get(server.url("/not-in-folder.png"));
   poll_until_done({&web}, {routed, served, escaped, missing});
   EXPECT_EQ(routed->text(), "no leading slash");

@@ -58,9 +58,9 @@ class DiskFilesTest : public ::testing::Test {
 
 TEST_F(DiskFilesTest, FoldersAreKeptWithoutTrailingSlashes) {
   struct Case {
-    std::string assets;       // as given
-    std::string kept;         // as kept
-    std::string persistent;   // as given; always kept as data_
+    std::string assets;      // as given
+    std::string kept;        // as kept
+    std::string persistent;  // as given; always kept as data_
   };
   const std::vector<Case> cases = {
       {"/a/StreamingAssets", "/a/StreamingAssets", data_},
@@ -106,8 +106,7 @@ TEST_F(DiskFilesTest, ExistsIsTrueForFilesOnly) {
   fs::create_symlink(data_ + "/file", data_ + "/link");
   fs::create_symlink(data_ + "/gone", data_ + "/dangling");
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"file", true},   {"empty", true},     {"link", true},
-      {"missing", false}, {"folder", false}, {"dangling", false},
+      {"file", true}, {"empty", true}, {"link", true}, {"missing", false}, {"folder", false}, {"dangling", false},
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
@@ -132,14 +131,10 @@ TEST_F(DiskFilesTest, ReadsBackEveryByte) {
 TEST_F(DiskFilesTest, ReadsTextAsStoredWithoutAByteOrderMark) {
   DiskFiles files(assets_, data_);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"\xEF\xBB\xBF<Data/>", "<Data/>"},
-      {"\xEF\xBB\xBF", ""},
-      {"", ""},
-      {"a\r\nb\n", "a\r\nb\n"},
-      {"mid\xEF\xBB\xBFmark", "mid\xEF\xBB\xBFmark"},
-      {"\xEF\xBB", "\xEF\xBB"},
-      {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+      {"plain", "plain"},       {"\xEF\xBB\xBF<Data/>", "<Data/>"},
+      {"\xEF\xBB\xBF", ""},     {"", ""},
+      {"a\r\nb\n", "a\r\nb\n"}, {"mid\xEF\xBB\xBFmark", "mid\xEF\xBB\xBFmark"},
+      {"\xEF\xBB", "\xEF\xBB"}, {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
   };
   for (const auto& [stored, expected] : cases) {
     SCOPED_TRACE(stored);
@@ -228,8 +223,8 @@ TEST_F(DiskFilesTest, DeletingRemovesAFileAndAMissingOneCountsAsRemoved) {
 TEST_F(DiskFilesTest, AWriteReplacesTheWholeFile) {
   DiskFiles files(assets_, data_);
   const std::string target = data_ + "/com.example.game#icon.png";
-  const std::vector<std::string> versions = {"first version, rather long", "short", "",
-                                             std::string(300000, 'q'), "end"};
+  const std::vector<std::string> versions = {"first version, rather long", "short", "", std::string(300000, 'q'),
+                                             "end"};
   for (const std::string& version : versions) {
     SCOPED_TRACE(version.size());
     const Status written = files.write_all_bytes(target, to_bytes(version));
@@ -256,8 +251,7 @@ TEST_F(DiskFilesTest, AFailedWriteLeavesNothingBehind) {
     int error;
   };
   const std::vector<Case> cases = {
-      {"missing folder", [](const std::string& root) { return root + "/missing/f.png"; },
-       ENOENT},
+      {"missing folder", [](const std::string& root) { return root + "/missing/f.png"; }, ENOENT},
       {"folder is a file",
        [](const std::string& root) {
          write_file(root + "/plain", "x");

@@ -14,10 +14,10 @@ TEST(MaskSecret, ShowsAtMostTheLastFourCharactersOfALongSecretAndNothingOfAShort
   } cases[] = {
       {"", ""},
       {"x", "****"},
-      {"205123456", "****"},                  // an app id: too short to show any of it
-      {"ABCDEFGHIJKLMNO", "****"},            // 15 characters
-      {"ABCDEFGHIJKLMNOP", "****MNOP"},       // 16
-      {"ABCDE12345FGHIJ67890", "****7890"},   // an analytics key
+      {"205123456", "****"},                       // an app id: too short to show any of it
+      {"ABCDEFGHIJKLMNO", "****"},                 // 15 characters
+      {"ABCDEFGHIJKLMNOP", "****MNOP"},            // 16
+      {"ABCDE12345FGHIJ67890", "****7890"},        // an analytics key
       {"0123456789abcdef\xc3\xa9xyz", "****xyz"},  // never half a character
   };
   for (const Case& c : cases) {

@@ -21,9 +21,9 @@ namespace {
 // the north-east corner that no ramp reaches.
 std::vector<NavBox> level() {
   return {
-      {{0, -0.5f, 0}, {20, 1, 20}, {}},     // floor, its top at y = 0
-      {{-2, 1.5f, 0}, {16, 3, 0.6f}, {}},   // the wall
-      {{6.5f, 2, 7}, {5, 4, 5}, {}},        // the island, its top at y = 4
+      {{0, -0.5f, 0}, {20, 1, 20}, {}},    // floor, its top at y = 0
+      {{-2, 1.5f, 0}, {16, 3, 0.6f}, {}},  // the wall
+      {{6.5f, 2, 7}, {5, 4, 5}, {}},       // the island, its top at y = 4
   };
 }
 
@@ -355,10 +355,22 @@ TEST_F(NavigationTest, BadGeometryOrSettingsAreRefusedBeforeRecastIsAsked) {
   const std::string no_ground = "navigation: the geometry covers no ground (it is narrower than a cell across x or z)";
   const Case cases[] = {
       {"a zero-size box", {{{0, 0, 0}, {0, 0, 0}, {}}}, {}, no_ground},
-      {"walls of no thickness in one plane", {{{0, 1, 0}, {0, 2, 10}, {}}, {{0, 1, 20}, {0, 2, 10}, {}}}, {}, no_ground},
-      {"a NaN size", with({{0, 0, 0}, {nan, 1, 1}, {}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
-      {"a NaN rotation", with({{0, 0, 0}, {1, 1, 1}, {nan, 0, 0, 1}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
-      {"a box at infinity", with({{inf, 0, 0}, {1, 1, 1}, {}}), {}, "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"walls of no thickness in one plane",
+       {{{0, 1, 0}, {0, 2, 10}, {}}, {{0, 1, 20}, {0, 2, 10}, {}}},
+       {},
+       no_ground},
+      {"a NaN size",
+       with({{0, 0, 0}, {nan, 1, 1}, {}}),
+       {},
+       "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"a NaN rotation",
+       with({{0, 0, 0}, {1, 1, 1}, {nan, 0, 0, 1}}),
+       {},
+       "navigation: box 3 is not finite (its centre, size or rotation)"},
+      {"a box at infinity",
+       with({{inf, 0, 0}, {1, 1, 1}, {}}),
+       {},
+       "navigation: box 3 is not finite (its centre, size or rotation)"},
       {"a NaN cell size", level(), settings_with([&](NavMeshSettings& s) { s.cell_size = nan; }),
        "navigation: cell_size must be a finite number above 0"},
       {"no cell height", level(), settings_with([](NavMeshSettings& s) { s.cell_height = 0; }),
@@ -369,11 +381,17 @@ TEST_F(NavigationTest, BadGeometryOrSettingsAreRefusedBeforeRecastIsAsked) {
        "navigation: crowd_step must be a finite number from 0"},
       {"a tower of an agent", level(), settings_with([](NavMeshSettings& s) { s.agent_height = 1e30f; }),
        "navigation: agent_height and max_climb must be at most 8191 cell heights"},
-      {"a huge floor", {{{0, -0.5f, 0}, {10000, 1, 10000}, {}}}, {},
+      {"a huge floor",
+       {{{0, -0.5f, 0}, {10000, 1, 10000}, {}}},
+       {},
        "navigation: the geometry spans 10000 x 10000 units, a grid of 40000 x 40000 cells: more than 1048576 cells"},
-      {"a box far away", with({{4000, 0, 4000}, {1, 1, 1}, {}}), {},
+      {"a box far away",
+       with({{4000, 0, 4000}, {1, 1, 1}, {}}),
+       {},
        "navigation: the geometry spans 4010 x 4010 units, a grid of 16042 x 16042 cells: more than 1048576 cells"},
-      {"a tower of floors", std::vector<NavBox>(3, NavBox{{0, -0.5f, 0}, {250, 1, 250}, {}}), {},
+      {"a tower of floors",
+       std::vector<NavBox>(3, NavBox{{0, -0.5f, 0}, {250, 1, 250}, {}}),
+       {},
        "navigation: the boxes would fill more than 2097152 cells of the grid"},
   };
   for (const Case& c : cases) {

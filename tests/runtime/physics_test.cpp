@@ -276,27 +276,97 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
       {"crossed capsules", Kind::Capsule, {}, {}, Kind::Capsule, {0, 0, 0.95f}, flat, true},
       {"capsule lying on a box", Kind::Box, {}, {}, Kind::Capsule, {0, 0.95f, 0}, flat, true},
       {"capsule lying over a box", Kind::Box, {}, {}, Kind::Capsule, {0, 1.05f, 0}, flat, false},
-      {"sphere at a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.45f / 1.7320508f), {}, true},
-      {"sphere off a box's corner", Kind::Box, {}, {}, Kind::Sphere, Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.55f / 1.7320508f), {}, false},
+      {"sphere at a box's corner",
+       Kind::Box,
+       {},
+       {},
+       Kind::Sphere,
+       Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.45f / 1.7320508f),
+       {},
+       true},
+      {"sphere off a box's corner",
+       Kind::Box,
+       {},
+       {},
+       Kind::Sphere,
+       Vec3{0.5f, 0.5f, 0.5f} + Vec3{1, 1, 1} * (0.55f / 1.7320508f),
+       {},
+       false},
       {"sphere centred in a box", Kind::Box, {}, {}, Kind::Sphere, {0.2f, 0.1f, -0.3f}, {}, true},
       {"capsule standing through a box", Kind::Box, {}, {}, Kind::Capsule, {0.45f, 0.2f, -0.45f}, {}, true},
       {"capsule centred in a turned box", Kind::Box, {}, {0, 30, 0}, Kind::Capsule, {0.3f, -0.4f, 0.3f}, flat, true},
       // A standing capsule by a box's vertical edge, where the bounds already overlap (the
       // box's margin rounds its edges a little).
-      {"capsule at a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal - 0.03f), {}, true},
-      {"capsule off a box's edge", Kind::Box, {}, {}, Kind::Capsule, Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal + 0.03f), {}, false},
+      {"capsule at a box's edge",
+       Kind::Box,
+       {},
+       {},
+       Kind::Capsule,
+       Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal - 0.03f),
+       {},
+       true},
+      {"capsule off a box's edge",
+       Kind::Box,
+       {},
+       {},
+       Kind::Capsule,
+       Vec3{1, 0, 1} * (0.5f + 0.5f * kDiagonal + 0.03f),
+       {},
+       false},
       {"boxes face to face", Kind::Box, {}, {}, Kind::Box, {0.99f, 0.3f, 0}, {}, true},
       {"boxes apart", Kind::Box, {}, {}, Kind::Box, {1.01f, 0.3f, 0}, {}, false},
       // A box turned 45 degrees with its face towards the other's corner, or its corner
       // towards the other's face, each box as the trigger: the bounds overlap either way.
-      {"turned box at a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal), {0, 45, 0}, true},
-      {"turned box off a corner", Kind::Box, {}, {}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal), {0, 45, 0}, false},
-      {"corner at a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal), {}, true},
-      {"corner off a turned box", Kind::Box, {}, {0, 45, 0}, Kind::Box, Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal), {}, false},
+      {"turned box at a corner",
+       Kind::Box,
+       {},
+       {},
+       Kind::Box,
+       Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal),
+       {0, 45, 0},
+       true},
+      {"turned box off a corner",
+       Kind::Box,
+       {},
+       {},
+       Kind::Box,
+       Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal),
+       {0, 45, 0},
+       false},
+      {"corner at a turned box",
+       Kind::Box,
+       {},
+       {0, 45, 0},
+       Kind::Box,
+       Vec3{1, 0, 1} * ((0.5f + kDiagonal - 0.01f) * kDiagonal),
+       {},
+       true},
+      {"corner off a turned box",
+       Kind::Box,
+       {},
+       {0, 45, 0},
+       Kind::Box,
+       Vec3{1, 0, 1} * ((0.5f + kDiagonal + 0.01f) * kDiagonal),
+       {},
+       false},
       {"turned box's edge at a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + kDiagonal - 0.01f, 0, 0}, {}, true},
-      {"turned box's edge off a face", Kind::Box, {}, {0, 45, 0}, Kind::Box, {0.5f + kDiagonal + 0.01f, 0, 0}, {}, false},
+      {"turned box's edge off a face",
+       Kind::Box,
+       {},
+       {0, 45, 0},
+       Kind::Box,
+       {0.5f + kDiagonal + 0.01f, 0, 0},
+       {},
+       false},
       {"face at a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + kDiagonal - 0.01f, 0, 0}, {0, 45, 0}, true},
-      {"face off a turned box's edge", Kind::Box, {}, {}, Kind::Box, {0.5f + kDiagonal + 0.01f, 0, 0}, {0, 45, 0}, false},
+      {"face off a turned box's edge",
+       Kind::Box,
+       {},
+       {},
+       Kind::Box,
+       {0.5f + kDiagonal + 0.01f, 0, 0},
+       {0, 45, 0},
+       false},
       // Two edges crossing at right angles: only the axis across both edges parts them.
       {"crossed edges", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * kDiagonal - 0.01f, 0}, {45, 0, 0}, true},
       {"crossed edges apart", Kind::Box, {}, {0, 0, 45}, Kind::Box, {0, 2 * kDiagonal + 0.01f, 0}, {45, 0, 0}, false},
@@ -304,9 +374,15 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
   auto make = [&](const std::string& name, Kind kind, Vec3 at, Vec3 turn) -> Ref<Collider> {
     Ref<Collider> c;
     switch (kind) {
-      case Kind::Sphere: c = body<SphereCollider>(name, at); break;
-      case Kind::Capsule: c = body<CapsuleCollider>(name, at); break;
-      case Kind::Box: c = body<BoxCollider>(name, at); break;
+      case Kind::Sphere:
+        c = body<SphereCollider>(name, at);
+        break;
+      case Kind::Capsule:
+        c = body<CapsuleCollider>(name, at);
+        break;
+      case Kind::Box:
+        c = body<BoxCollider>(name, at);
+        break;
     }
     c->transform().set_rotation(Quat::euler(turn));
     return c;
@@ -453,7 +529,7 @@ TEST_F(PhysicsTest, AnObjectMarkedForDestructionGetsNoContactsOrTaps) {
   rt.step();
   EXPECT_TRUE(zone_ears->contacts.empty());
   EXPECT_TRUE(journal->empty());
-  EXPECT_FALSE(doomed);  // gone at the end of that frame
+  EXPECT_FALSE(doomed);               // gone at the end of that frame
   EXPECT_EQ(backdrop_ears->taps, 1);  // the tap went through to what stays
 
   // An object and what it carries never touch each other.

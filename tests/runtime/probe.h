@@ -15,8 +15,7 @@ using Journal = std::vector<std::string>;
 
 class Probe : public Component {
  public:
-  Probe(std::shared_ptr<Journal> journal, std::string label)
-      : journal_(std::move(journal)), label_(std::move(label)) {}
+  Probe(std::shared_ptr<Journal> journal, std::string label) : journal_(std::move(journal)), label_(std::move(label)) {}
 
   // Optional hooks, run after the callback has been recorded.
   std::function<void()> when_created, when_started, when_frame, when_disabled, when_destroyed;

@@ -24,19 +24,17 @@ std::vector<std::uint64_t> draws(std::uint64_t seed, int count) {
 // with an independent implementation. A change of generator, seeding or mapping breaks
 // every seeded replay, so it must show up here.
 TEST(RandomSourceGolden, RawSequenceMatchesReference) {
-  EXPECT_EQ(draws(42, 4),
-            (std::vector<std::uint64_t>{0x15780b2e0c2ec716ULL, 0x6104d9866d113a7eULL,
-                                        0xae17533239e499a1ULL, 0xecb8ad4703b360a1ULL}));
-  EXPECT_EQ(draws(0, 2),
-            (std::vector<std::uint64_t>{0x99ec5f36cb75f2b4ULL, 0xbf6e1f784956452aULL}));
+  EXPECT_EQ(draws(42, 4), (std::vector<std::uint64_t>{0x15780b2e0c2ec716ULL, 0x6104d9866d113a7eULL,
+                                                      0xae17533239e499a1ULL, 0xecb8ad4703b360a1ULL}));
+  EXPECT_EQ(draws(0, 2), (std::vector<std::uint64_t>{0x99ec5f36cb75f2b4ULL, 0xbf6e1f784956452aULL}));
 }
 
 TEST(RandomSourceGolden, RangesMatchReference) {
   RandomSource random(2024);
   std::vector<float> floats;
   for (int i = 0; i < 4; ++i) floats.push_back(random.range(-5.0f, 5.0f));
-  EXPECT_EQ(floats, (std::vector<float>{-4.442071437835693f, 2.8210372924804688f, -4.2794508934021f,
-                                        -3.402841567993164f}));
+  EXPECT_EQ(floats,
+            (std::vector<float>{-4.442071437835693f, 2.8210372924804688f, -4.2794508934021f, -3.402841567993164f}));
   std::vector<int> ints;
   for (int i = 0; i < 8; ++i) ints.push_back(random.range(-3, 7));
   EXPECT_EQ(ints, (std::vector<int>{0, 4, -1, 3, 2, 1, 3, -2}));

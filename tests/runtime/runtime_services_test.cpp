@@ -16,8 +16,8 @@
 #include "platform/time.h"
 #include "platform/web.h"
 #include "runtime/sqlite_settings.h"
-#include "sim/testing.h"
 #include "runtime/testing_loopback_server.h"
+#include "sim/testing.h"
 #include "tests/runtime/test_files.h"
 
 namespace fps {

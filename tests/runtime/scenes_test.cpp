@@ -329,8 +329,7 @@ TEST_F(SceneBuilderTest, WhatABuilderMakesWakesInTheOrderItWasMade) {
   });
   load_scene(0);
   rt.step();
-  EXPECT_EQ(*journal, (Journal{"a:created", "a:enabled", "kept:created", "kept:enabled", "b:created",
-                               "b:enabled"}));
+  EXPECT_EQ(*journal, (Journal{"a:created", "a:enabled", "kept:created", "kept:enabled", "b:created", "b:enabled"}));
 }
 
 // Teardowns end even when callbacks make replacements: what is made in a scene that is
@@ -432,10 +431,10 @@ TEST(SceneLogTest, LoadsUnloadsAreLoggedWhenCarriedOut) {
   unload_scene("FullScrenInstertitial");
   unload_scene("nowhere");
   rt.step();
-  EXPECT_EQ(rt.log().lines(), (std::vector<std::string>{"scene: load \"MainMenuuu\" 0 single",
-                                                        "scene: load \"FullScrenInstertitial\" 1 additive",
-                                                        "scene: unload \"FullScrenInstertitial\"",
-                                                        "Scene 'nowhere' is not loaded"}));
+  EXPECT_EQ(rt.log().lines(),
+            (std::vector<std::string>{"scene: load \"MainMenuuu\" 0 single",
+                                      "scene: load \"FullScrenInstertitial\" 1 additive",
+                                      "scene: unload \"FullScrenInstertitial\"", "Scene 'nowhere' is not loaded"}));
 }
 
 }  // namespace

@@ -78,10 +78,12 @@ TEST_F(Scheduling, CancelInvokeDropsPendingCallsButNotLaterOnes) {
 
 TEST_F(Scheduling, TimedCallsRunInDueOrderAndAZeroDelayCallFromOneWaitsAFrame) {
   host->invoke([&] { trace.push_back("b"); }, 0.2f);
-  host->invoke([&] {
-    trace.push_back("a");
-    host->invoke([&] { trace.push_back("c"); }, 0);
-  }, 0.1f);
+  host->invoke(
+      [&] {
+        trace.push_back("a");
+        host->invoke([&] { trace.push_back("c"); }, 0);
+      },
+      0.1f);
   rt.step(6);  // 0.1 s
   EXPECT_EQ(trace, (std::vector<std::string>{"a"}));
   rt.step();
@@ -169,9 +171,9 @@ TEST_F(Scheduling, WaitUntilChecksOncePerFrame) {
   int checks = 0;
   bool open = false;
   host->start_routine(recorder("r", wait_until([&] {
-    ++checks;
-    return open;
-  })));
+                                 ++checks;
+                                 return open;
+                               })));
   rt.step(3);
   EXPECT_EQ(checks, 3);
   open = true;
@@ -246,9 +248,9 @@ TEST_F(Scheduling, AConditionMayStartARoutine) {
   auto idle = []() -> Routine { co_await next_frame(); };
   int checks = 0;
   host->start_routine(recorder("r", wait_until([&] {
-    host->start_routine(idle());
-    return ++checks == 3;
-  })));
+                                 host->start_routine(idle());
+                                 return ++checks == 3;
+                               })));
   rt.step(5);
   EXPECT_EQ(trace.back(), "r:0");
 }
@@ -352,7 +354,7 @@ TEST_F(Scheduling, AStepCountsForADayAtMostSoTheRealClockStaysFinite) {
   host->start_routine(recorder("short", wait_real_seconds(1)));
   rt.step(1, 0.5);
   EXPECT_EQ(trace.back(), "short:begin");  // a one-second wait still takes its second
-  rt.step(1, 86400);  // a day is counted in full, and not logged
+  rt.step(1, 86400);                       // a day is counted in full, and not logged
   EXPECT_EQ(trace, (std::vector<std::string>{"real:begin", "short:begin", "real:0", "short:0"}));
   EXPECT_EQ(rt.log().count("step of 1.79769e+308 s cut to 86400 s: the longest step is a day"), 2);
 }

@@ -41,7 +41,7 @@ TEST(ScriptedInput, EachFrameReportsExactlyWhatWasQueuedForIt) {
       {0, {}, false, {}},  // the back key is not held over into the next frame
       {0, {{10, 20}}, false, {{10, 20}}},
       {0, {{1, 2}, {3, 4}, {1, 2}}, false, {{1, 2}, {3, 4}, {1, 2}}},  // order and repeats kept
-      {3, {{5, 6}}, true, {{5, 6}}},  // several releases in one frame are one release
+      {3, {{5, 6}}, true, {{5, 6}}},                                   // several releases in one frame are one release
       {0, {}, false, {}},
   };
   ScriptedInput input;

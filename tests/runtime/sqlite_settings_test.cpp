@@ -120,7 +120,7 @@ struct KindCase {
   const char* name;
   std::vector<Write> writes;  // applied in order to the key "k"
   bool has;
-  int as_int;  // read with fallback 99
+  int as_int;           // read with fallback 99
   std::string as_text;  // read with fallback "fb"
 };
 
@@ -169,7 +169,9 @@ TEST_F(SqliteSettingsTest, TextsRoundTripByteForByte) {
   const std::vector<std::string> texts = {
       "",
       "ca-app-pub-3940256099942544~3347511713",
-      "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+      "\xC3\x9Cn\xC3\xAF"
+      "c\xC3\xB8"
+      "d\xC3\xA9 \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC",
       std::string("before\0after", 12),
       "'); DROP TABLE settings; --",
       "\"quoted\" ?1 :name @x $y %_",
@@ -196,8 +198,8 @@ TEST_F(SqliteSettingsTest, TextsRoundTripByteForByte) {
 
 // Keys match exactly: no case folding, no trimming, no prefix or pattern matching.
 TEST_F(SqliteSettingsTest, DeletingAKeyRemovesThatKeyOnly) {
-  const std::vector<std::string> keys = {"key", "Key", "key ", "ke", "keys", "k_y", "ke%",
-                                         "",    "'",   "LevelNo", "CurLevelNo"};
+  const std::vector<std::string> keys = {"key", "Key", "key ", "ke",      "keys",      "k_y",
+                                         "ke%", "",    "'",    "LevelNo", "CurLevelNo"};
   for (std::size_t victim = 0; victim < keys.size(); ++victim) {
     SCOPED_TRACE("deleting \"" + keys[victim] + "\"");
     const std::string path = dir_.path() + "/keys" + std::to_string(victim) + ".db";
@@ -281,8 +283,7 @@ TEST_F(SqliteSettingsTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) 
       {"garbage bytes", [](const std::string& p) { write_file(p, garbage(10000)); }},
       {"a text file", [](const std::string& p) { write_file(p, "MaxPlayed=3\n"); }},
       {"another program's database", [](const std::string& p) { make_foreign_database(p); }},
-      {"our id and version on another table layout",
-       [](const std::string& p) { make_store_of_another_layout(p); }},
+      {"our id and version on another table layout", [](const std::string& p) { make_store_of_another_layout(p); }},
       {"overwritten pages",
        [](const std::string& p) {
          make_large_store(p);
@@ -380,15 +381,14 @@ TEST_F(SqliteSettingsTest, AnUnusableLocationFallsBackToMemory) {
 }
 
 TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
-  const testing::KilledChild run =
-      testing::kill_after_reports(300, 0, [this](const std::function<void(int)>& report) {
-        // The child: a stream of writes, each reported once the call returned.
-        SqliteSettings store(path_);
-        for (int i = 0; i < 10000000; ++i) {
-          store.set_int("key_" + std::to_string(i), i);
-          report(i);
-        }
-      });
+  const testing::KilledChild run = testing::kill_after_reports(300, 0, [this](const std::function<void(int)>& report) {
+    // The child: a stream of writes, each reported once the call returned.
+    SqliteSettings store(path_);
+    for (int i = 0; i < 10000000; ++i) {
+      store.set_int("key_" + std::to_string(i), i);
+      report(i);
+    }
+  });
   ASSERT_TRUE(run.started);
   const std::vector<int>& reported = run.reported;
   ASSERT_TRUE(WIFSIGNALED(run.status)) << "the child ended on its own with status " << run.status;
@@ -406,7 +406,6 @@ TEST_F(SqliteSettingsTest, NoCompletedWriteIsLostWhenTheProcessIsKilled) {
   EXPECT_TRUE(lost.empty()) << lost.size() << " reported writes missing, first key_"
                             << (lost.empty() ? 0 : lost.front());
 }
-
 
 // The game's session log shows every change of a setting, in the engine's own words.
 TEST_F(SqliteSettingsTest, EveryWriteIsLogged) {
@@ -440,8 +439,7 @@ class LockHolder {
   }
   // Writes a key of its own inside the transaction.
   void put(const std::string& key, int value) {
-    const std::string sql =
-        "INSERT OR REPLACE INTO settings VALUES('" + key + "', " + std::to_string(value) + ")";
+    const std::string sql = "INSERT OR REPLACE INTO settings VALUES('" + key + "', " + std::to_string(value) + ")";
     EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   void release() {
@@ -458,8 +456,7 @@ std::string file_contents(const std::string& path) {
   EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   std::string rows;
   sqlite3_stmt* statement = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM settings ORDER BY key", -1,
-                               &statement, nullptr),
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM settings ORDER BY key", -1, &statement, nullptr),
             SQLITE_OK);
   while (sqlite3_step(statement) == SQLITE_ROW) {
     if (!rows.empty()) rows += ' ';
@@ -496,14 +493,12 @@ TEST_F(SqliteSettingsTest, ChangesMadeWhileAnotherProgramHoldsTheLockAreWrittenO
     EXPECT_EQ(store.waiting_changes(), 4u);
     const std::vector<std::string> logged = problems();
     ASSERT_EQ(logged.size(), 1u);  // once, not once per change or per attempt
-    EXPECT_NE(logged[0].find("cannot write yet (database is locked)"), std::string::npos)
-        << logged[0];
+    EXPECT_NE(logged[0].find("cannot write yet (database is locked)"), std::string::npos) << logged[0];
   }
   store.poll();
   EXPECT_EQ(store.waiting_changes(), 0u);
   EXPECT_EQ(file_contents(path_), "LevelNo=4 StartAppID='123' ToolKey=9 abcd=1");
-  EXPECT_EQ(problems().back(), "settings store \"" + path_ +
-                                   "\": wrote the 4 change(s) that were waiting");
+  EXPECT_EQ(problems().back(), "settings store \"" + path_ + "\": wrote the 4 change(s) that were waiting");
   SqliteSettings reopened(path_);
   EXPECT_EQ(reopened.get_int("abcd"), 1);
   EXPECT_EQ(reopened.get_string("StartAppID"), "123");
@@ -538,8 +533,8 @@ TEST_F(SqliteSettingsTest, WhatCannotBeWrittenByTheEndIsLogged) {
     store.set_string("StartAppID", "123");
     store.finish_writes();
     EXPECT_EQ(store.waiting_changes(), 0u);
-    EXPECT_EQ(problems().back(), "settings store \"" + path_ +
-                                     "\": could not write before closing: \"StartAppID\", \"abcd\"");
+    EXPECT_EQ(problems().back(),
+              "settings store \"" + path_ + "\": could not write before closing: \"StartAppID\", \"abcd\"");
   }
   EXPECT_EQ(file_contents(path_), "");
   // Freed before the end, the last attempt writes them.
@@ -581,8 +576,8 @@ TEST_F(SqliteSettingsTest, AFileLockedByAnotherProgramAtStartIsWaitedForAndKeeps
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
   // Exclusive locking mode: the lock, once taken by a write, is held until the connection closes.
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO settings VALUES('ToolKey', 9);",
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO settings VALUES('ToolKey', 9);", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   log_.clear();
   SqliteSettings store(path_);
@@ -657,11 +652,23 @@ class SyncCounter {
     sqlite3_io_methods& m = wrapped->methods;
     m = *wrapped->real()->pMethods;
     using IO = sqlite3_io_methods;
-    forward<&IO::xClose>(m); forward<&IO::xRead>(m); forward<&IO::xWrite>(m); forward<&IO::xTruncate>(m);
-    forward<&IO::xFileSize>(m); forward<&IO::xLock>(m); forward<&IO::xUnlock>(m);
-    forward<&IO::xCheckReservedLock>(m); forward<&IO::xFileControl>(m); forward<&IO::xSectorSize>(m);
-    forward<&IO::xDeviceCharacteristics>(m); forward<&IO::xShmMap>(m); forward<&IO::xShmLock>(m);
-    forward<&IO::xShmBarrier>(m); forward<&IO::xShmUnmap>(m); forward<&IO::xFetch>(m); forward<&IO::xUnfetch>(m);
+    forward<&IO::xClose>(m);
+    forward<&IO::xRead>(m);
+    forward<&IO::xWrite>(m);
+    forward<&IO::xTruncate>(m);
+    forward<&IO::xFileSize>(m);
+    forward<&IO::xLock>(m);
+    forward<&IO::xUnlock>(m);
+    forward<&IO::xCheckReservedLock>(m);
+    forward<&IO::xFileControl>(m);
+    forward<&IO::xSectorSize>(m);
+    forward<&IO::xDeviceCharacteristics>(m);
+    forward<&IO::xShmMap>(m);
+    forward<&IO::xShmLock>(m);
+    forward<&IO::xShmBarrier>(m);
+    forward<&IO::xShmUnmap>(m);
+    forward<&IO::xFetch>(m);
+    forward<&IO::xUnfetch>(m);
     m.xSync = [](sqlite3_file* f, int sync_flags) {
       ++reinterpret_cast<File*>(f)->counter->syncs_;
       return real(f)->pMethods->xSync(real(f), sync_flags);
@@ -718,10 +725,8 @@ TEST_F(SqliteSettingsTest, AStoreThatCannotBeWrittenIsReadAsItIs) {
       std::string seen;
       {
         SqliteSettings store(path);
-        seen += "persistent=" + std::to_string(store.persistent()) +
-                " writable=" + std::to_string(store.writable()) +
-                " abcd=" + std::to_string(store.get_int("abcd")) +
-                " StartAppID=" + store.get_string("StartAppID");
+        seen += "persistent=" + std::to_string(store.persistent()) + " writable=" + std::to_string(store.writable()) +
+                " abcd=" + std::to_string(store.get_int("abcd")) + " StartAppID=" + store.get_string("StartAppID");
         store.set_int("abcd", 7);
         store.poll();
         seen += " after=" + std::to_string(store.get_int("abcd"));
@@ -731,12 +736,9 @@ TEST_F(SqliteSettingsTest, AStoreThatCannotBeWrittenIsReadAsItIs) {
     });
     const std::string head = report.substr(0, report.find('\n'));
     EXPECT_EQ(head, "persistent=1 writable=0 abcd=1 StartAppID=123 after=7") << report;
-    EXPECT_NE(report.find("\nsettings store \"" + path + "\" cannot be written ("),
-              std::string::npos)
-        << report;
+    EXPECT_NE(report.find("\nsettings store \"" + path + "\" cannot be written ("), std::string::npos) << report;
     EXPECT_EQ(report.find("moved"), std::string::npos) << report;
-    EXPECT_NE(report.find("could not write before closing: \"abcd\""), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("could not write before closing: \"abcd\""), std::string::npos) << report;
     // The file is as it was: nothing moved aside, the refused write not in it.
     EXPECT_FALSE(fs::exists(path + ".damaged"));
     EXPECT_EQ(file_contents(path), "StartAppID='123' abcd=1");
@@ -753,8 +755,7 @@ TEST_F(SqliteSettingsTest, ADamagedReadOnlyFileIsStillMovedAside) {
     fs::permissions(path, fs::perms::owner_read);
     SqliteSettings store(path);
     store.set_int("abcd", 7);
-    return "writable=" + std::to_string(store.writable()) +
-           " abcd=" + std::to_string(store.get_int("abcd"));
+    return "writable=" + std::to_string(store.writable()) + " abcd=" + std::to_string(store.get_int("abcd"));
   });
   EXPECT_EQ(report, "writable=1 abcd=7");
   EXPECT_TRUE(read_file(path + ".damaged") == garbage(10000));

@@ -33,9 +33,7 @@ void append(void* context, void* data, int size) {
 // Encodes `pixels` (rows top to bottom, `channels` bytes each) as a PNG file in memory.
 Bytes encode_png(int width, int height, int channels, const Bytes& pixels) {
   Bytes out;
-  EXPECT_NE(stbi_write_png_to_func(append, &out, width, height, channels, pixels.data(),
-                                   width * channels),
-            0);
+  EXPECT_NE(stbi_write_png_to_func(append, &out, width, height, channels, pixels.data(), width * channels), 0);
   return out;
 }
 
@@ -162,8 +160,7 @@ struct SizeCase {
 };
 
 TEST(StbImageDecoder, SidesUpTo16384PixelsAreAccepted) {
-  const std::vector<SizeCase> cases = {
-      {16384, 1, true}, {1, 16384, true}, {16385, 1, false}, {1, 16385, false}};
+  const std::vector<SizeCase> cases = {{16384, 1, true}, {1, 16384, true}, {16385, 1, false}, {1, 16385, false}};
   for (const auto& c : cases) {
     const Bytes grey(static_cast<std::size_t>(c.width) * c.height, 128);
     Texture texture = sentinel();
@@ -232,8 +229,7 @@ TEST(StbImageDecoder, BytesThatDoNotDecodeLeaveTheTextureUntouched) {
       {"png claiming 100000 x 100000", png_claiming(100000, 100000), "16384 pixels a side"},
       {"png claiming 70000 x 1", png_claiming(70000, 1), "16384 pixels a side"},
       {"png claiming 0 x 4", png_claiming(0, 4), "(0-pixel image)"},
-      {"bmp header", Bytes{'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0},
-       "unknown image type"},
+      {"bmp header", Bytes{'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0}, "unknown image type"},
   };
   for (const auto& c : cases) {
     Texture texture = sentinel();

@@ -4,8 +4,8 @@
 // runs without the superuser's rights.
 
 #include <cerrno>
-#include <exception>
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,8 +112,7 @@ inline KilledChild kill_after_reports(std::size_t reports, useconds_t delay_us,
 // child first gives `folder` and everything in it to the user "nobody" and becomes that
 // user; the folders above `folder` are made passable (not readable) for others. A child
 // that fails, or whose scenario throws, returns a text saying so instead.
-inline std::string run_unprivileged(const std::string& folder,
-                                    const std::function<std::string()>& scenario) {
+inline std::string run_unprivileged(const std::string& folder, const std::function<std::string()>& scenario) {
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
   const pid_t pid = ::fork();
@@ -127,13 +126,12 @@ inline std::string run_unprivileged(const std::string& folder,
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
         handed_over = handed_over && ::lchown(entry.path().c_str(), kNobody, kNobody) == 0;
       }
-      for (auto above = std::filesystem::path(folder).parent_path();
-           above.has_relative_path(); above = above.parent_path()) {
-        std::filesystem::permissions(above, std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add, ec);
+      for (auto above = std::filesystem::path(folder).parent_path(); above.has_relative_path();
+           above = above.parent_path()) {
+        std::filesystem::permissions(above, std::filesystem::perms::others_exec, std::filesystem::perm_options::add,
+                                     ec);
       }
-      if (!handed_over || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-          ::setuid(kNobody) != 0) {
+      if (!handed_over || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
         ::_exit(3);
       }
     }

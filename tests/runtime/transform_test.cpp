@@ -10,9 +10,8 @@ namespace fps {
 namespace {
 
 void expect_near(Vec3 actual, Vec3 expected) {
-  EXPECT_TRUE(near(actual, expected, 1e-4f)) << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                             << ") vs (" << expected.x << ", " << expected.y << ", "
-                                             << expected.z << ")";
+  EXPECT_TRUE(near(actual, expected, 1e-4f)) << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs ("
+                                             << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
 TEST(MathTest, MoveTowardsStepsByAtMostTheStepAndNeverOvershoots) {
@@ -31,8 +30,7 @@ TEST(MathTest, RotationsFollowTheLeftHandedAxes) {
       {Quat::euler(0, 90, 0), {1, 0, 0}},    // yaw right
       {Quat::euler(0, -90, 0), {-1, 0, 0}},  // yaw left
       {Quat::euler(90, 0, 0), {0, -1, 0}},   // pitch down
-      {Quat::euler(0, 180, 0), {0, 0, -1}},
-      {Quat::angle_axis(90, Vec3::up()), {1, 0, 0}},
+      {Quat::euler(0, 180, 0), {0, 0, -1}}, {Quat::angle_axis(90, Vec3::up()), {1, 0, 0}},
   };
   for (const auto& c : cases) expect_near(c.rotation * Vec3::forward(), c.forward);
 }

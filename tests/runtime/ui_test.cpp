@@ -77,15 +77,9 @@ TEST_F(UiTest, RectanglesFollowAnchorsPositionsScalesAndParents) {
     UiRect rect;
   };
   const Case cases[] = {
-      {"canvas", {0, 0, 1280, 720}},
-      {"centred", {590, 340, 100, 40}},
-      {"top_right", {1180, 680, 100, 40}},
-      {"scaled", {540, 350, 200, 20}},
-      {"mirrored", {0, 0, 100, 40}},
-      {"dialog", {0, 0, 400, 200}},
-      {"close", {380, 90, 20, 20}},
-      {"group", {0, 0, 400, 200}},
-      {"inner", {180, 190, 40, 10}},
+      {"canvas", {0, 0, 1280, 720}},   {"centred", {590, 340, 100, 40}}, {"top_right", {1180, 680, 100, 40}},
+      {"scaled", {540, 350, 200, 20}}, {"mirrored", {0, 0, 100, 40}},    {"dialog", {0, 0, 400, 200}},
+      {"close", {380, 90, 20, 20}},    {"group", {0, 0, 400, 200}},      {"inner", {180, 190, 40, 10}},
       {"innermost", {180, 190, 4, 4}},
   };
   for (const auto& c : cases) {
@@ -151,12 +145,10 @@ TEST_F(UiTest, TopmostLiveButtonTakesEachTap) {
     std::vector<std::string> pressed;
   };
   const Case cases[] = {
-      {60, 100, {"under"}},
-      {120, 100, {"over"}},      // both there: the later one is above
-      {400, 100, {"popup_ok"}},  // the higher canvas, though made first
-      {350, 100, {"covered"}},   // beside the popup's button: the popup itself takes no tap
-      {1200, 600, {"corner"}},
-      {700, 400, {}},
+      {60, 100, {"under"}},     {120, 100, {"over"}},  // both there: the later one is above
+      {400, 100, {"popup_ok"}},                        // the higher canvas, though made first
+      {350, 100, {"covered"}},                         // beside the popup's button: the popup itself takes no tap
+      {1200, 600, {"corner"}},  {700, 400, {}},
   };
   for (const auto& c : cases) {
     pressed.clear();

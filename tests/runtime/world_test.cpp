@@ -45,8 +45,8 @@ TEST_F(WorldTest, ComponentsOfOneObjectWakeInComponentOrder) {
   EXPECT_EQ(*journal, (Journal{"first:created", "first:enabled", "second:created", "second:enabled"}));
   journal->clear();
   rt.step();
-  EXPECT_EQ(*journal, (Journal{"first:started", "second:started", "first:frame", "second:frame",
-                               "first:gui", "second:gui"}));
+  EXPECT_EQ(*journal,
+            (Journal{"first:started", "second:started", "first:frame", "second:frame", "first:gui", "second:gui"}));
 }
 
 TEST_F(WorldTest, ObjectMadeDuringOnFrameStartsInTheNextFrame) {

@@ -52,9 +52,8 @@ std::string fill_pattern(SimAdExchange& ex, AdNetwork network, int count, TestRu
 
 TEST(AdExchangeTest, NetworkKeysAreTheKeywordsOfTheOrderTable) {
   const std::vector<std::pair<AdNetwork, std::string>> table = {
-      {AdNetwork::AudienceNetwork, "fb"}, {AdNetwork::StartApp, "startapp"},
-      {AdNetwork::AdMob, "admob"},        {AdNetwork::UnityAds, "unityad"},
-      {AdNetwork::AdColony, "adcolony"},  {AdNetwork::AppLovin, "applovin"},
+      {AdNetwork::AudienceNetwork, "fb"}, {AdNetwork::StartApp, "startapp"}, {AdNetwork::AdMob, "admob"},
+      {AdNetwork::UnityAds, "unityad"},   {AdNetwork::AdColony, "adcolony"}, {AdNetwork::AppLovin, "applovin"},
       {AdNetwork::IronSource, "irns"},    {AdNetwork::Chartboost, "cb"},
   };
   ASSERT_EQ(static_cast<int>(table.size()), kAdNetworkCount);
@@ -144,8 +143,7 @@ TEST(AdExchangeTest, OutcomesWithDifferentLatenciesArriveInTheOrderTheyComeDue) 
   auto sink = std::make_shared<RecordingSink>();
   for (int i = 0; i < 3; ++i) ex.request(AdNetwork::AdColony, "zone", AdKind::Interstitial, sink);
   rt.step(4, 0.25);
-  EXPECT_EQ(sink->events,
-            (std::vector<std::string>{"failed: fast", "failed: slow", "failed: same frame as slow"}));
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"failed: fast", "failed: slow", "failed: same frame as slow"}));
   EXPECT_EQ(sink->frames, (std::vector<long>{1, 4, 4}));
 
   // Both due within one long frame: still the earlier one first.
@@ -224,8 +222,8 @@ TEST(AdExchangeTest, ScriptedOutcomesComeInOrderThenTheFillRateDecides) {
     ex.request(AdNetwork::Chartboost, id, AdKind::Interstitial, sink);
     rt.step();
   }
-  EXPECT_EQ(sink->events, (std::vector<std::string>{"failed: A", "failed: own script", "loaded",
-                                                    "failed: B", "failed: No fill", "failed: No fill"}));
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"failed: A", "failed: own script", "loaded", "failed: B",
+                                                    "failed: No fill", "failed: No fill"}));
 }
 
 TEST(AdExchangeTest, ScriptsOfOneNetworkLeaveTheOthersAlone) {
@@ -376,8 +374,8 @@ TEST(AdExchangeTest, AnAdWithADurationClosesItselfWatchedToTheEnd) {
   ex.request(AdNetwork::UnityAds, "rewardedVideo", AdKind::RewardedVideo, sink);
   rt.step(1, 1.0);
   ASSERT_TRUE(ex.show(sink->last_ad, sink));  // at 1 s
-  rt.step(14, 0.5);  // 8 s
-  rt.step(6, 1.0);   // 14 s
+  rt.step(14, 0.5);                           // 8 s
+  rt.step(6, 1.0);                            // 14 s
   EXPECT_EQ(ex.screen().size(), 1u);
   rt.step(1, 2.5);  // 16.5 s: it closed itself behind no frame of the app
   EXPECT_TRUE(ex.screen().empty());
@@ -426,8 +424,8 @@ TEST(AdExchangeTest, BannersHoldOnePlacePerNetworkAndPosition) {
   std::vector<AdId> ads;
   for (int i = 0; i < 3; ++i) {
     auto sink = std::make_shared<RecordingSink>();
-    ex.request(i == 2 ? AdNetwork::AudienceNetwork : AdNetwork::AdMob, "banner-" + std::to_string(i),
-               AdKind::Banner, sink);
+    ex.request(i == 2 ? AdNetwork::AudienceNetwork : AdNetwork::AdMob, "banner-" + std::to_string(i), AdKind::Banner,
+               sink);
     rt.step();
     ads.push_back(sink->last_ad);
   }
@@ -621,9 +619,9 @@ TEST(AdExchangeTest, ImpressionsClicksAndSecondsOnScreenOfEveryFormat) {
   EXPECT_EQ(mrec.shows, 1);
   EXPECT_EQ(panel.shows, 1);
   EXPECT_EQ(panel.clicks, 1);
-  EXPECT_NEAR(bar.seconds, 10.5, 1e-9);  // on screen through every step
-  EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);  // until it was hidden
-  EXPECT_NEAR(panel.seconds, 5.5, 1e-9); // while shown, until its ad was discarded
+  EXPECT_NEAR(bar.seconds, 10.5, 1e-9);   // on screen through every step
+  EXPECT_NEAR(mrec.seconds, 2.0, 1e-9);   // until it was hidden
+  EXPECT_NEAR(panel.seconds, 5.5, 1e-9);  // while shown, until its ad was discarded
   // The panel is booked when seen, the banners at the frame after their show.
   std::vector<AdFormat> formats;
   for (const AdShow& show : ex.shown()) formats.push_back(show.format);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -57,9 +57,10 @@ TEST_F(AdColonyTest, NothingIsRequestedBeforeTheSdkIsConfigured) {
 
 TEST_F(AdColonyTest, ConfiguringWritesTheOptionsAndTheAppIdMasked) {
   configure();
-  EXPECT_TRUE(rt.log().contains("[sim] adcolony configured with app id " + mask_secret("adcolony-app-secret") + ", zones zone-inter, zone-video"));
-  EXPECT_TRUE(rt.log().contains(
-      "[sim] adcolony options: orientation all, user id \"foo\", GDPR required true, consent \"1\""));
+  EXPECT_TRUE(rt.log().contains("[sim] adcolony configured with app id " + mask_secret("adcolony-app-secret") +
+                                ", zones zone-inter, zone-video"));
+  EXPECT_TRUE(
+      rt.log().contains("[sim] adcolony options: orientation all, user id \"foo\", GDPR required true, consent \"1\""));
   for (const auto& line : rt.log().lines()) EXPECT_EQ(line.find("app-secret"), std::string::npos) << line;
 }
 

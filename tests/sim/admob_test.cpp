@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -199,9 +199,9 @@ TEST_F(AdmobTest, BannerViewsShowOnLoadAtTheirPlaceAndHideInPlace) {
   EXPECT_EQ(ad_exchange().request_count(AdNetwork::AdMob), 3);
 
   const std::vector<std::string> expected_start = {
-      "sdk admob hide rectangle unit-r", "sdk admob load banner unit-b", "sdk admob load rectangle unit-r",
-      "sdk admob loaded banner unit-b", "sdk admob loaded rectangle unit-r", "sdk admob hide banner unit-b",
-      "sdk admob show banner unit-b", "sdk admob show rectangle unit-r"};
+      "sdk admob hide rectangle unit-r", "sdk admob load banner unit-b",      "sdk admob load rectangle unit-r",
+      "sdk admob loaded banner unit-b",  "sdk admob loaded rectangle unit-r", "sdk admob hide banner unit-b",
+      "sdk admob show banner unit-b",    "sdk admob show rectangle unit-r"};
   const auto lines = sdk_lines(rt);
   ASSERT_GE(lines.size(), expected_start.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8), expected_start);

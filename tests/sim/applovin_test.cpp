@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -54,13 +54,24 @@ TEST_F(AppLovinTest, FullScreenFormatsLoadShowAndReportByText) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases = {
-      {"interstitial", applovin::preload_interstitial, applovin::has_preloaded_interstitial,
-       applovin::show_interstitial, true, {"LOADEDINTER", "DISPLAYEDINTER", "HIDDENINTER"}},
-      {"video watched", applovin::load_rewarded_interstitial, applovin::is_incentivized_ad_ready,
-       applovin::show_rewarded_interstitial, true,
+      {"interstitial",
+       applovin::preload_interstitial,
+       applovin::has_preloaded_interstitial,
+       applovin::show_interstitial,
+       true,
+       {"LOADEDINTER", "DISPLAYEDINTER", "HIDDENINTER"}},
+      {"video watched",
+       applovin::load_rewarded_interstitial,
+       applovin::is_incentivized_ad_ready,
+       applovin::show_rewarded_interstitial,
+       true,
        {"LOADEDREWARDED", "DISPLAYEDREWARDED", "REWARDAPPROVEDINFO", "HIDDENREWARDED"}},
-      {"video skipped", applovin::load_rewarded_interstitial, applovin::is_incentivized_ad_ready,
-       applovin::show_rewarded_interstitial, false, {"LOADEDREWARDED", "DISPLAYEDREWARDED", "HIDDENREWARDED"}},
+      {"video skipped",
+       applovin::load_rewarded_interstitial,
+       applovin::is_incentivized_ad_ready,
+       applovin::show_rewarded_interstitial,
+       false,
+       {"LOADEDREWARDED", "DISPLAYEDREWARDED", "HIDDENREWARDED"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

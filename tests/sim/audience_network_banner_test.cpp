@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -70,8 +70,8 @@ TEST_F(AudienceNetworkBannerTest, FailuresCarryTheNetworksText) {
   auto empty = make("");
   empty->load_ad();
   rt.step();
-  EXPECT_EQ(events, (std::vector<std::string>{"failed fb-banner: No fill",
-                                              "failed : Invalid placement id: the id is empty"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"failed fb-banner: No fill", "failed : Invalid placement id: the id is empty"}));
   EXPECT_TRUE(view->is_valid());  // a failed view is still a view
   EXPECT_FALSE(view->show(AdPosition::TOP));
 }

@@ -9,9 +9,9 @@
 
 #include "platform/ads/audience_network_native.h"
 #include "platform/ui.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/ads/sdk_log.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -126,10 +126,9 @@ TEST_F(AudienceNetworkNativeTest, TextsComeWithLoadedAndPicturesWithTheMediaAWhi
 
   rt.step();  // the impression follows the media in a later frame
   EXPECT_EQ(events, (std::vector<std::string>{"loaded fb-native-1", "media fb-native-1", "impression fb-native-1"}));
-  EXPECT_EQ(sdk_lines(), (std::vector<std::string>{
-                             "sdk fb load native fb-native-1", "sdk fb loaded native fb-native-1",
-                             "sdk fb show native fb-native-1", "sdk fb media native fb-native-1",
-                             "sdk fb displayed native fb-native-1"}));
+  EXPECT_EQ(sdk_lines(), (std::vector<std::string>{"sdk fb load native fb-native-1", "sdk fb loaded native fb-native-1",
+                                                   "sdk fb show native fb-native-1", "sdk fb media native fb-native-1",
+                                                   "sdk fb displayed native fb-native-1"}));
 }
 
 TEST_F(AudienceNetworkNativeTest, MediaThatNeverComesLeavesTheAdLoadedWithoutImpressionOrClicks) {

@@ -8,8 +8,8 @@
 
 #include "platform/engine.h"
 #include "platform/time.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -218,7 +218,7 @@ class TieredLoader {
       log.push_back("failed " + error);
       if (tier + 1 < static_cast<int>(tiers.size())) {
         ++tier;
-        load();  // replaces `ad`, destroying the object whose handler this is
+        load();                    // replaces `ad`, destroying the object whose handler this is
         log.push_back("retried");  // the handler's own captures are still readable
       }
     };
@@ -232,8 +232,8 @@ TEST_F(AudienceNetworkTest, AHandlerMayReplaceItsOwnAdWhileItRuns) {
   TieredLoader loader;
   loader.load();
   rt.step(5);
-  EXPECT_EQ(loader.log, (std::vector<std::string>{"failed No fill", "retried", "failed Timeout", "retried",
-                                                 "loaded tier-3"}));
+  EXPECT_EQ(loader.log,
+            (std::vector<std::string>{"failed No fill", "retried", "failed Timeout", "retried", "loaded tier-3"}));
   std::vector<std::string> asked;
   for (const auto& r : ad_exchange().requests()) asked.push_back(r.placement_id);
   EXPECT_EQ(asked, (std::vector<std::string>{"tier-1", "tier-2", "tier-3"}));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -37,7 +37,8 @@ TEST_F(ChartboostTest, NothingHappensBeforeTheSdkIsCreated) {
 
 TEST_F(ChartboostTest, CreatingWritesTheSignatureMasked) {
   chartboost::create_with_app_id("cb-app-1", "cb-signature-secret-0011");
-  EXPECT_TRUE(rt.log().contains("[sim] cb started with app id cb-app-1, signature " + mask_secret("cb-signature-secret-0011")));
+  EXPECT_TRUE(
+      rt.log().contains("[sim] cb started with app id cb-app-1, signature " + mask_secret("cb-signature-secret-0011")));
   for (const auto& line : rt.log().lines()) EXPECT_EQ(line.find("signature-secret"), std::string::npos) << line;
 }
 
@@ -48,7 +49,7 @@ TEST_F(ChartboostTest, ACacheIsAskedForOnceAndShownOnce) {
   rt.step();
   ASSERT_TRUE(chartboost::has_interstitial(kLoc));
   EXPECT_FALSE(chartboost::has_interstitial("Level Complete"));  // per location
-  chartboost::cache_interstitial(kLoc);  // cached already
+  chartboost::cache_interstitial(kLoc);                          // cached already
   EXPECT_EQ(requests(AdKind::Interstitial), 1);
   chartboost::show_interstitial(kLoc);
   EXPECT_FALSE(chartboost::has_interstitial(kLoc));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -124,14 +124,13 @@ TEST(SdkLogTest, StartAppLogsWithoutAnId) {
   startapp::add_banner(startapp::BannerType::Standard, startapp::BannerPosition::Top);
   rt.step();
   startapp::remove_banner(startapp::BannerPosition::Top);
-  EXPECT_EQ(sdk_lines(rt, "startapp"),
-            (std::vector<std::string>{"sdk startapp show interstitial", "sdk startapp load video",
-                                      "sdk startapp loaded video", "sdk startapp show interstitial",
-                                      "sdk startapp load interstitial", "sdk startapp loaded interstitial",
-                                      "sdk startapp show interstitial", "sdk startapp displayed interstitial",
-                                      "sdk startapp closed interstitial",
-                                      "sdk startapp load banner", "sdk startapp loaded banner",
-                                      "sdk startapp destroy banner"}));
+  EXPECT_EQ(
+      sdk_lines(rt, "startapp"),
+      (std::vector<std::string>{
+          "sdk startapp show interstitial", "sdk startapp load video", "sdk startapp loaded video",
+          "sdk startapp show interstitial", "sdk startapp load interstitial", "sdk startapp loaded interstitial",
+          "sdk startapp show interstitial", "sdk startapp displayed interstitial", "sdk startapp closed interstitial",
+          "sdk startapp load banner", "sdk startapp loaded banner", "sdk startapp destroy banner"}));
 }
 
 }  // namespace

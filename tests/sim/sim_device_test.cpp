@@ -42,9 +42,8 @@ TEST_F(SimDeviceTest, SettersChangeWhatTheDeviceReports) {
   EXPECT_EQ(seen.app_identifier(), "com.example.renamed");
 
   // Connectivity is asked afresh each time: a change shows at the very next call.
-  for (auto state :
-       {NetworkReachability::ReachableViaCarrierDataNetwork,
-        NetworkReachability::ReachableViaLocalAreaNetwork, NetworkReachability::NotReachable}) {
+  for (auto state : {NetworkReachability::ReachableViaCarrierDataNetwork,
+                     NetworkReachability::ReachableViaLocalAreaNetwork, NetworkReachability::NotReachable}) {
     device.set_reachability(state);
     EXPECT_EQ(seen.reachability(), state);
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/settings.h"
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/testing.h"
 #include "sim/ads/ad_exchange.h"
+#include "sim/testing.h"
 
 namespace fps {
 namespace {
@@ -48,7 +48,8 @@ TEST_F(UnityAdsTest, InitialisingFetchesEveryPlacementAndWritesTheGameIdMasked) 
   EXPECT_TRUE(unity_ads::is_ready("video"));
   EXPECT_TRUE(unity_ads::is_ready("rewardedVideo"));
   EXPECT_FALSE(unity_ads::is_ready("banner"));  // not one of the game's placements
-  EXPECT_TRUE(rt.log().contains("[sim] unityad initialised with game id " + mask_secret("unity-game-secret-42") + ", test mode on"));
+  EXPECT_TRUE(rt.log().contains("[sim] unityad initialised with game id " + mask_secret("unity-game-secret-42") +
+                                ", test mode on"));
   EXPECT_TRUE(rt.log().contains("sdk unityad load video rewardedVideo"));
   EXPECT_TRUE(rt.log().contains("sdk unityad loaded interstitial video"));
   for (const auto& line : rt.log().lines()) EXPECT_EQ(line.find("game-secret"), std::string::npos) << line;
@@ -120,7 +121,7 @@ TEST_F(UnityAdsTest, AShowEndsFinishedSkippedOrFailedAndThePlacementRefills) {
 TEST_F(UnityAdsTest, ShowingWhatIsNotReadyFailsInALaterFrame) {
   show("video");  // not initialised
   unity_ads::initialize("game", true);
-  show("video");  // initialised, still fetching
+  show("video");         // initialised, still fetching
   show("interstitial");  // no such placement
   EXPECT_TRUE(results.empty());
   rt.step();

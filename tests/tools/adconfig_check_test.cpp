@@ -1,14 +1,14 @@
 // adconfig check: a chain of documents applied as the game applies them, and its report.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -83,8 +83,8 @@ TEST_F(AdconfigCheck, TheSampleChainEndsWithTheGlobalDocumentsValues) {
     icons.push_back(sample_attribute("global.xml", name));
   }
   EXPECT_EQ(store["Iconlist"], icons);
-  EXPECT_EQ(store["FullInst_list"], Json::array({sample_attribute("global.xml", "FULAdB"),
-                                                 sample_attribute("global.xml", "FULAdC")}));
+  EXPECT_EQ(store["FullInst_list"],
+            Json::array({sample_attribute("global.xml", "FULAdB"), sample_attribute("global.xml", "FULAdC")}));
 }
 
 TEST_F(AdconfigCheck, JsonStartsFromTheStateTheGameStartsFrom) {
@@ -157,7 +157,6 @@ TEST_F(AdconfigCheck, ItsScratchFolderComesFromTmpdirAndIsRemoved) {
   EXPECT_TRUE(fs::is_empty(scratch));
 }
 
-
 TEST_F(AdconfigCheck, InstalledAppsAreLeftOutOfThePromotionLists) {
   const std::string zombie = sample_attribute("global.xml", "PakgeB");
   const std::string airstrike = sample_attribute("global.xml", "FULAdB");
@@ -166,8 +165,7 @@ TEST_F(AdconfigCheck, InstalledAppsAreLeftOutOfThePromotionLists) {
   const std::vector<std::string> chain{sample("local.xml"), sample("account.xml"), sample("global.xml")};
 
   Json all = check_json(chain);
-  std::vector<std::string> args{"--installed",
-                                "com.ironcladmobile.zombiefrontier,com.ironcladmobile.airstrike"};
+  std::vector<std::string> args{"--installed", "com.ironcladmobile.zombiefrontier,com.ironcladmobile.airstrike"};
   args.insert(args.end(), chain.begin(), chain.end());
   Json installed = check_json(args);
 
@@ -270,8 +268,8 @@ TEST_F(AdconfigCheck, DecryptsEachDocumentUnlessPlain) {
 
 TEST_F(AdconfigCheck, TheReportShowsEachChangeAndTheWholeStore) {
   std::string local = plain("local.xml", {{"Unity_ID", "4172839"}, {"CheckNative_Load", "true"}});
-  std::string account = plain(
-      "account.xml", {{"Unity_ID", "ignored"}, {"Inster_GPAdOrder", "fb,unityad"}, {"CheckAdmob", "true"}});
+  std::string account =
+      plain("account.xml", {{"Unity_ID", "ignored"}, {"Inster_GPAdOrder", "fb,unityad"}, {"CheckAdmob", "true"}});
   ToolRun run = run_tool({"check", "--plain", local, account});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string& out = run.out;
@@ -342,10 +340,8 @@ TEST_F(AdconfigCheck, NoAttributeTheWalkReadsIsCalledUnknown) {
   for (pugi::xml_attribute a : sample_document.document_element().child("ADDIDs").attributes()) {
     attributes[a.name()] = a.value();
   }
-  for (char letter = 'A'; letter <= 'J'; ++letter)
-    attributes[std::string("Pakge") + letter] = "http://h/a.png";
-  for (char letter = 'A'; letter <= 'F'; ++letter)
-    attributes[std::string("FULAd") + letter] = "http://h/b.png";
+  for (char letter = 'A'; letter <= 'J'; ++letter) attributes[std::string("Pakge") + letter] = "http://h/a.png";
+  for (char letter = 'A'; letter <= 'F'; ++letter) attributes[std::string("FULAd") + letter] = "http://h/b.png";
   for (const auto& [kind, name] : {std::pair{"local", "l.xml"}, {"global", "g.xml"}}) {
     ToolRun run = run_tool({"check", "--plain", "--kind", kind, plain(name, attributes)});
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -356,7 +352,6 @@ TEST_F(AdconfigCheck, NoAttributeTheWalkReadsIsCalledUnknown) {
     EXPECT_EQ(run.out.find("unknown attribute"), std::string::npos) << run.out;
   }
 }
-
 
 }  // namespace
 }  // namespace fps

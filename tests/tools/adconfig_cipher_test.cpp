@@ -1,14 +1,14 @@
 // adconfig encrypt and decrypt: the envelopes of configuration documents.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -109,8 +109,7 @@ TEST(AdconfigCipher, DecryptsWhatStringCipherMadeFromFilesAndToFiles) {
 
   // encrypt --output writes an envelope the game opens.
   std::string envelope_file = folder.path() + "/again.txt";
-  ToolRun encrypt_to_file =
-      run_tool({"encrypt", "-o", envelope_file, output}, {{"FPS_CONFIG_PASSPHRASE", kPass}});
+  ToolRun encrypt_to_file = run_tool({"encrypt", "-o", envelope_file, output}, {{"FPS_CONFIG_PASSPHRASE", kPass}});
   EXPECT_EQ(encrypt_to_file.exit_code, 0) << encrypt_to_file.err;
   Result<std::string> reopened = StringCipher::Decrypt(read_bytes(envelope_file), kPass);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
@@ -220,8 +219,8 @@ TEST(AdconfigCipher, PassPhraseFileIsReadAndWinsOverTheEnvironment) {
     std::string file = folder.path() + "/pass";
     write_bytes(file, c.file_text);
     // The environment holds another pass phrase: the file must win.
-    ToolRun encrypted = run_tool({"encrypt", "--pass-phrase-file", file},
-                                 {{"FPS_CONFIG_PASSPHRASE", "Other-Pa55word!"}}, "<C/>");
+    ToolRun encrypted =
+        run_tool({"encrypt", "--pass-phrase-file", file}, {{"FPS_CONFIG_PASSPHRASE", "Other-Pa55word!"}}, "<C/>");
     ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
     Result<std::string> opened = StringCipher::Decrypt(encrypted.out, kPass);
     ASSERT_TRUE(opened.ok()) << opened.error();
@@ -232,7 +231,6 @@ TEST(AdconfigCipher, PassPhraseFileIsReadAndWinsOverTheEnvironment) {
     EXPECT_EQ(decrypted.out, "<C/>");
   }
 }
-
 
 }  // namespace
 }  // namespace fps

@@ -1,15 +1,15 @@
 // What every adconfig command shares: one-line failures, help, the pass phrase kept out of
 // every output, and what the build ships beside the tool.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -45,7 +45,6 @@ TEST(AdconfigBuild, TheToolCarriesNoTestHelpers) {
     EXPECT_EQ(binary.find(name), std::string::npos) << name;
   }
 }
-
 
 TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
   TempFolder folder;
@@ -98,15 +97,15 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
       {"flag with a value: serve help", {"serve", "--help=1"}, {}, "", "--help takes no value"},
       {"flag with a value: main help", {"--help=all"}, {}, "", "--help takes no value"},
       {"document too large", {"check", "--plain", big}, {}, "", big + ": larger than 8 MiB"},
-      {"standard input too large", {"encrypt"}, right, std::string((8 << 20) + 1, 'x'), "standard input: larger than 8 MiB"},
+      {"standard input too large",
+       {"encrypt"},
+       right,
+       std::string((8 << 20) + 1, 'x'),
+       "standard input: larger than 8 MiB"},
       {"a device as a document", {"check", "--plain", "/dev/null"}, {}, "", "/dev/null: not a regular file"},
       {"a device as input", {"encrypt", "/dev/null"}, right, "", "/dev/null: not a regular file"},
       {"a FIFO as a document", {"check", "--plain", fifo}, {}, "", "fifo: not a regular file"},
-      {"pass phrase file starts empty",
-       {"encrypt", "--pass-phrase-file", empty_pass},
-       right,
-       "",
-       "empty line"},
+      {"pass phrase file starts empty", {"encrypt", "--pass-phrase-file", empty_pass}, right, "", "empty line"},
       {"wrong pass phrase: decrypt", {"decrypt", envelope}, wrong, "", "doc.txt: "},
       {"wrong pass phrase: check", {"check", envelope}, wrong, "", "doc.txt: "},
       {"not an envelope", {"decrypt"}, right, "<C>plain</C>", "standard input: "},
@@ -132,7 +131,10 @@ TEST(AdconfigErrors, EachFailureIsOneLineAndExitOne) {
       {"serve a missing folder", {"serve", missing}, {}, "", "missing.xml"},
       {"serve on a bad port", {"serve", folder.path(), "--port", "70000"}, {}, "", "--port"},
       // /proc/version exists; what fails is making the new file beside it.
-      {"output into a folder that takes no new file", {"encrypt", good, "-o", "/proc/version"}, right, "",
+      {"output into a folder that takes no new file",
+       {"encrypt", good, "-o", "/proc/version"},
+       right,
+       "",
        "cannot write /proc/version: cannot create a file in /proc ("},
   };
   for (const Case& c : cases) {
@@ -222,8 +224,6 @@ TEST(AdconfigSecrets, ThePassPhraseNeverAppearsInAnyOutput) {
     EXPECT_EQ(run.err.find(kPass), std::string::npos);
   }
 }
-
-
 
 TEST(AdconfigBuild, ShipsTheLocalDocumentAndThePublisherFolder) {
   const std::string pass = configuration_pass_phrase();

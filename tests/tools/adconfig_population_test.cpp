@@ -88,9 +88,9 @@ TEST_F(PopulationCommandTest, TheSamplePopulationPerSegmentAndOverallWithInterva
   const ToolOutput text = simulate({"--players", "24", "--threads", "2"});
   ASSERT_EQ(text.exit_code, 0) << text.err;
   EXPECT_TRUE(text.out.starts_with("Population " + kPopulation + ": 24 players, 1 day each, seed 1\n")) << text.out;
-  for (const char* line : {"Overall: 24 players", "Segment commuters:", "Segment evening players:",
-                           "Segment offline travellers:", "revenue per 1000 sessions",
-                           "impressions per session by placement and network:"}) {
+  for (const char* line :
+       {"Overall: 24 players", "Segment commuters:", "Segment evening players:", "Segment offline travellers:",
+        "revenue per 1000 sessions", "impressions per session by placement and network:"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line;
   }
 }
@@ -209,7 +209,8 @@ TEST_F(PopulationCommandTest, BadCommandLinesFailWithOneLine) {
   const std::vector<Case> cases = {
       {{"simulate", "--plain", "--population", kPopulation, kChain[0]}, "--players N"},
       {{"simulate", "--plain", "--population", kPopulation, "--players", "0", kChain[0]}, "--players needs"},
-      {{"simulate", "--plain", "--population", kPopulation, "--players", "5", "--shard", "4/3", kChain[0]}, "--shard K"},
+      {{"simulate", "--plain", "--population", kPopulation, "--players", "5", "--shard", "4/3", kChain[0]},
+       "--shard K"},
       {{"simulate", "--plain", "--population", kPopulation, "--players", "5", "--compare", kChain[0]}, "-- B.xml"},
       {{"simulate", "--plain", "--population", kConfig + "local.xml", "--players", "5", kChain[0]}, "not JSON"},
       {{"simulate", "--plain", "--population", kPopulation, "--players", "5"}, "at least one document"},

@@ -1,14 +1,14 @@
 // adconfig serve: the publisher's folder over HTTP on loopback, as the game fetches it.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -209,11 +209,8 @@ TEST(AdconfigServe, ServesOnlyWhatOthersMayReadAndNoHiddenFileThroughALink) {
     long status;
     std::string body;  // for 200 only
   } cases[] = {
-      {"/open.txt", 200, "open\n"},
-      {"/open-link.txt", 200, "open\n"},  // a link to a visible file inside is fine
-      {"/owner-only.txt", 403, ""},
-      {"/alias.txt", 404, ""},
-      {"/keys/key.txt", 404, ""},
+      {"/open.txt", 200, "open\n"}, {"/open-link.txt", 200, "open\n"},  // a link to a visible file inside is fine
+      {"/owner-only.txt", 403, ""}, {"/alias.txt", 404, ""},           {"/keys/key.txt", 404, ""},
   };
   for (const Case& c : cases) {
     Fetched got = fetch(base + c.path);
@@ -241,8 +238,8 @@ TEST(AdconfigServe, AnswersOnlyItsOwnHostAndLogsControlBytesEscaped) {
     std::string host;
     long status;
   } cases[] = {
-      {"127.0.0.1:" + port, 200},  {"localhost:" + port, 200},    {"attacker.example:" + port, 421},
-      {"127.0.0.1", 421},          {"127.0.0.1:" + port + "0", 421}, {"localhost.attacker.example:" + port, 421},
+      {"127.0.0.1:" + port, 200}, {"localhost:" + port, 200},       {"attacker.example:" + port, 421},
+      {"127.0.0.1", 421},         {"127.0.0.1:" + port + "0", 421}, {"localhost.attacker.example:" + port, 421},
   };
   for (const Case& c : cases) {
     Fetched got = fetch(base + "/a.txt", c.host);
@@ -256,8 +253,7 @@ TEST(AdconfigServe, AnswersOnlyItsOwnHostAndLogsControlBytesEscaped) {
   EXPECT_EQ(stopped.err.find("\nGET /forged"), std::string::npos) << stopped.err;
   EXPECT_EQ(stopped.err.find('\r'), std::string::npos) << stopped.err;
   EXPECT_EQ(stopped.err.find('\x1b'), std::string::npos) << stopped.err;
-  EXPECT_NE(stopped.err.find("GET /x\\x0d\\x0aGET /forged 200\\x1b\\x7f 404\n"), std::string::npos)
-      << stopped.err;
+  EXPECT_NE(stopped.err.find("GET /x\\x0d\\x0aGET /forged 200\\x1b\\x7f 404\n"), std::string::npos) << stopped.err;
 }
 
 TEST(AdconfigServe, RefusesAFolderThatHoldsThePassPhrase) {
@@ -270,8 +266,7 @@ TEST(AdconfigServe, RefusesAFolderThatHoldsThePassPhrase) {
   fs::create_directories(folder.path() + "/deep/a/b");
   write_bytes(folder.path() + "/deep/a/b/config-pass-phrase", "secret\n");
   for (const std::string& dir : {folder.path() + "/build", kBuildDir, kBuildDir + "/private",
-                                 std::string(FPS_SOURCE_DIR), folder.path() + "/project",
-                                 folder.path() + "/deep"}) {
+                                 std::string(FPS_SOURCE_DIR), folder.path() + "/project", folder.path() + "/deep"}) {
     SCOPED_TRACE(dir);
     Child server({"serve", dir, "--port", "0"}, {});
     // A server that starts anyway is stopped, so the test fails instead of hanging.
@@ -375,7 +370,6 @@ TEST(AdconfigServe, StopsCleanlyOnInterruptToo) {
   ToolRun stopped = server.stop(SIGINT);
   EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
 }
-
 
 }  // namespace
 }  // namespace fps

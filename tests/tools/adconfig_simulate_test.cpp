@@ -42,7 +42,8 @@ class SimulateTest : public ::testing::Test {
 
   static std::vector<std::string> shown(const Json& report) {
     std::vector<std::string> out;
-    for (const Json& m : report["moments"]) out.push_back(m["moment"].get<std::string>() + " " + m["shown"].get<std::string>());
+    for (const Json& m : report["moments"])
+      out.push_back(m["moment"].get<std::string>() + " " + m["shown"].get<std::string>());
     return out;
   }
 
@@ -55,13 +56,13 @@ TEST_F(SimulateTest, OfflineTheLocalOrdersWalkAndThePauseRotates) {
   // Audience Network, Unity Ads and StartApp never fill, so each pause order ends somewhere
   // else: AppLovin, AdColony, nothing. AdColony's video zone is the rewarded one; AdColony asks
   // for a new ad only when the walk finds it not ready, so the second video is AppLovin's.
-  Simulated run = simulate({"--plain", kLocal, "--moments", "pause*3,video*2", "--fill",
-                            "admob=0,fb=0,unityad=0,startapp=0", "--json"});
+  Simulated run = simulate(
+      {"--plain", kLocal, "--moments", "pause*3,video*2", "--fill", "admob=0,fb=0,unityad=0,startapp=0", "--json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Json report = run.json();
   EXPECT_FALSE(report["online"]);
-  EXPECT_EQ(shown(report), (std::vector<std::string>{"pause applovin", "pause adcolony", "pause none",
-                                                     "video adcolony", "video applovin"}));
+  EXPECT_EQ(shown(report), (std::vector<std::string>{"pause applovin", "pause adcolony", "pause none", "video adcolony",
+                                                     "video applovin"}));
   std::vector<int> orders;
   for (const Json& m : report["moments"]) orders.push_back(m["order"]);
   EXPECT_EQ(orders, (std::vector<int>{0, 1, 2, 3, 3}));
@@ -86,9 +87,9 @@ TEST_F(SimulateTest, OnlineTheGlobalDocumentSwitchesThePauseOffAndTheHouseCardNe
   // its own, 1.5 s after the local document.
   // StartApp is kept from filling too: it is the fallback rotation's network.
   const std::string none_fill = "admob=0,fb=0,unityad=0,cb=0,adcolony=0,startapp=0";
-  for (const Case& c : {Case{"admob=0", "missing", "fb", 2}, Case{"admob=0,fb=0,unityad=0", "missing", "cb", 0},
-                        Case{none_fill.c_str(), "cached", "myinster", 0},
-                        Case{none_fill.c_str(), "missing", "none", 0}}) {
+  for (const Case& c :
+       {Case{"admob=0", "missing", "fb", 2}, Case{"admob=0,fb=0,unityad=0", "missing", "cb", 0},
+        Case{none_fill.c_str(), "cached", "myinster", 0}, Case{none_fill.c_str(), "missing", "none", 0}}) {
     SCOPED_TRACE(std::string(c.fill) + " " + c.house_ad);
     Simulated run = simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause,fail", "--fill", c.fill,
                               "--house-ad", c.house_ad, "--json"});
@@ -102,8 +103,10 @@ TEST_F(SimulateTest, OnlineTheGlobalDocumentSwitchesThePauseOffAndTheHouseCardNe
 }
 
 TEST_F(SimulateTest, TheSameSeedGivesTheSameRunAndTheTextReportSaysWhatShowed) {
-  const std::vector<std::string> args = {"--plain", kLocal, "--moments", "pause*20,fail*5", "--fill",
-                                         "admob=0.3,fb=0.4,unityad=0.2,applovin=0.5,startapp=0.5", "--seed", "7"};
+  const std::vector<std::string> args = {"--plain",   kLocal,
+                                         "--moments", "pause*20,fail*5",
+                                         "--fill",    "admob=0.3,fb=0.4,unityad=0.2,applovin=0.5,startapp=0.5",
+                                         "--seed",    "7"};
   Simulated first = simulate(args);
   Simulated second = simulate(args);
   ASSERT_EQ(first.exit_code, 0) << first.err;
@@ -139,9 +142,10 @@ TEST_F(SimulateTest, AMomentWhileAnAdIsUpIsBusy) {
 TEST_F(SimulateTest, TheShowsAreTheMarketsBooksOverFillsAndSeeds) {
   for (const char* seed : {"2", "9"}) {
     SCOPED_TRACE(seed);
-    Simulated run = simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause*6,fail*6,select*3,exit*2,video*4",
-                              "--fill", "admob=0.4,fb=0.5,unityad=0.3,applovin=0.6,cb=0.5,adcolony=0.4,startapp=0.5",
-                              "--house-ad", "cached", "--seed", seed, "--json"});
+    Simulated run =
+        simulate({"--plain", kLocal, kAccount, kGlobal, "--moments", "pause*6,fail*6,select*3,exit*2,video*4", "--fill",
+                  "admob=0.4,fb=0.5,unityad=0.3,applovin=0.6,cb=0.5,adcolony=0.4,startapp=0.5", "--house-ad", "cached",
+                  "--seed", seed, "--json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const Json report = run.json();
     std::map<std::string, int> books, moments;

@@ -260,5 +260,4 @@ inline std::string envelope_refusing(const std::string& text, const std::string&
   return "";
 }
 
-
 }  // namespace fps::adconfig_test

@@ -83,7 +83,8 @@ TEST(PopulationFile, AWrongFieldIsNamedInTheError) {
       {segment_with("moments_per_minute", {{"jump", 1}}), "unknown field \"jump\""},
       {segment_with("networks", {{"acme", {}}}), "networks.acme: unknown network"},
       {segment_with("networks", {{"admob", {{"poster", {}}}}}), "unknown format"},
-      {segment_with("networks", {{"admob", {{"video", {{"fill", 1.5}, {"latency", {{"median", 1}}}}}}}}), "\"fill\" needs"},
+      {segment_with("networks", {{"admob", {{"video", {{"fill", 1.5}, {"latency", {{"median", 1}}}}}}}}),
+       "\"fill\" needs"},
       {segment_with("networks", {{"admob", {{"video", {{"fill", 1}}}}}}), "\"latency\" needs"},
   };
   for (const Case& c : cases) {
@@ -146,8 +147,8 @@ TEST(PlayerPlans, SegmentsAndConnectionsComeInTheirShares) {
   constexpr int kPlayers = 2000;
   for (std::uint64_t player = 0; player < kPlayers; ++player) {
     const PlayerPlan plan = plan_player(population, 3, player, 1);
-    const NetworkReachability expected = plan.segment == 0 ? NetworkReachability::NotReachable
-                                                           : NetworkReachability::ReachableViaCarrierDataNetwork;
+    const NetworkReachability expected =
+        plan.segment == 0 ? NetworkReachability::NotReachable : NetworkReachability::ReachableViaCarrierDataNetwork;
     for (const SessionPlan& session : plan.sessions) EXPECT_EQ(session.reachability, expected);
     in_online += plan.segment == 1;
   }

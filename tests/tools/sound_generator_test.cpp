@@ -17,8 +17,8 @@ namespace fps {
 namespace {
 
 int generate(const std::string& list, const std::string& out_dir, const std::string& err_file) {
-  const std::string command = std::string(FPS_BIN_DIR) + "/sound_generator '" + list + "' '" + out_dir + "' 2>'" +
-                              err_file + "'";
+  const std::string command =
+      std::string(FPS_BIN_DIR) + "/sound_generator '" + list + "' '" + out_dir + "' 2>'" + err_file + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

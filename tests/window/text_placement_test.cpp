@@ -16,13 +16,13 @@ TEST(TextPlacement, FitsTheLineInsideItsBox) {
   };
   const UiRect box{100, 50, 320, 28};
   const Case cases[] = {
-      {200, 20, 0, {160, 54, 200, 20}},    // centred
-      {200, 20, -1, {100, 54, 200, 20}},   // left
-      {200, 20, 1, {220, 54, 200, 20}},    // right
-      {640, 20, 0, {100, 59, 320, 10}},    // twice too wide: half the size, the box's width
+      {200, 20, 0, {160, 54, 200, 20}},   // centred
+      {200, 20, -1, {100, 54, 200, 20}},  // left
+      {200, 20, 1, {220, 54, 200, 20}},   // right
+      {640, 20, 0, {100, 59, 320, 10}},   // twice too wide: half the size, the box's width
       {640, 20, -1, {100, 59, 320, 10}},
-      {320, 40, 0, {100, 44, 320, 40}},    // as wide as the box: as it is (taller lines stay)
-      {0, 0, 0, {260, 64, 0, 0}},          // nothing to draw
+      {320, 40, 0, {100, 44, 320, 40}},  // as wide as the box: as it is (taller lines stay)
+      {0, 0, 0, {260, 64, 0, 0}},        // nothing to draw
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " align " << c.align);

@@ -55,7 +55,7 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   // -displayfd: Xvfb picks a free display number and writes it to the pipe when ready.
-  std::vector<std::string> args = {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
+  std::vector<std::string> args = {xvfb,        "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
                                    "-nolisten", "tcp"};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -125,7 +125,8 @@ ProcessResult run_game(const std::vector<std::string>& args, const std::string& 
   std::vector<std::string> argv_strings = {binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   argv_strings = program_argv(std::move(argv_strings));
-  const std::string err_file = std::filesystem::temp_directory_path() / ("fps-window-err-" + std::to_string(::getpid()));
+  const std::string err_file =
+      std::filesystem::temp_directory_path() / ("fps-window-err-" + std::to_string(::getpid()));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

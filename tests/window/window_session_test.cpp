@@ -1,7 +1,7 @@
 // fps-game in a window on a virtual display: scripted sessions take screenshots, and the
 // pictures must show what the game holds (the menu's buttons, a level's floor and walls,
-// an ad card over the level, the gun in hand and its flash, the crate's square, padlocks). Clicks pushed through SDL's event queue reach the buttons a
-// script's tap presses. The screenshots stay in <build>/window_screenshots.
+// an ad card over the level, the gun in hand and its flash, the crate's square, padlocks). Clicks pushed through SDL's
+// event queue reach the buttons a script's tap presses. The screenshots stay in <build>/window_screenshots.
 
 #include <array>
 #include <cmath>
@@ -42,7 +42,8 @@ class Picture {
   Rgb at(float x, float y) const {
     const int px = std::clamp(static_cast<int>(x / 1280 * static_cast<float>(width())), 0, width() - 1);
     const int py = std::clamp(static_cast<int>((1 - y / 720) * static_cast<float>(height())), 0, height() - 1);
-    const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(px)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(py) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(px)) * 4;
     return {texture_.rgba[i], texture_.rgba[i + 1], texture_.rgba[i + 2]};
   }
 
@@ -157,8 +158,9 @@ TEST_F(WindowSession, APhoneShapedWindowLaysTheMenuOutInsideItsSafeArea) {
   // left: the canvas is 1560 x 720 units at 0.75 pixels a unit, the safe area starts 88
   // units in, and "Play" stands 110 units right of the safe area's middle (824), 473 up.
   // A click at its centre is given in the reference space stretched over the window.
-  const std::string log = play("phone", "wait 1\nscreenshot " + shot("phone") + "\ndump-ui rects\nclick 766 473\nwait 0.5\n",
-                               {}, 0, {"--size", "1170x540", "--safe-area", "66,0,0,0"});
+  const std::string log =
+      play("phone", "wait 1\nscreenshot " + shot("phone") + "\ndump-ui rects\nclick 766 473\nwait 0.5\n", {}, 0,
+           {"--size", "1170x540", "--safe-area", "66,0,0,0"});
   Picture picture(shot("phone"));
   ASSERT_TRUE(picture.ok());
   EXPECT_EQ(picture.width(), 1170);
@@ -195,17 +197,20 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
   // took: where frames are slow (an emulated build draws a few a second) the real-time wait is
   // followed by enough frames to make up 5 s.
   const std::string log =
-      play("level", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\ntap Okkobj\n"
-                    "tap Pause\nwait 1\nscreenshot " + shot("ad_over_level") +
-                    "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " + shot("level") + "\n");
+      play("level",
+           "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait "
+           "3\nframes 10\ntap Okkobj\n"
+           "tap Pause\nwait 1\nscreenshot " +
+               shot("ad_over_level") + "\nclick 1095 615\nwait 0.5\nclose-ad\ntap Resume\nwait 1\nscreenshot " +
+               shot("level") + "\n");
   ASSERT_NE(log.find("scene: load \"gameplay\" 1 single"), std::string::npos) << log;
   ASSERT_NE(log.find("ui: pressed Pause"), std::string::npos) << log;
   ASSERT_NE(log.find("interstitial on screen"), std::string::npos) << log;
   {
     Picture ad(shot("ad_over_level"));
     ASSERT_TRUE(ad.ok());
-    EXPECT_TRUE(near_colour(ad.at(640, 250), 0.96f, 0.95f, 0.9f));   // the card
-    EXPECT_TRUE(near_colour(ad.at(300, 600), 0.98f, 0.55f, 0.1f));   // its band with the network
+    EXPECT_TRUE(near_colour(ad.at(640, 250), 0.96f, 0.95f, 0.9f));    // the card
+    EXPECT_TRUE(near_colour(ad.at(300, 600), 0.98f, 0.55f, 0.1f));    // its band with the network
     EXPECT_TRUE(near_colour(ad.at(1095, 640), 0.15f, 0.15f, 0.18f));  // the close button
     // Around the card, the level under a shade: darker than the open sky.
     const Rgb edge = ad.at(40, 700);
@@ -235,8 +240,9 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
 // Over a network's ad every key and click goes to the ad: a click where a button lies beneath
 // presses nothing, Escape closes the ad (not the page under it), and the page answers again.
 TEST_F(WindowSession, OverAnAdKeysAndClicksGoToTheAdAndEscapeClosesIt) {
-  const std::string log = play("keys_on_ad", "wait 1\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
-                                             "key Escape\nwait 0.5\ndump-ui\n");
+  const std::string log = play("keys_on_ad",
+                               "wait 1\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
+                               "key Escape\nwait 0.5\ndump-ui\n");
   const std::size_t up = log.find("device: app paused");
   ASSERT_NE(up, std::string::npos) << log;
   const std::size_t closed = log.find("interstitial closed", up);
@@ -253,8 +259,8 @@ TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
   const std::string script = folder + "/frames.txt";
   const std::string report_file = folder + "/frames.json";
   std::ofstream(script) << "wait 1\ntap Play\nwait 2\n";
-  ProcessResult run = run_game({"--fresh", "--script", script, "--log", folder + "/frames.log", "--report", report_file},
-                               display_->name());
+  ProcessResult run = run_game(
+      {"--fresh", "--script", script, "--log", folder + "/frames.log", "--report", report_file}, display_->name());
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const nlohmann::json report = nlohmann::json::parse(read_text(report_file));
   const nlohmann::json& frames = report["frames"];
@@ -282,8 +288,12 @@ TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
 // A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
 // second try: the same shader bodies under the other header draw the level.
 TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
-  const std::string log = play("core", "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\n"
-                                           "tap Okkobj\nwait 0.5\nscreenshot " + shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
+  const std::string log = play(
+      "core",
+      "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\n"
+      "tap Okkobj\nwait 0.5\nscreenshot " +
+          shot("core_level") + "\n",
+      {"MESA_GLES_VERSION_OVERRIDE=2.0"});
   const std::string version = context_version(log);
   EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
   EXPECT_FALSE(version.starts_with("OpenGL ES")) << version;
@@ -307,9 +317,11 @@ bool dark_grey(Rgb p) { return p.r < 80 && p.g < 80 && p.b < 90 && std::abs(p.r 
 bool glowing_yellow(Rgb p) { return p.r > 230 && p.g > 180 && p.b < 200; }
 
 TEST_F(WindowSession, TheGunInHandKicksAndFlashesOnAShotAndGoesAtTheWin) {
-  const std::string log = play("gun", into_level(1) + "screenshot " + shot("gun_idle") + "\naim-at Enemy\nfire\nscreenshot " +
-                                          shot("gun_fire") + "\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\n"
-                                          "screenshot " + shot("gun_won") + "\n");
+  const std::string log = play("gun", into_level(1) + "screenshot " + shot("gun_idle") +
+                                          "\naim-at Enemy\nfire\nscreenshot " + shot("gun_fire") +
+                                          "\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\nfire\nwait 0.3\n"
+                                          "screenshot " +
+                                          shot("gun_won") + "\n");
   ASSERT_NE(log.find("level run: GameManager level 1 won"), std::string::npos) << log;
   Picture idle(shot("gun_idle")), fired(shot("gun_fire")), won(shot("gun_won"));
   ASSERT_TRUE(idle.ok() && fired.ok() && won.ok());
@@ -372,14 +384,15 @@ std::vector<std::array<float, 4>> player_lines(const std::string& log) {
 TEST_F(WindowSession, ThreeFingersThroughSdlsTouchEventsWalkLookAndFireAtOnce) {
   // The stick's, the look pad's and the fire button's centres; the level's ad closed first
   // (while an ad is up the fingers are the ad's).
-  const std::string log = play("touch", into_level(1) +
-                                        "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
-                                        "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
-                                        "touch-up 2\ntouch-up 0\ntouch-up 1\nwait 0.3\ndump-player\n");
+  const std::string log =
+      play("touch", into_level(1) +
+                        "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
+                        "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
+                        "touch-up 2\ntouch-up 0\ntouch-up 1\nwait 0.3\ndump-player\n");
   const std::vector<std::array<float, 4>> p = player_lines(log);
   ASSERT_EQ(p.size(), 3u) << log;
-  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);   // the look pad turned 10 degrees right
-  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);  // and 10 down
+  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);                            // the look pad turned 10 degrees right
+  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);                           // and 10 down
   EXPECT_GT(std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1]), 1.5f);  // the stick walked
   EXPECT_LT(std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1]), 0.5f);  // and stopped when lifted
   EXPECT_EQ(log.find("script: no finger"), std::string::npos);
@@ -415,7 +428,8 @@ TEST(HeadlessSession, TheReportHasTheStepCpuTimes) {
   const std::string script = folder + "/steps.txt";
   const std::string report_file = folder + "/steps.json";
   std::ofstream(script) << "frames 30\n";
-  ProcessResult run = run_game({"--fresh", "--script", script, "--log", folder + "/steps.log", "--report", report_file}, "");
+  ProcessResult run =
+      run_game({"--fresh", "--script", script, "--log", folder + "/steps.log", "--report", report_file}, "");
   ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
   const nlohmann::json frames = nlohmann::json::parse(read_text(report_file))["frames"];
   EXPECT_EQ(frames["window"], false);

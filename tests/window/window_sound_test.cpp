@@ -120,8 +120,7 @@ TEST_F(WindowSound, AShotIsWrittenToTheDeviceAfterSilence) {
 
 TEST_F(WindowSound, TheSoundTogglesPauseIsSilenceAndTheMusicGoesOnAfterIt) {
   std::vector<float> samples;
-  const std::string log =
-      play("sound_pause", "wait 2\ntap Settings\ntap Onn\nwait 3\ntap Off\nwait 2\n", {}, samples);
+  const std::string log = play("sound_pause", "wait 2\ntap Settings\ntap Onn\nwait 3\ntap Off\nwait 2\n", {}, samples);
   ASSERT_NE(log.find("audio: pause on"), std::string::npos) << log;
   ASSERT_NE(log.find("audio: pause off"), std::string::npos) << log;
   const std::vector<bool> heard = heard_windows(samples);
@@ -163,19 +162,20 @@ TEST_F(WindowSound, AClipWithoutItsFileStaysSilentAndIsLoggedOnce) {
   const std::string folder = screenshot_folder();
   const std::filesystem::path assets = folder + "/assets_without_sounds";
   std::filesystem::remove_all(assets);
-  std::filesystem::copy(std::string(FPS_BIN_DIR) + "/../StreamingAssets", assets, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(FPS_BIN_DIR) + "/../StreamingAssets", assets,
+                        std::filesystem::copy_options::recursive);
   std::filesystem::remove_all(assets / "sounds");
   const std::string script = folder + "/sound_nofile.txt";
   const std::string log_file = folder + "/sound_nofile.log";
   std::ofstream(script) << "wait 1\ntap Settings\nwait 0.5\ntap CloseSettings\nwait 0.5\n";
-  ProcessResult run = run_game({"--fresh", "--assets", assets.string(), "--script", script, "--log", log_file},
-                               display_->name());
+  ProcessResult run =
+      run_game({"--fresh", "--assets", assets.string(), "--script", script, "--log", log_file}, display_->name());
   EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
   const std::string log = read_text(log_file);
   for (const char* clip : {"music", "click"}) {
     SCOPED_TRACE(clip);
-    const std::string line = std::string("audio: ") + clip + " stays silent: no file " + assets.string() + "/sounds/" +
-                             clip + ".wav";
+    const std::string line =
+        std::string("audio: ") + clip + " stays silent: no file " + assets.string() + "/sounds/" + clip + ".wav";
     const std::size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos);  // once, however often it plays
@@ -187,7 +187,8 @@ TEST_F(WindowSound, AClipWithoutItsFileStaysSilentAndIsLoggedOnce) {
 TEST_F(WindowSound, TheWindowLogsTheAudioLinesAHeadlessRunDoes) {
   const std::string folder = screenshot_folder();
   const std::string script = folder + "/sound_same.txt";
-  std::ofstream(script) << "wait 1\ntap Settings\nwait 0.5\ntap Onn\nwait 0.5\ntap Off\nwait 0.5\ntap CloseSettings\nwait 0.5\n";
+  std::ofstream(script)
+      << "wait 1\ntap Settings\nwait 0.5\ntap Onn\nwait 0.5\ntap Off\nwait 0.5\ntap CloseSettings\nwait 0.5\n";
   const std::string window_log = folder + "/sound_same_window.log";
   const std::string headless_log = folder + "/sound_same_headless.log";
   ProcessResult window = run_game({"--fresh", "--script", script, "--log", window_log}, display_->name());

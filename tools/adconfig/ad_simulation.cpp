@@ -12,7 +12,6 @@
 #include "app/scenes/scene_list.h"
 #include "app/session/session_log.h"
 #include "mediation/ad_placements.h"
-#include "report/ads_report.h"
 #include "mediation/adscaller.h"
 #include "mediation/main_ads_manager_controller.h"
 #include "mediation/rewarded_video_caller.h"
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/scenes.h"
 #include "platform/web.h"
+#include "report/ads_report.h"
 #include "runtime/runtime.h"
 #include "sim/ads/ad_exchange.h"
 #include "sim/sim_device.h"
@@ -91,10 +91,14 @@ int order_of(AdMoment moment) {
       const Adscaller* ads = Adscaller::instance.get().get();
       return ads != nullptr ? ads->pausecount : 0;
     }
-    case AdMoment::fail: return 1;
-    case AdMoment::select: return 0;
-    case AdMoment::exit: return 2;
-    case AdMoment::video: return 3;
+    case AdMoment::fail:
+      return 1;
+    case AdMoment::select:
+      return 0;
+    case AdMoment::exit:
+      return 2;
+    case AdMoment::video:
+      return 3;
   }
   return 0;
 }
@@ -167,8 +171,8 @@ class Simulation {
     }
     for (int n = 0; n < kAdNetworkCount; ++n) {
       const auto network = static_cast<AdNetwork>(n);
-      const int shows = exchange.book(network, AdFormat::Interstitial).shows +
-                        exchange.book(network, AdFormat::RewardedVideo).shows;
+      const int shows =
+          exchange.book(network, AdFormat::Interstitial).shows + exchange.book(network, AdFormat::RewardedVideo).shows;
       if (shows > 0) result.shows[network_key(network)] += shows;
       int loads = 0;
       for (AdFormat format : kAdFormats) {
@@ -230,11 +234,20 @@ class Simulation {
     AdPlacements* ads = AdPlacements::instance.get().get();
     if (ads == nullptr) return;
     switch (moment) {
-      case AdMoment::pause: ads->on_pause_AD(); break;
-      case AdMoment::fail: ads->on_fail_sucess_commercial_AD(); break;
-      case AdMoment::select: ads->on_levelselection(); break;
-      case AdMoment::exit: ads->on_exit_AD(); break;
-      case AdMoment::video: break;
+      case AdMoment::pause:
+        ads->on_pause_AD();
+        break;
+      case AdMoment::fail:
+        ads->on_fail_sucess_commercial_AD();
+        break;
+      case AdMoment::select:
+        ads->on_levelselection();
+        break;
+      case AdMoment::exit:
+        ads->on_exit_AD();
+        break;
+      case AdMoment::video:
+        break;
     }
     drain();
   }

@@ -58,12 +58,12 @@ struct SimulationSetup {
 // One moment of the run, as it went.
 struct SimulatedMoment {
   AdMoment moment = AdMoment::pause;
-  std::optional<int> order;  // the order number it walked; empty when it walked nothing
-  std::string believed;      // what the walk believed it showed (report/ads_report.h)
-  std::string shown;         // what appeared: a keyword, "myinster", "none", "off" or "busy"
-  bool fallback = false;     // the show came from the fallback rotation
+  std::optional<int> order;       // the order number it walked; empty when it walked nothing
+  std::string believed;           // what the walk believed it showed (report/ads_report.h)
+  std::string shown;              // what appeared: a keyword, "myinster", "none", "off" or "busy"
+  bool fallback = false;          // the show came from the fallback rotation
   bool skipped_platform = false;  // the platform gate skipped the walk
-  double time = 0;           // the runtime's real clock when it ran
+  double time = 0;                // the runtime's real clock when it ran
 };
 
 struct SimulationResult {
@@ -74,14 +74,14 @@ struct SimulationResult {
   std::map<std::string, int> loads;  // requests per network keyword, every format
   // The market's books: network keyword -> format name -> counts (formats with traffic).
   std::map<std::string, std::map<std::string, FormatBook>> books;
-  int fallbacks = 0;                 // moments whose show came from the fallback rotation
-  int nothing_shown = 0;             // moments that walked and showed nothing
-  int missed = 0;                    // moments that believed a network showed while none appeared
-  int skipped_platform = 0;          // moments the platform gate skipped
-  int outside_moments = 0;           // full-screen shows outside any moment (the chain's first)
-  int rewards = 0;                   // reward events the rewarded-video screen received
+  int fallbacks = 0;         // moments whose show came from the fallback rotation
+  int nothing_shown = 0;     // moments that walked and showed nothing
+  int missed = 0;            // moments that believed a network showed while none appeared
+  int skipped_platform = 0;  // moments the platform gate skipped
+  int outside_moments = 0;   // full-screen shows outside any moment (the chain's first)
+  int rewards = 0;           // reward events the rewarded-video screen received
   double simulated_seconds = 0;
-  std::string trace;                 // the stamped session log, when asked for
+  std::string trace;  // the stamped session log, when asked for
 };
 
 // "pause*30,fail*10,video" -> the moments in order; errors name the bad item.

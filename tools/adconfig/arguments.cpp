@@ -75,8 +75,7 @@ std::string shown_option(const std::string& arg) {
 }
 
 Error unknown_option(const std::string& arg, const std::string& command) {
-  return Error{"unknown option " + shown_option(arg) + " for " + command + " (see: adconfig " + command +
-               " --help)"};
+  return Error{"unknown option " + shown_option(arg) + " for " + command + " (see: adconfig " + command + " --help)"};
 }
 
 }  // namespace fps::tool

@@ -50,8 +50,7 @@ Result<CheckOptions> parse(Arguments& args, const CommonOptions& common) {
     if (args.take_option("--installed")) {
       Result<std::string> list = args.take_value("--installed");
       if (!list) return Error{list.error()};
-      for (std::string& package : split_packages(list.value()))
-        options.installed.push_back(std::move(package));
+      for (std::string& package : split_packages(list.value())) options.installed.push_back(std::move(package));
     } else {
       return unknown_option(args.peek(), "check");
     }
@@ -128,8 +127,7 @@ Result<AppliedDocument> apply(ReaderXMLController& store, const ChainEntry& entr
   }
   Status loaded = store.load_document(xml);
   if (!loaded) {
-    std::string hint =
-        !pass_phrase && looks_like_envelope(xml) ? " (it looks encrypted: leave out --plain)" : "";
+    std::string hint = !pass_phrase && looks_like_envelope(xml) ? " (it looks encrypted: leave out --plain)" : "";
     return Error{entry.path + ": " + loaded.error() + hint};
   }
 
@@ -147,8 +145,8 @@ Result<AppliedDocument> apply(ReaderXMLController& store, const ChainEntry& entr
   }
   for (std::size_t order = 0; order < orders_after.size(); ++order) {
     if (orders_before[order] != orders_after[order]) {
-      applied.changes.push_back("order list " + std::to_string(order) + ": " + orders_before[order] +
-                                " \u2192 " + orders_after[order]);
+      applied.changes.push_back("order list " + std::to_string(order) + ": " + orders_before[order] + " \u2192 " +
+                                orders_after[order]);
     }
   }
   return applied;
@@ -216,8 +214,8 @@ std::string text_report(const std::vector<AppliedDocument>& documents, const Rea
   for (const AdOrderData& row : rows) width = std::max(width, dumped(Json(row.AdOrderName)).size());
   for (const AdOrderData& row : rows) {
     std::string name = dumped(Json(row.AdOrderName));
-    std::string line = "  " + std::to_string(row.AdOrder) + "  " + name +
-                       std::string(width - name.size(), ' ') + "  " + std::to_string(row.AdNumber);
+    std::string line = "  " + std::to_string(row.AdOrder) + "  " + name + std::string(width - name.size(), ' ') + "  " +
+                       std::to_string(row.AdNumber);
     std::string problem = keyword_problem(row.AdOrder, row.AdOrderName);
     if (!problem.empty()) line += "   <- " + problem;
     out += line + "\n";
@@ -238,8 +236,7 @@ std::string json_report(const ReaderXMLController& store) {
   out += "  \"adorder\": [";
   const auto& rows = ReaderXMLController::adorderhandler->instance.ad_list;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += (i ? ",\n    " : "\n    ") +
-           dumped(Json::array({rows[i].AdOrder, rows[i].AdOrderName, rows[i].AdNumber}));
+    out += (i ? ",\n    " : "\n    ") + dumped(Json::array({rows[i].AdOrder, rows[i].AdOrderName, rows[i].AdNumber}));
   }
   out += rows.empty() ? "]\n" : "\n  ]\n";
   return out + "}\n";

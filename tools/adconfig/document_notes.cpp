@@ -19,8 +19,7 @@ std::optional<Group> group_of(std::string_view name) {
 }
 
 bool has_space_at_an_end(std::string_view text) {
-  return !text.empty() &&
-         (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t');
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t');
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -48,8 +47,7 @@ std::vector<std::string> document_notes(const pugi::xml_document& document, XMLT
   for (pugi::xml_node child : root.children()) {
     if (child.type() != pugi::node_element) continue;
     if (std::string_view(child.name()) != "ADDIDs") {
-      notes.push_back(std::string("element <") + child.name() +
-                      "> is ignored: settings are read from <ADDIDs> only");
+      notes.push_back(std::string("element <") + child.name() + "> is ignored: settings are read from <ADDIDs> only");
       continue;
     }
     ++elements;
@@ -84,8 +82,8 @@ std::vector<std::string> document_notes(const pugi::xml_document& document, XMLT
             notes.push_back(where + name + " in a local document always turns checkAdIcon off");
           } else if (!letter_test(attribute.value())) {
             std::string_view value = attribute.value();
-            bool off = kind == XMLType::Global && (value.find('n') != std::string_view::npos ||
-                                                   value.find('N') != std::string_view::npos);
+            bool off = kind == XMLType::Global &&
+                       (value.find('n') != std::string_view::npos || value.find('N') != std::string_view::npos);
             if (!off) {
               notes.push_back(where + name + "=" + quoted(value) +
                               " changes nothing: house ads are turned on by a value with a t and, in a "
@@ -99,18 +97,16 @@ std::vector<std::string> document_notes(const pugi::xml_document& document, XMLT
         case Group::Promotion: {
           std::string_view value = attribute.value();
           if (!value.empty() && !ReaderXMLController::Get_package(value, ".")) {
-            notes.push_back(
-                where + name + "=" + quoted(value) +
-                " names no package (no \"/\" or no \".\" after the last one): it is never listed");
+            notes.push_back(where + name + "=" + quoted(value) +
+                            " names no package (no \"/\" or no \".\" after the last one): it is never listed");
           }
           break;
         }
       }
     }
     if (orders_ignored) {
-      notes.push_back(
-          where +
-          "the order attributes are ignored: a global document applies them only while CheckAdmb is on");
+      notes.push_back(where +
+                      "the order attributes are ignored: a global document applies them only while CheckAdmb is on");
     }
   }
   if (elements == 0) notes.push_back("no <ADDIDs> element under the root: the document changes nothing");

@@ -7,10 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <algorithm>
-#include <cstring>
 #include <strings.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace fps::tool {
@@ -27,15 +27,24 @@ namespace {
 
 const char* reason_phrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 421: return "Misdirected Request";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 421:
+      return "Misdirected Request";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 503:
+      return "Service Unavailable";
   }
   return "Error";
 }
@@ -135,8 +144,8 @@ int parse_head(const std::string& head, HttpRequest& request) {
 
 void send_status(int fd, int status, const std::string& body, std::chrono::milliseconds stall) {
   std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) +
-                     "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                     "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body;
   (void)send_all(fd, text.data(), text.size(), stall);
 }
 
@@ -275,8 +284,8 @@ void HttpServer::serve_connection(Connection& connection, const Handler& handler
   HttpResponse response = handler(request);
   const std::uint64_t length = response.file_fd >= 0 ? response.file_size : response.body.size();
   std::string header = "HTTP/1.1 " + std::to_string(response.status) + " " + reason_phrase(response.status) +
-                       "\r\nContent-Type: " + response.content_type + "\r\nContent-Length: " +
-                       std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+                       "\r\nContent-Type: " + response.content_type + "\r\nContent-Length: " + std::to_string(length) +
+                       "\r\nConnection: close\r\n\r\n";
   logger(request, response.status);
   bool sending = send_all(fd, header.data(), header.size(), options_.stall_deadline);
   if (sending && request.method == "GET") {
@@ -286,7 +295,8 @@ void HttpServer::serve_connection(Connection& connection, const Handler& handler
       // Exactly the length announced, even if the file changes meanwhile.
       std::uint64_t left = response.file_size;
       while (sending && left > 0) {
-        ssize_t got = ::read(response.file_fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buffer)));
+        ssize_t got =
+            ::read(response.file_fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buffer)));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;  // shorter than announced: the client sees the connection end early
         sending = send_all(fd, buffer, static_cast<std::size_t>(got), options_.stall_deadline);

@@ -20,7 +20,7 @@ namespace fps::tool {
 
 struct HttpRequest {
   std::string method;
-  std::string path;  // percent-decoded, without the query
+  std::string path;    // percent-decoded, without the query
   int host_count = 0;  // Host headers sent
   std::string host;    // the first one's value
 };
@@ -28,8 +28,8 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
-  std::string body;   // when file_fd < 0
-  int file_fd = -1;   // an open file to stream, owned by the response from here on
+  std::string body;  // when file_fd < 0
+  int file_fd = -1;  // an open file to stream, owned by the response from here on
   std::uint64_t file_size = 0;
 };
 

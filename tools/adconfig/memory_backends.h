@@ -36,7 +36,9 @@ class MemorySettings final : public SettingsStore {
   int get_int(std::string_view key, int fallback = 0) override;
   std::string get_string(std::string_view key, std::string_view fallback = {}) override;
   void set_int(std::string_view key, int value) override { values_[std::string(key)] = value; }
-  void set_string(std::string_view key, std::string_view value) override { values_[std::string(key)] = std::string(value); }
+  void set_string(std::string_view key, std::string_view value) override {
+    values_[std::string(key)] = std::string(value);
+  }
   bool has_key(std::string_view key) override { return values_.find(key) != values_.end(); }
   void delete_key(std::string_view key) override;
   void delete_all() override { values_.clear(); }

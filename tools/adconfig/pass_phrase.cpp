@@ -59,8 +59,7 @@ Result<std::string> read_pass_phrase(const std::optional<std::string>& file) {
   }
   const char* value = std::getenv(kPassPhraseVariable);
   if (value == nullptr || *value == '\0') {
-    return Error{std::string("no pass phrase: set ") + kPassPhraseVariable +
-                 " or use --pass-phrase-file FILE"};
+    return Error{std::string("no pass phrase: set ") + kPassPhraseVariable + " or use --pass-phrase-file FILE"};
   }
   return std::string(value);
 }

@@ -21,8 +21,8 @@ class Draws {
     return z ^ (z >> 31);
   }
   double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
-  double normal() {                                                         // Box-Muller
-    const double u = 1.0 - unit();  // (0, 1]
+  double normal() {                                                        // Box-Muller
+    const double u = 1.0 - unit();                                         // (0, 1]
     const double v = unit();
     return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
   }

@@ -16,8 +16,8 @@ namespace fps::tool {
 struct SessionPlan {
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::vector<AdMoment> moments;
-  std::vector<double> waits;  // seconds of play before each moment
-  double seconds = 0;         // the session's length
+  std::vector<double> waits;                                                  // seconds of play before each moment
+  double seconds = 0;                                                         // the session's length
   std::array<std::array<double, kAdFormatCount>, kAdNetworkCount> latency{};  // by network, format_index
   std::uint64_t seed = 1;  // of the session's runtime: the market's fill draws
 };

@@ -19,8 +19,8 @@ constexpr double kHighestEcpm = 100000;
 class Reader {
  public:
   // A number in [low, high] at `key` of `object`, or `fallback` when the key is absent.
-  Result<double> number(const Json& object, const std::string& key, const std::string& where, double low,
-                        double high, std::optional<double> fallback = std::nullopt) {
+  Result<double> number(const Json& object, const std::string& key, const std::string& where, double low, double high,
+                        std::optional<double> fallback = std::nullopt) {
     auto found = object.find(key);
     if (found == object.end()) {
       if (fallback) return *fallback;
@@ -91,9 +91,10 @@ Status read_markets(Reader& read, const Json& networks, const std::string& where
 Result<Segment> read_segment(Reader& read, const Json& item, std::size_t index) {
   const std::string where = "segments[" + std::to_string(index) + "]";
   if (!item.is_object()) return Error{where + ": needs an object"};
-  if (Status known = read.only(item, {"name", "share", "connectivity", "session_minutes", "sessions_per_day",
-                                      "moments_per_minute", "networks"},
-                               where);
+  if (Status known = read.only(
+          item,
+          {"name", "share", "connectivity", "session_minutes", "sessions_per_day", "moments_per_minute", "networks"},
+          where);
       !known) {
     return Error{known.error()};
   }
@@ -140,7 +141,8 @@ Result<Segment> read_segment(Reader& read, const Json& item, std::size_t index) 
   const std::string in = where + ".moments_per_minute";
   if (Status known = read.only(*moments, moment_names, in); !known) return Error{known.error()};
   for (int m = 0; m < kAdMomentCount; ++m) {
-    Result<double> rate = read.number(*moments, moment_name(static_cast<AdMoment>(m)), in, 0, kMostMomentsPerMinute, 0.0);
+    Result<double> rate =
+        read.number(*moments, moment_name(static_cast<AdMoment>(m)), in, 0, kMostMomentsPerMinute, 0.0);
     if (!rate) return Error{rate.error()};
     segment.moments_per_minute[static_cast<std::size_t>(m)] = rate.value();
   }

@@ -35,7 +35,7 @@ struct Segment {
   // Relative shares of the connection at the start of a session: none, carrier data, wifi.
   double offline = 0, carrier = 0, wifi = 1;
   LogNormal session_minutes{10, 0};
-  double sessions_per_day = 1;  // on average, at least 1
+  double sessions_per_day = 1;                              // on average, at least 1
   std::array<double, kAdMomentCount> moments_per_minute{};  // by AdMoment
   // By network, then by format (format_index); a network or format not in the file never fills.
   std::array<std::array<std::optional<FormatMarket>, kAdFormatCount>, kAdNetworkCount> markets{};

@@ -151,7 +151,9 @@ Result<PopulationOptions> parse(Arguments& args, const CommonOptions& common) {
     for (ChainOptions* one : {&options.chain, &options.compare}) {
       one->plain = options.chain.plain || options.compare.plain;
       one->json = options.chain.json || options.compare.json;
-      if (!one->pass_phrase_file) one->pass_phrase_file = options.chain.pass_phrase_file ? options.chain.pass_phrase_file : options.compare.pass_phrase_file;
+      if (!one->pass_phrase_file)
+        one->pass_phrase_file =
+            options.chain.pass_phrase_file ? options.chain.pass_phrase_file : options.compare.pass_phrase_file;
     }
   }
   if (options.population_file.empty()) return Error{"--compare needs --population FILE"};
@@ -167,7 +169,8 @@ std::string duration_text(double seconds) {
   } else if (seconds < 3600) {
     std::snprintf(text, sizeof text, "%d min %d s", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60);
   } else {
-    std::snprintf(text, sizeof text, "%d h %d min", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60) % 60);
+    std::snprintf(text, sizeof text, "%d h %d min", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60) % 60);
   }
   return text;
 }
@@ -272,7 +275,8 @@ Status run_population_simulate(Arguments& args, CommonOptions common) {
                                            : std::make_pair(std::uint64_t{0}, options.players);
   setup.first = first;
   setup.last = last;
-  setup.threads = options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  setup.threads =
+      options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
   const bool json = options.chain.json;
   Progress progress(!json && ::isatty(STDERR_FILENO) == 1, last - first);

@@ -1,8 +1,8 @@
 #include "tools/adconfig/population_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <set>
 
 #include "mediation/placement_watch.h"
@@ -60,16 +60,18 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
   specs.push_back({"rewards.per_session", "rewards per session", "rewards", Kind::per_session});
   specs.push_back({"rewards.per_player_day", "rewards per player-day", "rewards", Kind::per_player_day});
   specs.push_back({"revenue.per_session", "revenue per session", "revenue", Kind::per_session, currency});
-  specs.push_back({"revenue.per_1000_sessions", "revenue per 1000 sessions", "revenue", Kind::per_session, 1000 * currency});
+  specs.push_back(
+      {"revenue.per_1000_sessions", "revenue per 1000 sessions", "revenue", Kind::per_session, 1000 * currency});
   specs.push_back({"revenue.per_player_day", "revenue per player-day", "revenue", Kind::per_player_day, currency});
   for (const std::string& p : placements) {
-    specs.push_back({"impressions." + p + ".per_session", p + " impressions per session", "placement." + p, Kind::per_session});
+    specs.push_back(
+        {"impressions." + p + ".per_session", p + " impressions per session", "placement." + p, Kind::per_session});
     specs.push_back({"impressions." + p + ".per_player_day", p + " impressions per player-day", "placement." + p,
                      Kind::per_player_day});
   }
   for (const std::string& n : networks) {
-    specs.push_back(
-        {"impressions." + n + ".per_session", n + " impressions per session", "network." + n, Kind::per_session, 1, false, true});
+    specs.push_back({"impressions." + n + ".per_session", n + " impressions per session", "network." + n,
+                     Kind::per_session, 1, false, true});
     specs.push_back({"impressions." + n + ".per_player_day", n + " impressions per player-day", "network." + n,
                      Kind::per_player_day, 1, false, true});
   }
@@ -88,17 +90,26 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
 Estimate figure(const GroupSums& group, const FigureSpec& spec, int days, bool difference) {
   Estimate estimate;
   switch (spec.kind) {
-    case FigureSpec::Kind::per_session: estimate = per_session(group, spec.count); break;
-    case FigureSpec::Kind::per_player_day: estimate = per_day(group, spec.count, days); break;
-    case FigureSpec::Kind::share: estimate = share_of_base(group, spec.count); break;
-    case FigureSpec::Kind::sessions_per_day: estimate = sessions_per_day(group, days); break;
+    case FigureSpec::Kind::per_session:
+      estimate = per_session(group, spec.count);
+      break;
+    case FigureSpec::Kind::per_player_day:
+      estimate = per_day(group, spec.count, days);
+      break;
+    case FigureSpec::Kind::share:
+      estimate = share_of_base(group, spec.count);
+      break;
+    case FigureSpec::Kind::sessions_per_day:
+      estimate = sessions_per_day(group, days);
+      break;
   }
   estimate.value *= spec.scale;
   if (estimate.low) *estimate.low *= spec.scale;
   if (estimate.high) *estimate.high *= spec.scale;
   // The approximate interval of a count or a share may reach past what the figure can be.
   if (!difference && estimate.low) estimate.low = std::max(0.0, *estimate.low);
-  if (!difference && estimate.high && spec.kind == FigureSpec::Kind::share) estimate.high = std::min(1.0, *estimate.high);
+  if (!difference && estimate.high && spec.kind == FigureSpec::Kind::share)
+    estimate.high = std::min(1.0, *estimate.high);
   return estimate;
 }
 

@@ -16,7 +16,7 @@ struct FigureSpec {
   std::string label;  // for the text and the page
   std::string count;  // the count it reads ("" for sessions per player-day)
   enum class Kind { per_session, per_player_day, share, sessions_per_day } kind = Kind::per_session;
-  double scale = 1;            // revenue in currency, per 1000 sessions
+  double scale = 1;              // revenue in currency, per 1000 sessions
   bool lower_is_better = false;  // moments lost
   // One network's impressions: more of one and fewer of another is neither better nor worse
   // (the revenue says which); its verdict says "more" or "fewer".

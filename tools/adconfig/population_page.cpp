@@ -67,17 +67,19 @@ std::string svg_differences(const std::string& title, const std::vector<std::str
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double y = top + row * static_cast<double>(i) + row / 2;
     const Estimate& e = shares[i];
-    const std::string colour = verdicts[i] == "better"  ? "#59a14f"
-                               : verdicts[i] == "worse" ? "#e15759"
+    const std::string colour = verdicts[i] == "better"                ? "#59a14f"
+                               : verdicts[i] == "worse"               ? "#e15759"
                                : verdicts[i] == "no clear difference" ? "#888888"
                                                                       : "#4e79a7";
-    svg += "<text x=\"" + svg_number(left - 8) + "\" y=\"" + svg_number(y + 4) + "\" font-size=\"11\" text-anchor=\"end\">" +
-           app::html_escape(labels[i]) + "</text>";
+    svg += "<text x=\"" + svg_number(left - 8) + "\" y=\"" + svg_number(y + 4) +
+           "\" font-size=\"11\" text-anchor=\"end\">" + app::html_escape(labels[i]) + "</text>";
     if (e.low && e.high) {
-      svg += "<line x1=\"" + svg_number(x_of(*e.low)) + "\" y1=\"" + svg_number(y) + "\" x2=\"" + svg_number(x_of(*e.high)) +
-             "\" y2=\"" + svg_number(y) + "\" stroke=\"" + colour + "\" stroke-width=\"3\"/>";
+      svg += "<line x1=\"" + svg_number(x_of(*e.low)) + "\" y1=\"" + svg_number(y) + "\" x2=\"" +
+             svg_number(x_of(*e.high)) + "\" y2=\"" + svg_number(y) + "\" stroke=\"" + colour +
+             "\" stroke-width=\"3\"/>";
     }
-    svg += "<circle cx=\"" + svg_number(x_of(e.value)) + "\" cy=\"" + svg_number(y) + "\" r=\"4\" fill=\"" + colour + "\"/>";
+    svg += "<circle cx=\"" + svg_number(x_of(e.value)) + "\" cy=\"" + svg_number(y) + "\" r=\"4\" fill=\"" + colour +
+           "\"/>";
   }
   return svg + "</svg>";
 }
@@ -155,7 +157,8 @@ std::string compare_section(const GroupSums& a, const GroupSums& b, const GroupS
       impressions.add(spec, ea, diff, said);
     }
   }
-  return app::paragraph(std::to_string(a.players) + " players, " + std::to_string(static_cast<long long>(a.sessions.sum)) +
+  return app::paragraph(std::to_string(a.players) + " players, " +
+                        std::to_string(static_cast<long long>(a.sessions.sum)) +
                         " sessions, each played with both chains") +
          app::svg_stacked_bars("Impressions per session by placement and network, A and B", bars, "per session") +
          svg_differences("B - A as a share of A, with 95% intervals", headlines.labels, headlines.shares,

@@ -16,7 +16,9 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 Json estimate_json(const Estimate& e) {
-  return {{"value", e.value}, {"low", e.low ? Json(*e.low) : Json(nullptr)}, {"high", e.high ? Json(*e.high) : Json(nullptr)}};
+  return {{"value", e.value},
+          {"low", e.low ? Json(*e.low) : Json(nullptr)},
+          {"high", e.high ? Json(*e.high) : Json(nullptr)}};
 }
 
 std::vector<const GroupSums*> groups_of(const PopulationTotals& totals) {
@@ -39,7 +41,8 @@ std::string pair_table(const GroupSums& group, const std::vector<std::string>& p
   out += "all\n";
   for (const std::string& p : placements) {
     out += "    " + padded(p, 8);
-    for (const std::string& n : networks) out += padded(figure_number(per_session(group, "pair." + p + "." + n).value), 10);
+    for (const std::string& n : networks)
+      out += padded(figure_number(per_session(group, "pair." + p + "." + n).value), 10);
     out += figure_number(per_session(group, "placement." + p).value) + "\n";
   }
   out += "    " + padded("all", 8);
@@ -84,8 +87,8 @@ std::string compare_group_text(const std::string& name, std::size_t index, const
     if (!in_compare_text(spec)) continue;
     const Estimate diff = figure(d, spec, days, true);
     out += "  " + padded(spec.label, 36) + padded(figure_number(figure(a, spec, days).value), 12) +
-           padded(figure_number(figure(b, spec, days).value), 12) + padded(figure_with_interval(diff, true), 36) + verdict(spec, diff) +
-           "\n";
+           padded(figure_number(figure(b, spec, days).value), 12) + padded(figure_with_interval(diff, true), 36) +
+           verdict(spec, diff) + "\n";
   }
   return out + "\n";
 }
@@ -97,7 +100,9 @@ Json group_json(const GroupSums& group, const std::vector<FigureSpec>& specs, in
     if (difference) e["verdict"] = verdict(spec, figure(group, spec, days, true));
     figures[spec.key] = std::move(e);
   }
-  return {{"players", group.players}, {"sessions", static_cast<long long>(group.sessions.sum)}, {"figures", std::move(figures)}};
+  return {{"players", group.players},
+          {"sessions", static_cast<long long>(group.sessions.sum)},
+          {"figures", std::move(figures)}};
 }
 
 Json sums_list(const std::vector<GroupSums>& groups) {
@@ -178,8 +183,8 @@ Json population_json(const PopulationRunInfo& info, const PopulationTotals& tota
   Json segments = Json::array();
   for (std::size_t i = 0; i < totals.chain.size(); ++i) {
     Json segment = {{"name", info.segments[i]}};
-    segment.update(entry(totals.chain[i], comparing ? &totals.compare[i] : nullptr,
-                         comparing ? &totals.difference[i] : nullptr));
+    segment.update(
+        entry(totals.chain[i], comparing ? &totals.compare[i] : nullptr, comparing ? &totals.difference[i] : nullptr));
     segments.push_back(std::move(segment));
   }
   const GroupSums all_a = overall(totals.chain);

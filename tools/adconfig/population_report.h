@@ -15,12 +15,12 @@ namespace fps::tool {
 
 // What was run: shards of one run agree on all of it but the shard.
 struct PopulationRunInfo {
-  std::string population;              // the file, as given
-  std::vector<std::string> segments;   // names, in order
-  std::vector<std::string> chain;      // document paths
-  std::vector<std::string> compare;    // empty: no comparison
+  std::string population;             // the file, as given
+  std::vector<std::string> segments;  // names, in order
+  std::vector<std::string> chain;     // document paths
+  std::vector<std::string> compare;   // empty: no comparison
   std::uint64_t seed = 1;
-  std::uint64_t players = 0;           // of the whole run
+  std::uint64_t players = 0;  // of the whole run
   int days = 1;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shard;  // k of m
   bool operator==(const PopulationRunInfo&) const = default;

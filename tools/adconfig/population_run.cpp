@@ -33,10 +33,12 @@ SimulationSetup session_setup(const PopulationSetup& run, const std::vector<Simu
       NetworkSettings& settings = exchange.network_settings(static_cast<AdNetwork>(n));
       settings.fill_rate = 0;  // a network the file does not list never fills
       for (int f = 0; f < kAdFormatCount; ++f) {
-        const std::optional<FormatMarket>& market = segment.markets[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)];
+        const std::optional<FormatMarket>& market =
+            segment.markets[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)];
         if (!market) continue;
         settings.format_fill_rate[static_cast<std::size_t>(f)] = market->fill;
-        settings.format_latency[static_cast<std::size_t>(f)] = plan.latency[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)];
+        settings.format_latency[static_cast<std::size_t>(f)] =
+            plan.latency[static_cast<std::size_t>(n)][static_cast<std::size_t>(f)];
       }
     }
   };

@@ -21,7 +21,6 @@ void add_sums(Sums& into, const Sums& other) {
   into.by_sessions += other.by_sessions;
 }
 
-
 // The ratio of two sums over players and its interval (the delta method): `cross` is the sum
 // of the products of each player's numerator and denominator.
 Estimate ratio(std::int64_t players, Wide top, Wide top_squares, Wide bottom, Wide bottom_squares, Wide cross) {
@@ -66,7 +65,9 @@ Result<Wide> wide_of(const Json& json) {
   return text[0] == '-' ? -magnitude : magnitude;
 }
 
-Json sums_of(const Sums& sums) { return Json::array({wide_text(sums.sum), wide_text(sums.squares), wide_text(sums.by_sessions)}); }
+Json sums_of(const Sums& sums) {
+  return Json::array({wide_text(sums.sum), wide_text(sums.squares), wide_text(sums.by_sessions)});
+}
 
 Result<Sums> read_sums(const Json& json) {
   if (!json.is_array() || json.size() != 3) return Error{"sums need [sum, squares, by_sessions]"};
@@ -108,9 +109,15 @@ void count_session(const SimulationResult& result, const Segment& segment, Playe
     ++tally.bases["moments." + placement];
     const MomentOutcome outcome = moment_outcome(moment);
     switch (outcome.kind) {
-      case MomentOutcome::Kind::none: ++tally.counts["none"]; break;
-      case MomentOutcome::Kind::busy: ++tally.counts["busy"]; break;
-      case MomentOutcome::Kind::off: ++tally.counts["off"]; break;
+      case MomentOutcome::Kind::none:
+        ++tally.counts["none"];
+        break;
+      case MomentOutcome::Kind::busy:
+        ++tally.counts["busy"];
+        break;
+      case MomentOutcome::Kind::off:
+        ++tally.counts["off"];
+        break;
       case MomentOutcome::Kind::shown: {
         ++tally.counts["impressions"];
         ++tally.counts["placement." + placement];

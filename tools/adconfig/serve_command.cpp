@@ -84,8 +84,7 @@ Result<ServeOptions> parse(Arguments& args) {
       have_folder = true;
     }
   }
-  if (!options.help && !have_folder)
-    return Error{"serve needs the folder to serve (see: adconfig serve --help)"};
+  if (!options.help && !have_folder) return Error{"serve needs the folder to serve (see: adconfig serve --help)"};
   return options;
 }
 
@@ -264,8 +263,7 @@ Status run_serve(Arguments& args, CommonOptions) {
     return ok_status();
   }
   std::error_code error;
-  if (!fs::is_directory(options.folder, error))
-    return Error{"cannot serve " + options.folder + ": not a folder"};
+  if (!fs::is_directory(options.folder, error)) return Error{"cannot serve " + options.folder + ": not a folder"};
   const fs::path root = fs::canonical(options.folder, error);
   if (error) return Error{"cannot serve " + options.folder + ": " + error.message()};
   if (std::string why = unsafe_folder(root); !why.empty()) {

@@ -69,7 +69,8 @@ Result<std::map<std::string, double>> read_network_values(const std::string& lis
 }
 
 // The value of the option just taken, merged into `into`.
-Status take_network_values(Arguments& args, const std::string& option, double high, std::map<std::string, double>& into) {
+Status take_network_values(Arguments& args, const std::string& option, double high,
+                           std::map<std::string, double>& into) {
   Result<std::string> list = args.take_value(option);
   if (!list) return Error{list.error()};
   auto values = read_network_values(list.value(), option, high);
@@ -113,12 +114,14 @@ Result<SimulateOptions> parse(Arguments& args, const CommonOptions& common) {
     } else if (args.take_option("--platform")) {
       Result<std::string> word = value_of("--platform");
       if (!word) return Error{word.error()};
-      static const std::map<std::string, RuntimePlatform> platforms = {
-          {"android", RuntimePlatform::Android}, {"ios", RuntimePlatform::IPhonePlayer},
-          {"windows", RuntimePlatform::WindowsPlayer}, {"linux", RuntimePlatform::LinuxPlayer},
-          {"osx", RuntimePlatform::OSXPlayer}};
+      static const std::map<std::string, RuntimePlatform> platforms = {{"android", RuntimePlatform::Android},
+                                                                       {"ios", RuntimePlatform::IPhonePlayer},
+                                                                       {"windows", RuntimePlatform::WindowsPlayer},
+                                                                       {"linux", RuntimePlatform::LinuxPlayer},
+                                                                       {"osx", RuntimePlatform::OSXPlayer}};
       auto found = platforms.find(word.value());
-      if (found == platforms.end()) return Error{"--platform takes android, ios, windows, linux or osx, not " + word.value()};
+      if (found == platforms.end())
+        return Error{"--platform takes android, ios, windows, linux or osx, not " + word.value()};
       options.setup.platform = found->second;
     } else if (args.take_option("--moments")) {
       Result<std::string> list = value_of("--moments");
@@ -163,8 +166,9 @@ std::string counts_line(const std::map<std::string, int>& counts) {
 }
 
 std::string heading(const SimulationResult& result, const SimulateOptions& options) {
-  return std::string(result.online ? "Online" : "Offline") + " start, " + std::to_string(options.chain.documents.size()) +
-         " document" + (options.chain.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
+  return std::string(result.online ? "Online" : "Offline") + " start, " +
+         std::to_string(options.chain.documents.size()) + " document" +
+         (options.chain.documents.size() == 1 ? "" : "s") + ", seed " + std::to_string(options.setup.seed) +
          ", a moment every " + fixed(options.setup.every, 1) + " s";
 }
 
@@ -244,7 +248,8 @@ Status run_simulate(Arguments& args, CommonOptions common) {
   if (!result) return Error{result.error()};
   if (options.setup.trace) std::fputs(result.value().trace.c_str(), stderr);
   if (options.html_file) {
-    if (Status written = write_output_file(*options.html_file, simulation_html(result.value(), heading(result.value(), options)));
+    if (Status written =
+            write_output_file(*options.html_file, simulation_html(result.value(), heading(result.value(), options)));
         !written) {
       return Error{written.error()};
     }

@@ -53,8 +53,9 @@ std::string simulation_html(const SimulationResult& result, const std::string& h
                    app::svg_step_lines("Full-screen impressions per moment and network over time", "simulated seconds",
                                        "impressions", app::cumulative_series(impressions)));
   page.add_section("networks", "Networks", app::books_html(networks));
-  page.add_section("moments", "Moments",
-                   app::rows_table(timeline, {"time", "moment", "order", "believed", "shown", "fallback", "skipped_platform"}));
+  page.add_section(
+      "moments", "Moments",
+      app::rows_table(timeline, {"time", "moment", "order", "believed", "shown", "fallback", "skipped_platform"}));
   return page.html();
 }
 

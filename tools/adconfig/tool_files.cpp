@@ -39,8 +39,7 @@ Status write_all(int fd, const std::string& bytes, const std::string& name) {
 
 }  // namespace
 
-Result<std::string> read_bounded(int fd, const std::string& name, std::size_t limit,
-                                 const std::string& limit_text) {
+Result<std::string> read_bounded(int fd, const std::string& name, std::size_t limit, const std::string& limit_text) {
   std::string bytes;
   char buffer[1 << 16];
   while (true) {
@@ -119,7 +118,8 @@ Status write_output_file(const std::string& path, const std::string& bytes) {
   int fd = ::mkstemp(pattern.data());
   // The file is written beside its target and renamed over it: when that cannot be done,
   // the folder is at fault, not the file (which may well exist, as /proc/version does).
-  if (fd < 0) return Error{"cannot write " + path + ": cannot create a file in " + folder.string() + " (" + reason() + ")"};
+  if (fd < 0)
+    return Error{"cannot write " + path + ": cannot create a file in " + folder.string() + " (" + reason() + ")"};
   Status written = write_all(fd, bytes, path);
   // mkstemp makes the file private: it takes the mode of the file it replaces, or a new
   // file's usual mode; a replaced file's owner is kept where the user may set it.

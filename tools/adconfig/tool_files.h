@@ -25,8 +25,7 @@ Result<std::string> read_file(const std::string& path, InputKind kind);
 Result<std::string> read_stdin(InputKind kind);
 // Reads the open descriptor `fd` to its end, failing with "<name>: larger than <limit_text>"
 // once more than `limit` bytes came; `name` is only used in errors.
-Result<std::string> read_bounded(int fd, const std::string& name, std::size_t limit,
-                                 const std::string& limit_text);
+Result<std::string> read_bounded(int fd, const std::string& name, std::size_t limit, const std::string& limit_text);
 // Writes `bytes` to `path`. A regular file (or a new one) is replaced through a temporary file
 // beside it and a rename, so a reader (or an interrupted build) never sees half a document; a
 // replaced file keeps its mode (and, where allowed, its owner), a new one gets 0666 less the

@@ -76,8 +76,7 @@ class Canvas {
       for (int x = std::max(0, int(x0)); x < std::min(width_, int(std::ceil(x1))); ++x) {
         // Signed distance to the rounded rectangle: negative inside.
         float dx = std::abs(x + 0.5f - cx) - hx, dy = std::abs(y + 0.5f - cy) - hy;
-        float outside =
-            std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f) - radius;
+        float outside = std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f) - radius;
         blend(x, y, c, std::clamp(0.5f - outside, 0.0f, 1.0f));
       }
     }
@@ -134,8 +133,7 @@ std::string initials(const std::string& title) {
   std::string out;
   std::istringstream words(title);
   std::string word;
-  while (words >> word && out.size() < 2)
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  while (words >> word && out.size() < 2) out += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
   return out;
 }
 
@@ -186,8 +184,7 @@ void draw_card(Canvas& canvas, Colour background, Colour accent, const std::stri
   }
   if (!line.empty()) lines.push_back(line);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    canvas.text(lines[i], w / 2, h * 0.07f + float(i) * 11 * scale, fitting_scale(lines[i], w * 0.9f, scale),
-                kWhite);
+    canvas.text(lines[i], w / 2, h * 0.07f + float(i) * 11 * scale, fitting_scale(lines[i], w * 0.9f, scale), kWhite);
   }
   emblem(canvas, w / 2, h * 0.52f, w * 0.22f, accent);
   float bw = w * 0.7f, bh = h * 0.1f, by = h * 0.8f;
@@ -231,8 +228,8 @@ int main(int argc, char** argv) {
     if (!(size_fields >> width >> by >> height) || by != 'x' || width < 16 || height < 16 || width > 2048 ||
         height > 2048 || !parse_colour(background_hex, background) || !parse_colour(accent_hex, accent) ||
         title.empty()) {
-      std::fprintf(stderr, "sample_images: %s:%d: expected <package> <w>x<h> <rrggbb> <rrggbb> <title>\n",
-                   argv[1], number);
+      std::fprintf(stderr, "sample_images: %s:%d: expected <package> <w>x<h> <rrggbb> <rrggbb> <title>\n", argv[1],
+                   number);
       return 1;
     }
     Canvas canvas(width, height);

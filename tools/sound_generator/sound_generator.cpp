@@ -107,7 +107,8 @@ void add_tone(Track& out, double start, double length, double frequency, const s
     const double f = frequency * (1 + vibrato * std::sin(kTwoPi * 5.5 * t) * std::min(1.0, t * 3));
     phase += kTwoPi * f / kRate;
     double value = 0;
-    for (std::size_t k = 0; k < partials.size(); ++k) value += partials[k] * std::sin(phase * static_cast<double>(k + 1));
+    for (std::size_t k = 0; k < partials.size(); ++k)
+      value += partials[k] * std::sin(phase * static_cast<double>(k + 1));
     out[from + i] += gain * envelope(t, attack, decay, length) * value;
   }
 }

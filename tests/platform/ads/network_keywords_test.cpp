@@ -13,10 +13,10 @@ TEST(NetworkKeywords, EachKeywordSelectsItsNetworkForTheOrderListsItServes) {
     KeywordNetwork network;
     bool rewarded_video;  // may stand in order list 3; every keyword serves lists 0, 1, 2
   } cases[] = {
-      {"admob", KeywordNetwork::AdMob, true},          {"fb", KeywordNetwork::AudienceNetwork, false},
-      {"unityad", KeywordNetwork::UnityAds, true},     {"adcolony", KeywordNetwork::AdColony, true},
-      {"applovin", KeywordNetwork::AppLovin, true},    {"startapp", KeywordNetwork::StartApp, false},
-      {"myinster", KeywordNetwork::HouseCard, false},  {"irns", KeywordNetwork::IronSource, true},
+      {"admob", KeywordNetwork::AdMob, true},         {"fb", KeywordNetwork::AudienceNetwork, false},
+      {"unityad", KeywordNetwork::UnityAds, true},    {"adcolony", KeywordNetwork::AdColony, true},
+      {"applovin", KeywordNetwork::AppLovin, true},   {"startapp", KeywordNetwork::StartApp, false},
+      {"myinster", KeywordNetwork::HouseCard, false}, {"irns", KeywordNetwork::IronSource, true},
       {"cb", KeywordNetwork::Chartboost, true},
   };
   ASSERT_EQ(std::size(cases), kNetworkKeywords.size());
