@@ -75,12 +75,15 @@ void BM_HeadlessMenuSecond(benchmark::State& state) {
 BENCHMARK(BM_HeadlessMenuSecond)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The demo script from start to quit, a fresh data folder each time. "realtime_x" is the
-// session's real-clock seconds per wall-clock second: the headless speed factor.
+// session's real-clock seconds per wall-clock second: the headless speed factor;
+// "gametime_x" the same for game time, which stands while the demo's ads are up (the aim is
+// at least 1,000).
 void BM_DemoScript(benchmark::State& state) {
   std::ifstream in(std::string(FPS_SOURCE_DIR) + "/assets/scripts/demo.txt");
   std::stringstream text;
   text << in.rdbuf();
-  const fps::app::CommandTable commands = fps::app::standard_commands();
+  fps::app::CommandTable commands = fps::app::standard_commands();
+  fps::app::add_ad_commands(commands);  // the demo closes its ads
   fps::Result<fps::app::Script> script = fps::app::parse_script(text.str(), commands);
   if (!script.ok()) {
     state.SkipWithError(script.error().c_str());
@@ -89,14 +92,17 @@ void BM_DemoScript(benchmark::State& state) {
   NullBuffer null_buffer;
   std::ostream log(&null_buffer);
   double session_seconds = 0;
+  double game_seconds = 0;
   for (auto _ : state) {
     fps::TempFolder data;
     Session session(setup_in(data.path()), fps::app::game_scenes(), log);
     go_offline(session);
     session.run_script(script.value(), commands);
     session_seconds += session.runtime().real_time();
+    game_seconds += session.runtime().game_time();
   }
   state.counters["realtime_x"] = benchmark::Counter(session_seconds, benchmark::Counter::kIsRate);
+  state.counters["gametime_x"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DemoScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
