@@ -70,12 +70,9 @@ std::string FBEventHandler::tier_id(int tier) const {
   const ReaderXMLController* store = ReaderXMLController::instance.get().get();
   if (store == nullptr) return {};
   switch (tier) {
-    case 1:
-      return store->FB_InterId;
-    case 2:
-      return store->FB_2InterId;
-    default:
-      return store->FB_3InterId;
+    case 1: return store->FB_InterId;
+    case 2: return store->FB_2InterId;
+    default: return store->FB_3InterId;
   }
 }
 

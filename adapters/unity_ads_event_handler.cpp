@@ -43,15 +43,9 @@ void UnityAdsEventHandler::show_RewardVideo_Ad() {
 
 void UnityAdsEventHandler::AdResult_Interst(unity_ads::ShowResult result) {
   switch (result) {
-    case unity_ads::ShowResult::Finished:
-      log("Ad unityInterstFinished");
-      break;
-    case unity_ads::ShowResult::Skipped:
-      log("Ad unityInterstSkipped");
-      break;
-    case unity_ads::ShowResult::Failed:
-      log("Ad unityInterstFailed");
-      break;
+    case unity_ads::ShowResult::Finished: log("Ad unityInterstFinished"); break;
+    case unity_ads::ShowResult::Skipped: log("Ad unityInterstSkipped"); break;
+    case unity_ads::ShowResult::Failed: log("Ad unityInterstFailed"); break;
   }
 }
 
@@ -61,12 +55,8 @@ void UnityAdsEventHandler::AdResult_Video(unity_ads::ShowResult result) {
       log("Ad VideoFinished");
       if (const Ref<MainAdsManagerController>& manager = MainAdsManagerController::instance) manager->give_Reward();
       break;
-    case unity_ads::ShowResult::Skipped:
-      log("Ad VideoSkipped");
-      break;
-    case unity_ads::ShowResult::Failed:
-      log("Ad VideoFailed");
-      break;
+    case unity_ads::ShowResult::Skipped: log("Ad VideoSkipped"); break;
+    case unity_ads::ShowResult::Failed: log("Ad VideoFailed"); break;
   }
 }
 

@@ -554,8 +554,7 @@ Rijndael256::~Rijndael256() {
 bool Rijndael256::engine_available(Engine engine) {
   switch (engine) {
     case Engine::automatic:
-    case Engine::tables:
-      return true;
+    case Engine::tables: return true;
     case Engine::aes_ni:
     case Engine::vaes: {
 #if FPS_RIJNDAEL_X86

@@ -4,12 +4,9 @@ namespace fps {
 
 const char* xml_type_name(XMLType kind) {
   switch (kind) {
-    case XMLType::local:
-      return "local";
-    case XMLType::Acount:
-      return "Acount";
-    case XMLType::Global:
-      return "Global";
+    case XMLType::local: return "local";
+    case XMLType::Acount: return "Acount";
+    case XMLType::Global: return "Global";
   }
   return "local";
 }

@@ -8,22 +8,12 @@ void tweens::on_enabled() {
   startPos = transform().local_position;
   Vec3 offset;
   switch (buttonTween) {
-    case Tweenbuttons::inGameEndScroller:
-      break;
-    case Tweenbuttons::slideToLeftSide:
-      offset = {-startpos_anim, 0, 0};
-      break;
-    case Tweenbuttons::slideToRightSide:
-      offset = {startpos_anim, 0, 0};
-      break;
-    case Tweenbuttons::bringToTop:
-      offset = {0, startpos_anim, 0};
-      break;
-    case Tweenbuttons::bringToDown:
-      offset = {0, -startpos_anim, 0};
-      break;
-    default:
-      return;  // not one of the five motions: the object just stays where it is
+    case Tweenbuttons::inGameEndScroller: break;
+    case Tweenbuttons::slideToLeftSide: offset = {-startpos_anim, 0, 0}; break;
+    case Tweenbuttons::slideToRightSide: offset = {startpos_anim, 0, 0}; break;
+    case Tweenbuttons::bringToTop: offset = {0, startpos_anim, 0}; break;
+    case Tweenbuttons::bringToDown: offset = {0, -startpos_anim, 0}; break;
+    default: return;  // not one of the five motions: the object just stays where it is
   }
   transform().translate(offset, Transform::Space::Self);
   MoveTo move;

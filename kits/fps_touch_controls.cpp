@@ -55,12 +55,8 @@ void FpsTouchControls::on_frame() {
   for (const TouchEvent& event : input().touches()) {
     const Vec2 point = screen_to_canvas(event.point);
     switch (event.phase) {
-      case TouchEvent::Phase::Began:
-        begin_finger(event.id, point);
-        break;
-      case TouchEvent::Phase::Moved:
-        move_finger(event.id, point);
-        break;
+      case TouchEvent::Phase::Began: begin_finger(event.id, point); break;
+      case TouchEvent::Phase::Moved: move_finger(event.id, point); break;
       case TouchEvent::Phase::Ended:
         move_finger(event.id, point);
         fingers_.erase(event.id);

@@ -14,16 +14,11 @@ ProcessStatic<std::vector<MomentCall>> open_calls;
 
 const char* moment_name(AdMoment moment) {
   switch (moment) {
-    case AdMoment::pause:
-      return "pause";
-    case AdMoment::fail:
-      return "fail";
-    case AdMoment::select:
-      return "select";
-    case AdMoment::exit:
-      return "exit";
-    case AdMoment::video:
-      return "video";
+    case AdMoment::pause: return "pause";
+    case AdMoment::fail: return "fail";
+    case AdMoment::select: return "select";
+    case AdMoment::exit: return "exit";
+    case AdMoment::video: return "video";
   }
   return "pause";
 }

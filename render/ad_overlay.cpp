@@ -34,14 +34,10 @@ Vec2 banner_size(const std::string& style) {
 
 std::string format_name(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial:
-      return "Interstitial";
-    case AdKind::RewardedVideo:
-      return "Rewarded video";
-    case AdKind::Banner:
-      return "Banner";
-    case AdKind::Native:
-      return "Native";
+    case AdKind::Interstitial: return "Interstitial";
+    case AdKind::RewardedVideo: return "Rewarded video";
+    case AdKind::Banner: return "Banner";
+    case AdKind::Native: return "Native";
   }
   return "Ad";
 }

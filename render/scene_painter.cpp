@@ -245,16 +245,10 @@ void ScenePainter::add_collider(const SceneObject& object, const Collider& colli
   const Vec3 centre = collider.world_center();
   const Quat rotation = object.transform.rotation();
   switch (shape.kind) {
-    case ColliderShape::Kind::Box:
-      add_box(centre, rotation, shape.size, look);
-      break;
-    case ColliderShape::Kind::Box2D:
-      add_box(centre, rotation, {shape.size.x, shape.size.y, 0.2f}, look);
-      break;
+    case ColliderShape::Kind::Box: add_box(centre, rotation, shape.size, look); break;
+    case ColliderShape::Kind::Box2D: add_box(centre, rotation, {shape.size.x, shape.size.y, 0.2f}, look); break;
     case ColliderShape::Kind::Sphere:
-    case ColliderShape::Kind::Circle2D:
-      add_capsule(centre, rotation, shape.radius, 2 * shape.radius, look);
-      break;
+    case ColliderShape::Kind::Circle2D: add_capsule(centre, rotation, shape.radius, 2 * shape.radius, look); break;
     case ColliderShape::Kind::Capsule: {
       const float height = std::max(shape.height, 2 * shape.radius);
       const bool enemy = object.tag == kEnemyTag, civilian = is_named(object, "Civilian");

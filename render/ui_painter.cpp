@@ -205,15 +205,9 @@ void UiPainter::draw_image(const Image& image, UiRect r, float rotation, float c
       painter_->rounded_rect({r.x + 2 * scale, r.y + r.height * 0.6f, r.width - 4 * scale, r.height * 0.4f - 2 * scale},
                              {kHighlight.r, kHighlight.g, kHighlight.b, kHighlight.a * image.color.a}, corner * 0.8f);
       return;
-    case Image::FillMethod::Horizontal:
-      painter_->rect({r.x, r.y, r.width * fill, r.height}, image.color);
-      return;
-    case Image::FillMethod::Vertical:
-      painter_->rect({r.x, r.y, r.width, r.height * fill}, image.color);
-      return;
-    case Image::FillMethod::Radial90:
-      fan(*painter_, r, {r.x, r.y}, 90, 90 * fill, image.color);
-      return;
+    case Image::FillMethod::Horizontal: painter_->rect({r.x, r.y, r.width * fill, r.height}, image.color); return;
+    case Image::FillMethod::Vertical: painter_->rect({r.x, r.y, r.width, r.height * fill}, image.color); return;
+    case Image::FillMethod::Radial90: fan(*painter_, r, {r.x, r.y}, 90, 90 * fill, image.color); return;
     case Image::FillMethod::Radial180:
       fan(*painter_, r, {r.x + r.width / 2, r.y}, 180, 180 * fill, image.color);
       return;
@@ -239,8 +233,7 @@ void UiPainter::draw(const World& world, const UiSystem& ui, int width, int heig
     const UiRect r = scale.apply(element.rect);
     const float corner = corner_of(r, width, height, scale.y);
     switch (element.kind) {
-      case UiKind::Canvas:
-        break;
+      case UiKind::Canvas: break;
       case UiKind::Panel: {
         const Color color = static_cast<Panel*>(component)->color;
         if (color.a <= 0) break;

@@ -136,8 +136,7 @@ void WindowControls::handle(const SDL_Event& event, Runtime& runtime) {
       drag_ = Drag::None;
       held_.reset();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

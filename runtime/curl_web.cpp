@@ -43,34 +43,20 @@ std::string seconds_text(double seconds) {
 // The usual reason phrase of a status code, for responses that carry none (HTTP/2).
 std::string_view standard_reason(long status) {
   switch (status) {
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 410:
-      return "Gone";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    default:
-      return {};
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return {};
   }
 }
 
@@ -141,18 +127,13 @@ Result<std::string> file_path(const std::string& url) {
 // The outcome of reading a file address: the error text, empty on success.
 std::string file_read_text(const FileRead& read, const std::string& path, std::size_t cap) {
   switch (read.problem) {
-    case FileRead::Problem::None:
-      return {};
-    case FileRead::Problem::NulInName:
-      return "bad address: it contains a NUL character";
+    case FileRead::Problem::None: return {};
+    case FileRead::Problem::NulInName: return "bad address: it contains a NUL character";
     case FileRead::Problem::System:
       return "could not read file: " + path + ": " + std::generic_category().message(read.os_error);
-    case FileRead::Problem::Folder:
-      return "could not read file: " + path + " is a folder";
-    case FileRead::Problem::NotRegular:
-      return "could not read file: " + path + " is not a regular file";
-    case FileRead::Problem::TooLarge:
-      return "response larger than " + std::to_string(cap) + " bytes";
+    case FileRead::Problem::Folder: return "could not read file: " + path + " is a folder";
+    case FileRead::Problem::NotRegular: return "could not read file: " + path + " is not a regular file";
+    case FileRead::Problem::TooLarge: return "response larger than " + std::to_string(cap) + " bytes";
   }
   return "could not read file: " + path;
 }
@@ -290,25 +271,20 @@ std::string CurlWeb::Transfer::describe(CURLcode code, long status, const WebOpt
   const std::string curl_text =
       without_elapsed_time(transfer.curl_error[0] != '\0' ? transfer.curl_error : curl_easy_strerror(code));
   switch (code) {
-    case CURLE_OK:
-      return {};
+    case CURLE_OK: return {};
     case CURLE_WRITE_ERROR:
       if (transfer.over_cap) return over_cap_text(transfer.cap);
       return "request failed: " + curl_text;
-    case CURLE_FILESIZE_EXCEEDED:
-      return over_cap_text(transfer.cap);
+    case CURLE_FILESIZE_EXCEEDED: return over_cap_text(transfer.cap);
     case CURLE_OPERATION_TIMEDOUT:
       if (!transfer.connected) {
         return "connection timed out: no connection within " + seconds_text(options.connect_timeout_seconds) + " s";
       }
       return "no data received for " + std::to_string(static_cast<long>(std::ceil(options.stall_timeout_seconds))) +
              " s";
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return "address lookup failed: " + curl_text;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return "proxy lookup failed: " + curl_text;
-    case CURLE_COULDNT_CONNECT:
-      return "connection failed: " + curl_text;
+    case CURLE_COULDNT_RESOLVE_HOST: return "address lookup failed: " + curl_text;
+    case CURLE_COULDNT_RESOLVE_PROXY: return "proxy lookup failed: " + curl_text;
+    case CURLE_COULDNT_CONNECT: return "connection failed: " + curl_text;
     case CURLE_UNSUPPORTED_PROTOCOL: {
       // The address itself was checked in get(): a redirect to a refused scheme, or a
       // response that is no HTTP (a broken status line, HTTP/0.9) gets here.
@@ -319,27 +295,19 @@ std::string CurlWeb::Transfer::describe(CURLcode code, long status, const WebOpt
       }
       return "redirect refused (http and https only): " + curl_text;
     }
-    case CURLE_URL_MALFORMAT:
-      return "bad address: " + curl_text;
-    case CURLE_FILE_COULDNT_READ_FILE:
-      return "could not read file: " + curl_text;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return "too many redirects: " + curl_text;
-    case CURLE_PEER_FAILED_VERIFICATION:
-      return "secure connection refused, server not trusted: " + curl_text;
+    case CURLE_URL_MALFORMAT: return "bad address: " + curl_text;
+    case CURLE_FILE_COULDNT_READ_FILE: return "could not read file: " + curl_text;
+    case CURLE_TOO_MANY_REDIRECTS: return "too many redirects: " + curl_text;
+    case CURLE_PEER_FAILED_VERIFICATION: return "secure connection refused, server not trusted: " + curl_text;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-      return "secure connection failed: " + curl_text;
-    case CURLE_GOT_NOTHING:
-      return "no response: " + curl_text;
+    case CURLE_SSL_CACERT_BADFILE: return "secure connection failed: " + curl_text;
+    case CURLE_GOT_NOTHING: return "no response: " + curl_text;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return "connection broken: " + curl_text;
-    default:
-      return "request failed: " + curl_text;
+    case CURLE_PARTIAL_FILE: return "connection broken: " + curl_text;
+    default: return "request failed: " + curl_text;
   }
 }
 

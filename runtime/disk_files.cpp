@@ -72,16 +72,11 @@ Result<Bytes> read_file(const std::string& path) {
   FileRead read = read_regular_file(path, kMaxFileReadBytes);
   const std::string head = "cannot read " + in_quotes(path);
   switch (read.problem) {
-    case FileRead::Problem::None:
-      return std::move(read.bytes);
-    case FileRead::Problem::NulInName:
-      return Error{head + kNulInName};
-    case FileRead::Problem::System:
-      return Error{head + ": " + os_reason(read.os_error)};
-    case FileRead::Problem::Folder:
-      return Error{head + ": " + os_reason(EISDIR)};
-    case FileRead::Problem::NotRegular:
-      return Error{head + ": not a regular file"};
+    case FileRead::Problem::None: return std::move(read.bytes);
+    case FileRead::Problem::NulInName: return Error{head + kNulInName};
+    case FileRead::Problem::System: return Error{head + ": " + os_reason(read.os_error)};
+    case FileRead::Problem::Folder: return Error{head + ": " + os_reason(EISDIR)};
+    case FileRead::Problem::NotRegular: return Error{head + ": not a regular file"};
     case FileRead::Problem::TooLarge:
       return Error{head + ": larger than " + std::to_string(kMaxFileReadBytes) + " bytes"};
   }

@@ -136,8 +136,7 @@ bool shapes_touch(const btCollisionObject& a, const btCollisionObject& b) {
 std::unique_ptr<btConvexShape> make_shape(const ColliderShape& shape) {
   constexpr float kSmallest = 1e-3f;  // world units: a shape never collapses to nothing
   switch (shape.kind) {
-    case ColliderShape::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(shape.radius, kSmallest));
+    case ColliderShape::Kind::Sphere: return std::make_unique<btSphereShape>(std::max(shape.radius, kSmallest));
     case ColliderShape::Kind::Capsule: {
       float radius = std::max(shape.radius, kSmallest);
       float straight = std::max(shape.height - 2 * radius, 0.0f);  // Bullet's height leaves out the caps

@@ -30,18 +30,13 @@ ColliderShape scaled_shape(ColliderShape world, Vec3 scale) {
   Vec3 s{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)};
   world.size = times(world.size, s);
   switch (world.kind) {
-    case ColliderShape::Kind::Sphere:
-      world.radius *= std::max({s.x, s.y, s.z});
-      break;
+    case ColliderShape::Kind::Sphere: world.radius *= std::max({s.x, s.y, s.z}); break;
     case ColliderShape::Kind::Capsule:
       world.radius *= std::max(s.x, s.z);
       world.height *= s.y;
       break;
-    case ColliderShape::Kind::Circle2D:
-      world.radius *= std::max(s.x, s.y);
-      break;
-    default:
-      break;
+    case ColliderShape::Kind::Circle2D: world.radius *= std::max(s.x, s.y); break;
+    default: break;
   }
   return world;
 }

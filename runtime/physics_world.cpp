@@ -226,8 +226,7 @@ struct PhysicsWorld::Impl {
     constexpr float kTolerance = 1e-4f;
     Vec3 p = e.rotation.inverse() * (point - e.position);
     switch (e.shape.kind) {
-      case ColliderShape::Kind::Sphere:
-        return p.length() <= e.shape.radius + kTolerance;
+      case ColliderShape::Kind::Sphere: return p.length() <= e.shape.radius + kTolerance;
       case ColliderShape::Kind::Capsule: {
         float half = std::max(e.shape.height / 2 - e.shape.radius, 0.0f);
         Vec3 axis{0, std::clamp(p.y, -half, half), 0};
@@ -236,8 +235,7 @@ struct PhysicsWorld::Impl {
       case ColliderShape::Kind::Box:
         return std::abs(p.x) <= e.shape.size.x / 2 + kTolerance && std::abs(p.y) <= e.shape.size.y / 2 + kTolerance &&
                std::abs(p.z) <= e.shape.size.z / 2 + kTolerance;
-      default:
-        return false;
+      default: return false;
     }
   }
 

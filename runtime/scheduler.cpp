@@ -123,9 +123,7 @@ void Scheduler::wait(detail::RoutineState& state, const Wait& wait) {
       entry.due = clock_.real_time + std::max(0.0, wait.seconds);
       real_waits_.push(std::move(entry));
       break;
-    default:
-      polled_waits_.push_back(std::move(entry));
-      break;
+    default: polled_waits_.push_back(std::move(entry)); break;
   }
   ++waiting_count_;
 }
@@ -161,18 +159,10 @@ void Scheduler::resume_due_routines() {
     bool over = false;
     if (entry.frame < clock_.frame) {
       switch (entry.wait.kind) {
-        case Wait::Kind::NextFrame:
-          over = true;
-          break;
-        case Wait::Kind::Request:
-          over = !entry.wait.request || entry.wait.request->is_done();
-          break;
-        case Wait::Kind::Condition:
-          over = !entry.wait.condition || entry.wait.condition();
-          break;
-        default:
-          over = true;
-          break;
+        case Wait::Kind::NextFrame: over = true; break;
+        case Wait::Kind::Request: over = !entry.wait.request || entry.wait.request->is_done(); break;
+        case Wait::Kind::Condition: over = !entry.wait.condition || entry.wait.condition(); break;
+        default: over = true; break;
       }
     }
     if (over) {

@@ -98,20 +98,11 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
     }
   }
   return out + "\"";
@@ -142,18 +133,12 @@ const UiElement* topmost_button(const std::vector<UiElement>& elements, Vec2 poi
 
 const char* ui_kind_name(UiKind kind) {
   switch (kind) {
-    case UiKind::Canvas:
-      return "canvas";
-    case UiKind::Panel:
-      return "panel";
-    case UiKind::Image:
-      return "image";
-    case UiKind::RawImage:
-      return "rawimage";
-    case UiKind::Text:
-      return "text";
-    case UiKind::Button:
-      return "button";
+    case UiKind::Canvas: return "canvas";
+    case UiKind::Panel: return "panel";
+    case UiKind::Image: return "image";
+    case UiKind::RawImage: return "rawimage";
+    case UiKind::Text: return "text";
+    case UiKind::Button: return "button";
   }
   return "widget";
 }

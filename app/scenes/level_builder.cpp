@@ -70,12 +70,9 @@ Ref<SceneObject> child(const Ref<SceneObject>& parent, const std::string& name, 
 
 const char* box_name(LevelBox::Use use) {
   switch (use) {
-    case LevelBox::Use::Floor:
-      return "Floor";
-    case LevelBox::Use::Wall:
-      return "Wall";
-    case LevelBox::Use::Cover:
-      return "Cover";
+    case LevelBox::Use::Floor: return "Floor";
+    case LevelBox::Use::Wall: return "Wall";
+    case LevelBox::Use::Cover: return "Cover";
   }
   return "Floor";
 }

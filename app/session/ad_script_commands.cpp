@@ -146,15 +146,9 @@ void act_on_top_ad(SessionControl& session, PlayerAct act) {
   SimAdExchange& exchange = ad_exchange();
   bool acted = false;
   switch (act) {
-    case PlayerAct::close:
-      acted = exchange.close_top(false);
-      break;  // a video is skipped
-    case PlayerAct::click:
-      acted = exchange.click_top();
-      break;
-    case PlayerAct::finish:
-      acted = exchange.close_top(true);
-      break;
+    case PlayerAct::close: acted = exchange.close_top(false); break;  // a video is skipped
+    case PlayerAct::click: acted = exchange.click_top(); break;
+    case PlayerAct::finish: acted = exchange.close_top(true); break;
   }
   if (!acted && act != PlayerAct::click && is_scene_loaded(MainAdsManagerController::kHouseAdScene)) {
     session.press_back();  // the house card closes on the back key, like its close button

@@ -39,20 +39,13 @@ double thread_cpu_seconds() {
 
 const char* session_end_name(SessionEnd end) {
   switch (end) {
-    case SessionEnd::Running:
-      return "running";
-    case SessionEnd::DeviceQuit:
-      return "device quit";
-    case SessionEnd::ScriptQuit:
-      return "script quit";
-    case SessionEnd::ScriptEnd:
-      return "end of script";
-    case SessionEnd::TimeLimit:
-      return "time limit";
-    case SessionEnd::AutoplayDone:
-      return "autoplay done";
-    case SessionEnd::WindowClosed:
-      return "window closed";
+    case SessionEnd::Running: return "running";
+    case SessionEnd::DeviceQuit: return "device quit";
+    case SessionEnd::ScriptQuit: return "script quit";
+    case SessionEnd::ScriptEnd: return "end of script";
+    case SessionEnd::TimeLimit: return "time limit";
+    case SessionEnd::AutoplayDone: return "autoplay done";
+    case SessionEnd::WindowClosed: return "window closed";
   }
   return "running";
 }

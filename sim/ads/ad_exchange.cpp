@@ -29,22 +29,14 @@ int index_of(AdNetwork network) {
 
 KeywordNetwork keyword_network(AdNetwork network) {
   switch (network) {
-    case AdNetwork::AudienceNetwork:
-      return KeywordNetwork::AudienceNetwork;
-    case AdNetwork::StartApp:
-      return KeywordNetwork::StartApp;
-    case AdNetwork::AdMob:
-      return KeywordNetwork::AdMob;
-    case AdNetwork::UnityAds:
-      return KeywordNetwork::UnityAds;
-    case AdNetwork::AdColony:
-      return KeywordNetwork::AdColony;
-    case AdNetwork::AppLovin:
-      return KeywordNetwork::AppLovin;
-    case AdNetwork::IronSource:
-      return KeywordNetwork::IronSource;
-    case AdNetwork::Chartboost:
-      return KeywordNetwork::Chartboost;
+    case AdNetwork::AudienceNetwork: return KeywordNetwork::AudienceNetwork;
+    case AdNetwork::StartApp: return KeywordNetwork::StartApp;
+    case AdNetwork::AdMob: return KeywordNetwork::AdMob;
+    case AdNetwork::UnityAds: return KeywordNetwork::UnityAds;
+    case AdNetwork::AdColony: return KeywordNetwork::AdColony;
+    case AdNetwork::AppLovin: return KeywordNetwork::AppLovin;
+    case AdNetwork::IronSource: return KeywordNetwork::IronSource;
+    case AdNetwork::Chartboost: return KeywordNetwork::Chartboost;
   }
   FPS_ASSERT(false, "unknown ad network");
   return KeywordNetwork::AdMob;
@@ -65,14 +57,10 @@ std::optional<AdNetwork> network_of_key(std::string_view keyword) {
 
 const char* kind_name(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial:
-      return "interstitial";
-    case AdKind::RewardedVideo:
-      return "rewarded video";
-    case AdKind::Banner:
-      return "banner";
-    case AdKind::Native:
-      return "native";
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::RewardedVideo: return "rewarded video";
+    case AdKind::Banner: return "banner";
+    case AdKind::Native: return "native";
   }
   FPS_ASSERT(false, "unknown ad kind");
   return "";
@@ -100,14 +88,10 @@ std::optional<AdFormat> format_of_name(std::string_view name) {
 
 AdFormat format_of(AdKind kind) {
   switch (kind) {
-    case AdKind::Interstitial:
-      return AdFormat::Interstitial;
-    case AdKind::RewardedVideo:
-      return AdFormat::RewardedVideo;
-    case AdKind::Banner:
-      return AdFormat::Banner;
-    case AdKind::Native:
-      return AdFormat::Native;
+    case AdKind::Interstitial: return AdFormat::Interstitial;
+    case AdKind::RewardedVideo: return AdFormat::RewardedVideo;
+    case AdKind::Banner: return AdFormat::Banner;
+    case AdKind::Native: return AdFormat::Native;
   }
   FPS_ASSERT(false, "unknown ad kind");
   return AdFormat::Interstitial;
@@ -410,21 +394,11 @@ void SimAdExchange::poll() {
         sink->ad_loaded(ad);
         break;
       }
-      case EventKind::Failed:
-        sink->ad_failed(event.error);
-        break;
-      case EventKind::Displayed:
-        sink->ad_displayed();
-        break;
-      case EventKind::Clicked:
-        sink->ad_clicked();
-        break;
-      case EventKind::Closed:
-        sink->ad_closed(event.watched);
-        break;
-      case EventKind::ShowFailed:
-        sink->ad_show_failed(event.error);
-        break;
+      case EventKind::Failed: sink->ad_failed(event.error); break;
+      case EventKind::Displayed: sink->ad_displayed(); break;
+      case EventKind::Clicked: sink->ad_clicked(); break;
+      case EventKind::Closed: sink->ad_closed(event.watched); break;
+      case EventKind::ShowFailed: sink->ad_show_failed(event.error); break;
     }
   }
 }

@@ -112,12 +112,9 @@ Subscription subscribe(HandlerList<Args...> Sdk::*list, typename HandlerList<Arg
 
 const char* orientation_name(AdOrientation orientation) {
   switch (orientation) {
-    case AdOrientation::Portrait:
-      return "portrait";
-    case AdOrientation::Landscape:
-      return "landscape";
-    case AdOrientation::All:
-      return "all";
+    case AdOrientation::Portrait: return "portrait";
+    case AdOrientation::Landscape: return "landscape";
+    case AdOrientation::All: return "all";
   }
   return "all";
 }

@@ -19,20 +19,13 @@ namespace fps::admob {
 
 const char* position_name(AdPosition position) {
   switch (position) {
-    case AdPosition::Top:
-      return "top";
-    case AdPosition::Bottom:
-      return "bottom";
-    case AdPosition::TopLeft:
-      return "top-left";
-    case AdPosition::TopRight:
-      return "top-right";
-    case AdPosition::BottomLeft:
-      return "bottom-left";
-    case AdPosition::BottomRight:
-      return "bottom-right";
-    case AdPosition::Center:
-      return "center";
+    case AdPosition::Top: return "top";
+    case AdPosition::Bottom: return "bottom";
+    case AdPosition::TopLeft: return "top-left";
+    case AdPosition::TopRight: return "top-right";
+    case AdPosition::BottomLeft: return "bottom-left";
+    case AdPosition::BottomRight: return "bottom-right";
+    case AdPosition::Center: return "center";
   }
   FPS_ASSERT(false, "unknown AdMob position");
   return "";

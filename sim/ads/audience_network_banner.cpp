@@ -21,12 +21,9 @@ const char* position_name(AdPosition position) { return position == AdPosition::
 
 const char* size_name(AdSize size) {
   switch (size) {
-    case AdSize::BANNER_HEIGHT_50:
-      return "height 50";
-    case AdSize::BANNER_HEIGHT_90:
-      return "height 90";
-    case AdSize::RECTANGLE_HEIGHT_250:
-      return "rectangle 250";
+    case AdSize::BANNER_HEIGHT_50: return "height 50";
+    case AdSize::BANNER_HEIGHT_90: return "height 90";
+    case AdSize::RECTANGLE_HEIGHT_250: return "rectangle 250";
   }
   return "height 50";
 }

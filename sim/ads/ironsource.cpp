@@ -152,14 +152,10 @@ const char* position_name(BannerPosition position) { return position == BannerPo
 
 const char* size_name(BannerSize size) {
   switch (size) {
-    case BannerSize::BANNER:
-      return "banner";
-    case BannerSize::LARGE:
-      return "large";
-    case BannerSize::RECTANGLE:
-      return "rectangle";
-    case BannerSize::SMART:
-      return "smart";
+    case BannerSize::BANNER: return "banner";
+    case BannerSize::LARGE: return "large";
+    case BannerSize::RECTANGLE: return "rectangle";
+    case BannerSize::SMART: return "smart";
   }
   return "banner";
 }

@@ -81,30 +81,18 @@ void write(AdNetwork network, SdkWhat what, SdkFormat format, const std::string_
 
 const char* sdk_what_name(SdkWhat what) {
   switch (what) {
-    case SdkWhat::load:
-      return "load";
-    case SdkWhat::show:
-      return "show";
-    case SdkWhat::hide:
-      return "hide";
-    case SdkWhat::destroy:
-      return "destroy";
-    case SdkWhat::loaded:
-      return "loaded";
-    case SdkWhat::failed:
-      return "failed";
-    case SdkWhat::displayed:
-      return "displayed";
-    case SdkWhat::clicked:
-      return "clicked";
-    case SdkWhat::closed:
-      return "closed";
-    case SdkWhat::rewarded:
-      return "rewarded";
-    case SdkWhat::media:
-      return "media";
-    case SdkWhat::expired:
-      return "expired";
+    case SdkWhat::load: return "load";
+    case SdkWhat::show: return "show";
+    case SdkWhat::hide: return "hide";
+    case SdkWhat::destroy: return "destroy";
+    case SdkWhat::loaded: return "loaded";
+    case SdkWhat::failed: return "failed";
+    case SdkWhat::displayed: return "displayed";
+    case SdkWhat::clicked: return "clicked";
+    case SdkWhat::closed: return "closed";
+    case SdkWhat::rewarded: return "rewarded";
+    case SdkWhat::media: return "media";
+    case SdkWhat::expired: return "expired";
   }
   FPS_ASSERT(false, "unknown SDK log word");
   return "";
@@ -112,16 +100,11 @@ const char* sdk_what_name(SdkWhat what) {
 
 const char* sdk_format_name(SdkFormat format) {
   switch (format) {
-    case SdkFormat::interstitial:
-      return "interstitial";
-    case SdkFormat::video:
-      return "video";
-    case SdkFormat::banner:
-      return "banner";
-    case SdkFormat::rectangle:
-      return "rectangle";
-    case SdkFormat::native:
-      return "native";
+    case SdkFormat::interstitial: return "interstitial";
+    case SdkFormat::video: return "video";
+    case SdkFormat::banner: return "banner";
+    case SdkFormat::rectangle: return "rectangle";
+    case SdkFormat::native: return "native";
   }
   FPS_ASSERT(false, "unknown SDK log format");
   return "";

@@ -137,10 +137,8 @@ void BannerBridge::ad_failed(const std::string&) {
 
 AdKind kind_of(AdMode mode) {
   switch (mode) {
-    case AdMode::Automatic:
-      return AdKind::Interstitial;
-    case AdMode::Rewarded:
-      return AdKind::RewardedVideo;
+    case AdMode::Automatic: return AdKind::Interstitial;
+    case AdMode::Rewarded: return AdKind::RewardedVideo;
   }
   FPS_ASSERT(false, "unknown StartApp ad mode");
   return AdKind::Interstitial;

@@ -69,12 +69,9 @@ std::vector<Rijndael256::Engine> engines() {
 
 const char* engine_name(Rijndael256::Engine engine) {
   switch (engine) {
-    case Rijndael256::Engine::aes_ni:
-      return "aes_ni";
-    case Rijndael256::Engine::vaes:
-      return "vaes";
-    default:
-      return "tables";
+    case Rijndael256::Engine::aes_ni: return "aes_ni";
+    case Rijndael256::Engine::vaes: return "vaes";
+    default: return "tables";
   }
 }
 

@@ -125,14 +125,10 @@ enum class Slot {
 
 inline const char* slot_name(Slot slot) {
   switch (slot) {
-    case Slot::TopBanner:
-      return "top banner";
-    case Slot::BottomBanner:
-      return "bottom banner";
-    case Slot::Rectangle:
-      return "medium rectangle";
-    case Slot::FpsCounter:
-      return "frame-rate counter";
+    case Slot::TopBanner: return "top banner";
+    case Slot::BottomBanner: return "bottom banner";
+    case Slot::Rectangle: return "medium rectangle";
+    case Slot::FpsCounter: return "frame-rate counter";
   }
   return "slot";
 }
@@ -144,10 +140,8 @@ inline Box slot_box(Slot slot, const Layout& layout) {
   switch (slot) {
     case Slot::TopBanner:
       return {centre - layout.units(320), safe.top() - layout.units(100), layout.units(640), layout.units(100)};
-    case Slot::BottomBanner:
-      return {centre - layout.units(320), safe.y, layout.units(640), layout.units(100)};
-    case Slot::Rectangle:
-      return {safe.x, safe.y, layout.units(600), layout.units(500)};
+    case Slot::BottomBanner: return {centre - layout.units(320), safe.y, layout.units(640), layout.units(100)};
+    case Slot::Rectangle: return {safe.x, safe.y, layout.units(600), layout.units(500)};
     case Slot::FpsCounter:
       return {safe.right() - layout.units(310), safe.top() - layout.units(40), layout.units(140), layout.units(32)};
   }

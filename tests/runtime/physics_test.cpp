@@ -374,15 +374,9 @@ TEST_F(PhysicsTest, TriggerContactsFollowTheShapesNotTheirBounds) {
   auto make = [&](const std::string& name, Kind kind, Vec3 at, Vec3 turn) -> Ref<Collider> {
     Ref<Collider> c;
     switch (kind) {
-      case Kind::Sphere:
-        c = body<SphereCollider>(name, at);
-        break;
-      case Kind::Capsule:
-        c = body<CapsuleCollider>(name, at);
-        break;
-      case Kind::Box:
-        c = body<BoxCollider>(name, at);
-        break;
+      case Kind::Sphere: c = body<SphereCollider>(name, at); break;
+      case Kind::Capsule: c = body<CapsuleCollider>(name, at); break;
+      case Kind::Box: c = body<BoxCollider>(name, at); break;
     }
     c->transform().set_rotation(Quat::euler(turn));
     return c;

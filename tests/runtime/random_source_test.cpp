@@ -45,15 +45,9 @@ TEST(RandomSourceSeeding, SameSeedReplaysMixedCalls) {
   RandomSource b(987654321);
   for (int i = 0; i < 1000; ++i) {
     switch (i % 3) {
-      case 0:
-        ASSERT_EQ(a.next(), b.next()) << "draw " << i;
-        break;
-      case 1:
-        ASSERT_EQ(a.range(-2.5f, 9.0f), b.range(-2.5f, 9.0f)) << "draw " << i;
-        break;
-      default:
-        ASSERT_EQ(a.range(0, 1000), b.range(0, 1000)) << "draw " << i;
-        break;
+      case 0: ASSERT_EQ(a.next(), b.next()) << "draw " << i; break;
+      case 1: ASSERT_EQ(a.range(-2.5f, 9.0f), b.range(-2.5f, 9.0f)) << "draw " << i; break;
+      default: ASSERT_EQ(a.range(0, 1000), b.range(0, 1000)) << "draw " << i; break;
     }
   }
 }

@@ -91,14 +91,10 @@ int order_of(AdMoment moment) {
       const Adscaller* ads = Adscaller::instance.get().get();
       return ads != nullptr ? ads->pausecount : 0;
     }
-    case AdMoment::fail:
-      return 1;
-    case AdMoment::select:
-      return 0;
-    case AdMoment::exit:
-      return 2;
-    case AdMoment::video:
-      return 3;
+    case AdMoment::fail: return 1;
+    case AdMoment::select: return 0;
+    case AdMoment::exit: return 2;
+    case AdMoment::video: return 3;
   }
   return 0;
 }
@@ -234,20 +230,11 @@ class Simulation {
     AdPlacements* ads = AdPlacements::instance.get().get();
     if (ads == nullptr) return;
     switch (moment) {
-      case AdMoment::pause:
-        ads->on_pause_AD();
-        break;
-      case AdMoment::fail:
-        ads->on_fail_sucess_commercial_AD();
-        break;
-      case AdMoment::select:
-        ads->on_levelselection();
-        break;
-      case AdMoment::exit:
-        ads->on_exit_AD();
-        break;
-      case AdMoment::video:
-        break;
+      case AdMoment::pause: ads->on_pause_AD(); break;
+      case AdMoment::fail: ads->on_fail_sucess_commercial_AD(); break;
+      case AdMoment::select: ads->on_levelselection(); break;
+      case AdMoment::exit: ads->on_exit_AD(); break;
+      case AdMoment::video: break;
     }
     drain();
   }

@@ -26,12 +26,9 @@ Result<bool> set_flag(Arguments& args, const std::string& name, bool& on) {
 
 const char* kind_word(XMLType kind) {
   switch (kind) {
-    case XMLType::local:
-      return "local";
-    case XMLType::Acount:
-      return "account";
-    case XMLType::Global:
-      return "global";
+    case XMLType::local: return "local";
+    case XMLType::Acount: return "account";
+    case XMLType::Global: return "global";
   }
   return "local";
 }

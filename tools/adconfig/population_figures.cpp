@@ -90,18 +90,10 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
 Estimate figure(const GroupSums& group, const FigureSpec& spec, int days, bool difference) {
   Estimate estimate;
   switch (spec.kind) {
-    case FigureSpec::Kind::per_session:
-      estimate = per_session(group, spec.count);
-      break;
-    case FigureSpec::Kind::per_player_day:
-      estimate = per_day(group, spec.count, days);
-      break;
-    case FigureSpec::Kind::share:
-      estimate = share_of_base(group, spec.count);
-      break;
-    case FigureSpec::Kind::sessions_per_day:
-      estimate = sessions_per_day(group, days);
-      break;
+    case FigureSpec::Kind::per_session: estimate = per_session(group, spec.count); break;
+    case FigureSpec::Kind::per_player_day: estimate = per_day(group, spec.count, days); break;
+    case FigureSpec::Kind::share: estimate = share_of_base(group, spec.count); break;
+    case FigureSpec::Kind::sessions_per_day: estimate = sessions_per_day(group, days); break;
   }
   estimate.value *= spec.scale;
   if (estimate.low) *estimate.low *= spec.scale;

@@ -109,15 +109,9 @@ void count_session(const SimulationResult& result, const Segment& segment, Playe
     ++tally.bases["moments." + placement];
     const MomentOutcome outcome = moment_outcome(moment);
     switch (outcome.kind) {
-      case MomentOutcome::Kind::none:
-        ++tally.counts["none"];
-        break;
-      case MomentOutcome::Kind::busy:
-        ++tally.counts["busy"];
-        break;
-      case MomentOutcome::Kind::off:
-        ++tally.counts["off"];
-        break;
+      case MomentOutcome::Kind::none: ++tally.counts["none"]; break;
+      case MomentOutcome::Kind::busy: ++tally.counts["busy"]; break;
+      case MomentOutcome::Kind::off: ++tally.counts["off"]; break;
       case MomentOutcome::Kind::shown: {
         ++tally.counts["impressions"];
         ++tally.counts["placement." + placement];
