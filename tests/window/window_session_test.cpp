@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/ads/network_keywords.h"
 #include "platform/image.h"
 #include "runtime/sqlite_settings.h"
 #include "tests/window/virtual_display.h"
@@ -122,6 +123,27 @@ constexpr float kSky[3] = {0.47f, 0.62f, 0.82f};
 // for a few seconds, and a shot in flight covers the floor), off the touch controls and left
 // of the gun in hand.
 constexpr float kFloorColumns[] = {450, 560};
+
+// Script lines that keep every network's full-screen ads away: the game waits behind one,
+// and where frames are slow an ad may come up later than a script's close-ad.
+std::string no_full_screen_ads() {
+  std::string lines;
+  for (const NetworkKeyword& entry : kNetworkKeywords) {
+    if (entry.network == KeywordNetwork::HouseCard) continue;  // the game's own card, no fill
+    lines +=
+        "fill " + std::string(entry.keyword) + " interstitial 0\nfill " + std::string(entry.keyword) + " video 0\n";
+  }
+  return lines;
+}
+
+// Into menu level `level` with no full-screen ad in front of it, its objective read and
+// closed. A frame adds at most 1/3 s of game time however long it took, so where frames are
+// slow (an emulated build draws a few a second) the real-time waits are followed by frames
+// enough to load the level and type the objective.
+std::string into_level(int level) {
+  return no_full_screen_ads() + "wait 1\ntap Play\nwait 2\ntap Level" + std::to_string(level) +
+         "\nwait 6\nframes 15\nwait 4\nframes 10\ntap Okkobj\nwait 0.5\n";
+}
 
 // What follows "window: " on the window's context line; empty when the log has none.
 std::string context_version(const std::string& log) {
@@ -288,12 +310,8 @@ TEST_F(WindowSession, TheReportTimesTheFramesOnScreen) {
 // A driver without ES 3.0 (mesa told to offer ES 2.0 at most) gets the 3.3 core profile on a
 // second try: the same shader bodies under the other header draw the level.
 TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
-  const std::string log = play(
-      "core",
-      "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level1\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 3\nframes 10\n"
-      "tap Okkobj\nwait 0.5\nscreenshot " +
-          shot("core_level") + "\n",
-      {"MESA_GLES_VERSION_OVERRIDE=2.0"});
+  const std::string log =
+      play("core", into_level(1) + "screenshot " + shot("core_level") + "\n", {"MESA_GLES_VERSION_OVERRIDE=2.0"});
   const std::string version = context_version(log);
   EXPECT_NE(version.find("Core Profile"), std::string::npos) << log;
   EXPECT_FALSE(version.starts_with("OpenGL ES")) << version;
@@ -305,12 +323,6 @@ TEST_F(WindowSession, CoreProfileFallbackDrawsTheLevelWithTheSameShaders) {
     EXPECT_GT(floor.g, floor.b) << "floor at x " << x;
     EXPECT_FALSE(near_colour(floor, kSky[0], kSky[1], kSky[2], 40)) << "floor at x " << x;
   }
-}
-
-// Into menu level `level` past the level-selection ad, its objective read and closed.
-std::string into_level(int level) {
-  return "wait 1\ntap Play\nwait 1\nclose-ad\nwait 1\ntap Level" + std::to_string(level) +
-         "\nwait 1\nclose-ad\nwait 6\nframes 15\nwait 4\ntap Okkobj\nwait 0.5\n";
 }
 
 bool dark_grey(Rgb p) { return p.r < 80 && p.g < 80 && p.b < 90 && std::abs(p.r - p.b) < 20; }
