@@ -12,13 +12,24 @@
 #include <gtest/gtest.h>
 
 #include "runtime/testing.h"
+#include "runtime/testing_programs.h"
 
 namespace fps {
 namespace {
 
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs the generator (under the emulator in a cross build) and returns its exit status.
 int generate(const std::string& list, const std::string& out_dir, const std::string& err_file) {
-  const std::string command =
-      std::string(FPS_BIN_DIR) + "/sound_generator '" + list + "' '" + out_dir + "' 2>'" + err_file + "'";
+  std::string command;
+  for (const std::string& word : program_argv({std::string(FPS_BIN_DIR) + "/sound_generator", list, out_dir})) {
+    command += quoted(word) + " ";
+  }
+  command += "2>" + quoted(err_file);
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

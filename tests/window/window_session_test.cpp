@@ -262,8 +262,9 @@ TEST_F(WindowSession, LevelShowsTheAdCardThenFloorAndWalls) {
 // Over a network's ad every key and click goes to the ad: a click where a button lies beneath
 // presses nothing, Escape closes the ad (not the page under it), and the page answers again.
 TEST_F(WindowSession, OverAnAdKeysAndClicksGoToTheAdAndEscapeClosesIt) {
+  // The ads load in the first seconds (an emulated build's first frames are slow).
   const std::string log = play("keys_on_ad",
-                               "wait 1\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
+                               "wait 3\nframes 5\ntap Play\nwait 1\nclick 640 490\nkey Space\nwait 0.2\n"
                                "key Escape\nwait 0.5\ndump-ui\n");
   const std::size_t up = log.find("device: app paused");
   ASSERT_NE(up, std::string::npos) << log;
@@ -394,13 +395,14 @@ std::vector<std::array<float, 4>> player_lines(const std::string& log) {
 }
 
 TEST_F(WindowSession, ThreeFingersThroughSdlsTouchEventsWalkLookAndFireAtOnce) {
-  // The stick's, the look pad's and the fire button's centres; the level's ad closed first
-  // (while an ad is up the fingers are the ad's).
+  // The stick's, the look pad's and the fire button's centres, in a level without full-screen
+  // ads (while an ad is up the fingers are the ad's). The stick's finger is lifted first: a
+  // frame of another lift would still walk, up to 1/3 s of it where frames are slow.
   const std::string log =
       play("touch", into_level(1) +
                         "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
                         "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
-                        "touch-up 2\ntouch-up 0\ntouch-up 1\nwait 0.3\ndump-player\n");
+                        "touch-up 0\ntouch-up 2\ntouch-up 1\nwait 0.3\ndump-player\n");
   const std::vector<std::array<float, 4>> p = player_lines(log);
   ASSERT_EQ(p.size(), 3u) << log;
   EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);                            // the look pad turned 10 degrees right
