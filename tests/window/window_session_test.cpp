@@ -396,19 +396,20 @@ std::vector<std::array<float, 4>> player_lines(const std::string& log) {
 
 TEST_F(WindowSession, ThreeFingersThroughSdlsTouchEventsWalkLookAndFireAtOnce) {
   // The stick's, the look pad's and the fire button's centres, in a level without full-screen
-  // ads (while an ad is up the fingers are the ad's). The stick's finger is lifted first: a
-  // frame of another lift would still walk, up to 1/3 s of it where frames are slow.
+  // ads (while an ad is up the fingers are the ad's). Once the fingers are lifted the player
+  // stands: the frames of the lifts may still walk a little (up to 1/3 s of walking each
+  // where frames are slow), the frames after them do not.
   const std::string log =
       play("touch", into_level(1) +
                         "dump-player\ntouch-down 0 160 160\ntouch-down 1 940 300\ntouch-down 2 1160 140\n"
                         "touch-move 0 160 270\ntouch-move 1 980 260\nwait 1\ndump-player\n"
-                        "touch-up 0\ntouch-up 2\ntouch-up 1\nwait 0.3\ndump-player\n");
+                        "touch-up 0\ntouch-up 2\ntouch-up 1\nwait 0.3\ndump-player\nwait 0.5\ndump-player\n");
   const std::vector<std::array<float, 4>> p = player_lines(log);
-  ASSERT_EQ(p.size(), 3u) << log;
-  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);                            // the look pad turned 10 degrees right
-  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);                           // and 10 down
-  EXPECT_GT(std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1]), 1.5f);  // the stick walked
-  EXPECT_LT(std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1]), 0.5f);  // and stopped when lifted
+  ASSERT_EQ(p.size(), 4u) << log;
+  EXPECT_NEAR(p[1][2] - p[0][2], 10, 0.5);                             // the look pad turned 10 degrees right
+  EXPECT_NEAR(p[1][3] - p[0][3], -10, 0.5);                            // and 10 down
+  EXPECT_GT(std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1]), 1.5f);   // the stick walked
+  EXPECT_LT(std::hypot(p[3][0] - p[2][0], p[3][1] - p[2][1]), 0.05f);  // and stopped when lifted
   EXPECT_EQ(log.find("script: no finger"), std::string::npos);
   // Held fire: about ten shots in that second, which a single tap cannot make.
   const std::string summary = read_text(report("touch"));
