@@ -3,6 +3,7 @@
 // maps them, and a game whose module is missing runs headless with one line saying why.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,10 +87,19 @@ TEST(WindowModuleTest, HeadlessSessionsNeverMapTheWindowLibraries) {
 }
 
 TEST(WindowModuleTest, AMissingModuleLeavesTheGameHeadlessWithOneLine) {
-  // The game on its own in a folder without the module beside it.
+  // The game on its own in a folder without the module beside it: inside the build's bin
+  // folder, so that a cross build runs it under its emulator as it does the build's programs.
   GameRunner runner;
-  const std::filesystem::path bin = std::filesystem::path(runner.folder()) / "bin";
+  const std::filesystem::path bin =
+      std::filesystem::path(FPS_BIN_DIR) / ("window-module-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(bin);
+  struct Removal {
+    std::filesystem::path path;
+    ~Removal() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removal{bin};
   const std::filesystem::path game = bin / "fps-game";
   std::error_code ec;
   std::filesystem::create_hard_link(std::string(FPS_BIN_DIR) + "/fps-game", game, ec);
