@@ -29,7 +29,8 @@ Result<FpsOpenWindowFunction*> window_module() {
   }
   if (handle == nullptr) return Error{failure};
   void* entry = dlsym(handle, kFpsOpenWindowSymbol);
-  if (entry == nullptr) return Error{"the window backend " + std::string(FPS_WINDOW_MODULE) + " has no " + kFpsOpenWindowSymbol};
+  if (entry == nullptr)
+    return Error{"the window backend " + std::string(FPS_WINDOW_MODULE) + " has no " + kFpsOpenWindowSymbol};
   return reinterpret_cast<FpsOpenWindowFunction*>(entry);
 }
 
