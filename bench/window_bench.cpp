@@ -24,6 +24,7 @@
 #include "app/scenes/scene_list.h"
 #include "app/session/data_folders.h"
 #include "app/session/session.h"
+#include "app/session/window_backend.h"
 #include "app/session/window_driver.h"
 #include "game/saved_keys.h"
 #include "platform/scenes.h"
@@ -47,7 +48,7 @@ std::unique_ptr<WindowRun> start(benchmark::State& state) {
     state.SkipWithError("no display: run it under xvfb-run");
     return nullptr;
   }
-  auto window = open_window_driver(WindowChoice{false, false, default_assets_dir() + "/sounds"});
+  auto window = open_linked_window_driver(WindowChoice{false, false, default_assets_dir() + "/sounds"});
   if (!window) {
     state.SkipWithError(("no window: " + window.error()).c_str());
     return nullptr;

@@ -14,6 +14,7 @@
 
 #include "platform/math.h"
 #include "platform/ui.h"
+#include "render/ad_layout.h"
 #include "render/quad_painter.h"
 #include "render/text_cache.h"
 
@@ -27,16 +28,6 @@ namespace fps::render {
 // Seconds a rewarded video runs before its reward when its network closes nothing by
 // itself (an ad duration of 0).
 inline constexpr double kRewardCountdown = 5;
-
-// Where a banner of this position and style sits, in canvas units of the running runtime:
-// at its edge of the safe area (the networks keep their banners clear of a notch).
-UiRect banner_rect(const BannerAd& banner);
-// The full-screen card and its close button, in canvas units, in the middle of the screen.
-UiRect ad_card_rect();
-UiRect ad_close_rect();
-// Where the frame-rate counter sits, in canvas units: near the top-right corner of the
-// safe area, left of the corner buttons and right of the top banner.
-UiRect fps_counter_rect();
 
 class AdOverlay {
  public:

@@ -30,12 +30,6 @@ bool made_as_asked(const ContextKind& kind, std::string& version) {
 
 }  // namespace
 
-bool display_named() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 Result<std::unique_ptr<GlWindow>> GlWindow::open(const WindowSettings& settings) {
   if (!display_named()) return Error{"no display (DISPLAY and WAYLAND_DISPLAY are not set)"};
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

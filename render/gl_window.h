@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/result.h"
+#include "render/display.h"
 
 struct SDL_Window;
 
@@ -20,9 +21,6 @@ struct WindowSettings {
   bool fullscreen = false;  // desktop-sized borderless fullscreen
   std::string title = "fps-game";
 };
-
-// Whether the environment names a display at all (DISPLAY or WAYLAND_DISPLAY set).
-bool display_named();
 
 class GlWindow {
  public:

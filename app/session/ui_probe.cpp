@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/ad_overlay.h"
+#include "render/ad_layout.h"
 #include "runtime/ui_system.h"
 #include "runtime/ui_tree.h"
 #include "runtime/world.h"

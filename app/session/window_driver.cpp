@@ -1,48 +1,49 @@
 #include "app/session/window_driver.h"
 
-#include "render/gl_window.h"
-#include "render/window_frontend.h"
-#include "runtime/runtime.h"
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/session/window_backend.h"
+#include "render/display.h"
 
 namespace fps::app {
 namespace {
 
-class WindowDriver final : public FrameDriver {
- public:
-  explicit WindowDriver(std::unique_ptr<render::WindowFrontend> frontend) : frontend_(std::move(frontend)) {}
-
-  double begin_frame(Runtime& runtime) override { return frontend_->begin_frame(runtime); }
-  void end_frame(Runtime& runtime) override { frontend_->end_frame(runtime); }
-  bool closed() const override { return frontend_->closed(); }
-  Status screenshot(Runtime& runtime, const std::string& path) override { return frontend_->screenshot(runtime, path); }
-  void push_click(float x, float y) override { frontend_->push_click(x, y); }
-  bool push_key(const std::string& name) override { return frontend_->push_key(name); }
-  void push_touch(TouchEvent::Phase phase, int id, float x, float y) override {
-    frontend_->push_touch(phase, id, x, y);
+// The window backend is a module beside the executable (FPS_WINDOW_MODULE, built from
+// render/), loaded on the first window: a headless session never maps SDL, SDL_ttf, libepoxy
+// and the fifty libraries they bring. It resolves our own symbols from the executable.
+Result<FpsOpenWindowFunction*> window_module() {
+  static void* handle = nullptr;
+  static std::string failure;
+  if (handle == nullptr && failure.empty()) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string path = (ec ? std::filesystem::path(".") : exe.parent_path()) / FPS_WINDOW_MODULE;
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* reason = dlerror();
+      failure = "cannot load the window backend: " + std::string(reason != nullptr ? reason : path);
+    }
   }
-  Cost last_cost() const override {
-    const render::FrameStats& s = frontend_->stats();
-    return {s.scene_cpu_seconds, s.overlay_cpu_seconds, s.present_seconds};
-  }
-
- private:
-  std::unique_ptr<render::WindowFrontend> frontend_;
-};
+  if (handle == nullptr) return Error{failure};
+  void* entry = dlsym(handle, kFpsOpenWindowSymbol);
+  if (entry == nullptr)
+    return Error{"the window backend " + std::string(FPS_WINDOW_MODULE) + " has no " + kFpsOpenWindowSymbol};
+  return reinterpret_cast<FpsOpenWindowFunction*>(entry);
+}
 
 }  // namespace
 
 bool display_present() { return render::display_named(); }
 
 Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice) {
-  render::FrontendSettings settings;
-  settings.window.fullscreen = choice.fullscreen;
-  settings.show_fps = choice.show_fps;
-  settings.sounds_folder = choice.sounds_folder;
-  settings.window.width = choice.width;
-  settings.window.height = choice.height;
-  auto frontend = render::WindowFrontend::open(settings);
-  if (!frontend) return Error{frontend.error()};
-  return std::unique_ptr<FrameDriver>(std::make_unique<WindowDriver>(std::move(frontend).value()));
+  auto open = window_module();
+  if (!open) return Error{open.error()};
+  Result<std::unique_ptr<FrameDriver>> opened = Error{"the window backend opened nothing"};
+  open.value()(&choice, &opened);
+  return opened;
 }
 
 }  // namespace fps::app

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop window as a session's frame driver (render/window_frontend.h does the work).
+// The desktop window as a session's frame driver (render/window_frontend.h does the work, in
+// the window backend module: app/session/window_backend.h).
 
 #include <memory>
 #include <string>
@@ -20,8 +21,9 @@ struct WindowChoice {
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) to open a window on.
 bool display_present();
 
-// Opens the window; an error explains why there is none (no display, no video device, no
-// OpenGL 3.3), and the game runs headless.
+// Opens the window through the window backend module (libfps_window.so beside the
+// executable, loaded on the first call); an error explains why there is none (the module
+// does not load, no display, no video device, no OpenGL 3.3), and the game runs headless.
 Result<std::unique_ptr<FrameDriver>> open_window_driver(const WindowChoice& choice);
 
 }  // namespace fps::app
