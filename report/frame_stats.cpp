@@ -18,54 +18,77 @@ double rounded(double value, int decimals) {
 
 }  // namespace
 
-double percentile(const std::vector<double>& sorted, double share) {
-  if (sorted.empty()) return 0;
-  const double rank = std::ceil(share * static_cast<double>(sorted.size()));
-  const std::size_t index = static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(sorted.size()))) - 1;
-  return sorted[index];
+long long FrameStats::step_of(double seconds) const {
+  return std::llround(seconds * (window_ ? 1e5 : 1e6));  // 0.01 ms, or 1 µs
+}
+
+double FrameStats::reported(long long step) const {
+  // As rounded() writes it: milliseconds to 2 places in a window, microseconds headless.
+  return window_ ? static_cast<double>(step) / 100 : static_cast<double>(step);
 }
 
 void FrameStats::add(double real_time, double seconds) {
-  times_.push_back(real_time);
-  samples_.push_back(std::max(0.0, seconds));
+  seconds = std::max(0.0, seconds);
+  ++samples_;
+  total_seconds_ += seconds;
+  over_one_sixtieth_ += seconds > kOneSixtieth + kOverSlack;
+  ++counts_[step_of(seconds)];
+  if (!series_.empty() && in_last_ < per_point_) {
+    series_.back().largest = std::max(series_.back().largest, seconds);
+    ++in_last_;
+    return;
+  }
+  if (series_.size() == kSeriesPoints) {
+    // Every point is whole and their number even: pairs become one point of twice the stretch.
+    static_assert(kSeriesPoints % 2 == 0);
+    std::vector<Point> halved;
+    halved.reserve(kSeriesPoints / 2);
+    for (std::size_t i = 0; i < series_.size(); i += 2) {
+      halved.push_back({series_[i].time, std::max(series_[i].largest, series_[i + 1].largest)});
+    }
+    series_ = std::move(halved);
+    per_point_ *= 2;
+  }
+  series_.push_back({real_time, seconds});
+  in_last_ = 1;
 }
 
 nlohmann::json FrameStats::section(long frame_count) const {
-  std::vector<double> sorted = samples_;
-  std::sort(sorted.begin(), sorted.end());
-  // Milliseconds in a window, microseconds headless.
+  // Nearest rank over the counted steps: the same as over the sorted samples, rounded.
+  auto at = [&](double share) -> double {
+    if (samples_ == 0) return 0;
+    const double rank =
+        std::clamp(std::ceil(share * static_cast<double>(samples_)), 1.0, static_cast<double>(samples_));
+    long seen = 0;
+    for (const auto& [step, count] : counts_) {
+      seen += count;
+      if (static_cast<double>(seen) >= rank) return reported(step);
+    }
+    return reported(counts_.rbegin()->first);
+  };
+  const double max = counts_.empty() ? 0 : reported(counts_.rbegin()->first);
   const double scale = window_ ? 1e3 : 1e6;
   const int decimals = window_ ? 2 : 0;
-  auto at = [&](double share) { return rounded(percentile(sorted, share) * scale, decimals); };
-  const double max = sorted.empty() ? 0 : rounded(sorted.back() * scale, decimals);
 
   nlohmann::json series = nlohmann::json::array();
-  const std::size_t per_point = std::max<std::size_t>(1, (samples_.size() + kSeriesPoints - 1) / kSeriesPoints);
-  for (std::size_t first = 0; first < samples_.size(); first += per_point) {
-    const std::size_t last = std::min(samples_.size(), first + per_point);
-    const double largest = *std::max_element(samples_.begin() + static_cast<std::ptrdiff_t>(first),
-                                             samples_.begin() + static_cast<std::ptrdiff_t>(last));
-    series.push_back({rounded(times_[first], 3), rounded(largest * scale, decimals)});
-  }
+  for (const Point& point : series_)
+    series.push_back({rounded(point.time, 3), rounded(point.largest * scale, decimals)});
 
   if (!window_) {
     return {{"count", frame_count},
             {"window", false},
-            {"steps", samples_.size()},
+            {"steps", samples_},
             {"step_cpu_us", {{"p50", at(0.5)}, {"p99", at(0.99)}, {"max", max}}},
             {"series", std::move(series)}};
   }
-  double total = 0;
-  for (double s : samples_) total += s;
-  const long over =
-      std::count_if(samples_.begin(), samples_.end(), [](double s) { return s > kOneSixtieth + kOverSlack; });
   return {{"count", frame_count},
           {"window", true},
-          {"drawn", samples_.size()},
-          {"frames_per_second", total > 0 ? nlohmann::json(rounded(static_cast<double>(samples_.size()) / total, 1))
-                                          : nlohmann::json(nullptr)},
+          {"drawn", samples_},
+          {"frames_per_second", total_seconds_ > 0
+                                    ? nlohmann::json(rounded(static_cast<double>(samples_) / total_seconds_, 1))
+                                    : nlohmann::json(nullptr)},
           {"frame_ms", {{"p50", at(0.5)}, {"p95", at(0.95)}, {"p99", at(0.99)}, {"max", max}}},
-          {"over_one_sixtieth", over},
+          {"over_one_sixtieth", over_one_sixtieth_},
           {"series", std::move(series)}};
 }
 

@@ -12,8 +12,13 @@
 // "series" is the plot: (real seconds, the largest sample of that stretch) in at most
 // kSeriesPoints points, so a slow frame stays visible however long the session. Wall-clock
 // figures: they differ from run to run, but for "count", every frame the runtime ran.
+//
+// Memory stays flat however long the session: the samples are counted by their value as
+// reported (0.01 ms in a window, 1 µs headless), so the percentiles are those of every sample
+// without keeping them, and the series' stretches double in length when its points run out.
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,12 +36,24 @@ class FrameStats {
   nlohmann::json section(long frame_count) const;
 
  private:
-  bool window_;
-  std::vector<double> times_;    // real clock per sample
-  std::vector<double> samples_;  // seconds
-};
+  struct Point {
+    double time;     // real clock of the stretch's first sample
+    double largest;  // seconds
+  };
 
-// The value below which `share` (0..1) of the sorted samples lie (nearest rank); 0 when empty.
-double percentile(const std::vector<double>& sorted, double share);
+  // A sample in the report's unit and precision (a whole number of 0.01 ms or of 1 µs).
+  long long step_of(double seconds) const;
+  // That step as the report writes it.
+  double reported(long long step) const;
+
+  bool window_;
+  long samples_ = 0;
+  double total_seconds_ = 0;
+  long over_one_sixtieth_ = 0;
+  std::map<long long, long> counts_;  // samples by step
+  std::vector<Point> series_;         // at most kSeriesPoints
+  std::size_t per_point_ = 1;         // samples a point of the series stands for
+  std::size_t in_last_ = 0;           // samples in the last point so far
+};
 
 }  // namespace fps::app

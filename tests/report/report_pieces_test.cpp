@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -222,11 +224,12 @@ TEST(HtmlReportTest, OnlyHtmlFileNamesGetThePage) {
 }
 
 TEST(FrameStatsTest, PercentilesByNearestRankAndAWindowsFramesOverOneSixtieth) {
-  EXPECT_EQ(percentile({}, 0.5), 0);
-  const std::vector<double> sorted = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  EXPECT_EQ(percentile(sorted, 0.5), 5);
-  EXPECT_EQ(percentile(sorted, 0.95), 10);
-  EXPECT_EQ(percentile(sorted, 0.0), 1);
+  FrameStats none(false);
+  EXPECT_EQ(none.section(0)["step_cpu_us"]["p50"], 0);
+  FrameStats ten(false);
+  for (int i = 10; i >= 1; --i) ten.add(i, i * 1e-6);  // 1 .. 10 µs, in any order
+  EXPECT_EQ(ten.section(10)["step_cpu_us"]["p50"], 5);
+  EXPECT_EQ(ten.section(10)["step_cpu_us"]["p99"], 10);
 
   FrameStats window(true);
   for (int i = 0; i < 98; ++i) window.add(i / 60.0, 1.0 / 60);
@@ -252,6 +255,41 @@ TEST(FrameStatsTest, PercentilesByNearestRankAndAWindowsFramesOverOneSixtieth) {
   double slowest = 0;
   for (const json& point : steps["series"]) slowest = std::max(slowest, point[1].get<double>());
   EXPECT_DOUBLE_EQ(slowest, 9000);
+}
+
+// Hours of frames keep what the report says of every one of them, in bounded memory: the
+// percentiles are those of all the samples (nearest rank, as reported), the series keeps at
+// most its points, its slowest frame, and points in time order.
+TEST(FrameStatsTest, AnHourOfFramesGivesThePercentilesOfEverySampleInBoundedSeries) {
+  std::mt19937 draw(7);
+  std::lognormal_distribution<double> frame(std::log(1.0 / 60), 0.2);
+  FrameStats stats(true);
+  std::vector<double> reported;
+  const int frames = 60 * 3600;
+  for (int i = 0; i < frames; ++i) {
+    const double seconds = i == 123456 ? 0.75 : frame(draw);
+    stats.add(i / 60.0, seconds);
+    reported.push_back(std::round(seconds * 1e5) / 100);  // ms to 2 places
+  }
+  std::sort(reported.begin(), reported.end());
+  const json section = stats.section(frames);
+  for (const auto& [key, share] :
+       std::vector<std::pair<const char*, double>>{{"p50", 0.5}, {"p95", 0.95}, {"p99", 0.99}}) {
+    const auto rank = static_cast<std::size_t>(std::ceil(share * frames)) - 1;
+    EXPECT_DOUBLE_EQ(section["frame_ms"][key].get<double>(), reported[rank]) << key;
+  }
+  EXPECT_DOUBLE_EQ(section["frame_ms"]["max"].get<double>(), 750);
+  EXPECT_EQ(section["drawn"], frames);
+  const json& series = section["series"];
+  EXPECT_LE(series.size(), FrameStats::kSeriesPoints);
+  EXPECT_GE(series.size(), FrameStats::kSeriesPoints / 2);
+  double slowest = 0, last_time = -1;
+  for (const json& point : series) {
+    slowest = std::max(slowest, point[1].get<double>());
+    EXPECT_GT(point[0].get<double>(), last_time);
+    last_time = point[0].get<double>();
+  }
+  EXPECT_DOUBLE_EQ(slowest, 750);
 }
 
 TEST(SessionSummaryTest, OneBlockOfTimeLevelsMomentsNetworksRewardsAndTheLog) {
