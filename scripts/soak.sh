@@ -36,7 +36,10 @@ work=${SOAK_KEEP:-$(mktemp -d)}
 mkdir -p "$work"
 [ -n "${SOAK_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+# AddressSanitizer holds freed memory back (256 MB by default) to catch late uses; a short,
+# busy session would still be filling that when it ends and read as growing. 16 MB keeps
+# the check for late uses and lets the memory judged be the game's own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 networks=(admob fb unityad adcolony applovin startapp irns cb)
