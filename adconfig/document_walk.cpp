@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <libxml/parser.h>
 
@@ -134,24 +137,12 @@ std::optional<std::string> reader_limit(const xmlError& error) {
   return std::nullopt;
 }
 
-// pugixml is forgiving (a bare "&", a repeated attribute, two root elements all pass), so a
-// strict parser decides first whether the text is well-formed XML at all. Document type
-// declarations are refused: the documents have no use for them, and their entities could
-// only cause trouble.
-Status check_well_formed(std::string_view text) {
-  static_assert(kMaxDocumentBytes <= static_cast<std::size_t>(INT_MAX), "libxml2 takes an int length");
-  if (text.size() > kMaxDocumentBytes) return too_large("configuration document");
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return Error{"configuration document is not well-formed XML: it is empty"};
-  }
-  // Before the reader: its duplicate check is quadratic in an element's attributes.
-  if (Status counted = check_attribute_count(text); !counted) return counted;
-  xmlResetLastError();  // the error read below must be this parse's
-  xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+// What the reader made of a document: its error, or a refusal of a document type
+// declaration. Frees the tree.
+Status reader_verdict(xmlParserCtxt& context, xmlDocPtr parsed) {
   if (parsed == nullptr) {
     std::string reason = "unknown error";
-    const xmlError* error = xmlGetLastError();
+    const xmlError* error = xmlCtxtGetLastError(&context);
     if (error != nullptr) {
       if (std::optional<std::string> limit = reader_limit(*error)) {
         return Error{"configuration document is refused: " + *limit + ", more than the XML reader accepts (line " +
@@ -169,6 +160,81 @@ Status check_well_formed(std::string_view text) {
   xmlFreeDoc(parsed);
   if (has_doctype) return Error{"configuration document is not accepted: it has a document type declaration"};
   return ok_status();
+}
+
+// XML_PARSE_NODICT keeps the tree's names out of the context's dictionary: a document that
+// shares the dictionary takes libxml2's one process-wide lock when it is made and freed,
+// and threads that check many short documents (the population simulation) then queue on it.
+constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NODICT;
+
+// A parser context kept per thread and reset by each read, for the same reason: making and
+// freeing a context also takes that lock. Its dictionary still collects every name read, so
+// a context that has gathered many is replaced.
+struct ReaderContext {
+  struct Free {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+  };
+  static constexpr int kMaxNames = 4096;
+  std::unique_ptr<xmlParserCtxt, Free> context{xmlNewParserCtxt()};
+
+  void renew_if_grown() {
+    if (context && xmlDictSize(context->dict) > kMaxNames) context.reset(xmlNewParserCtxt());
+  }
+
+  // The verdicts on the last few short texts read: a simulation checks the same documents
+  // for every player it plays, and the strict read is the dearest step of a document.
+  struct Verdict {
+    std::string text;
+    Status status;
+  };
+  static constexpr std::size_t kRemembered = 4;
+  static constexpr std::size_t kMaxRememberedBytes = 64 * 1024;
+  std::vector<Verdict> verdicts;
+  std::size_t next_slot = 0;
+
+  const Status* known_verdict(std::string_view text) const {
+    for (const Verdict& verdict : verdicts) {
+      if (verdict.text == text) return &verdict.status;
+    }
+    return nullptr;
+  }
+  void remember(std::string_view text, const Status& status) {
+    if (text.size() > kMaxRememberedBytes) return;
+    if (verdicts.size() < kRemembered) {
+      verdicts.push_back({std::string(text), status});
+    } else {
+      verdicts[next_slot] = {std::string(text), status};
+      next_slot = (next_slot + 1) % kRemembered;
+    }
+  }
+};
+
+ReaderContext& thread_reader() {
+  thread_local ReaderContext reader;
+  return reader;
+}
+
+// pugixml is forgiving (a bare "&", a repeated attribute, two root elements all pass), so a
+// strict parser decides first whether the text is well-formed XML at all. Document type
+// declarations are refused: the documents have no use for them, and their entities could
+// only cause trouble.
+Status check_well_formed(std::string_view text) {
+  static_assert(kMaxDocumentBytes <= static_cast<std::size_t>(INT_MAX), "libxml2 takes an int length");
+  if (text.size() > kMaxDocumentBytes) return too_large("configuration document");
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    return Error{"configuration document is not well-formed XML: it is empty"};
+  }
+  ReaderContext& reader = thread_reader();
+  if (const Status* known = reader.known_verdict(text)) return *known;
+  // Before the reader: its duplicate check is quadratic in an element's attributes.
+  if (Status counted = check_attribute_count(text); !counted) return counted;
+  if (!reader.context) return Error{"configuration document could not be read: the XML reader is out of memory"};
+  xmlDocPtr parsed = xmlCtxtReadMemory(reader.context.get(), text.data(), static_cast<int>(text.size()), nullptr,
+                                       "UTF-8", kReaderOptions);
+  Status verdict = reader_verdict(*reader.context, parsed);
+  reader.renew_if_grown();
+  reader.remember(text, verdict);
+  return verdict;
 }
 
 // Refuses a document whose ADDIDs elements carry an order list longer than any ad order:

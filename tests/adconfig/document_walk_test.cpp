@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "adconfig/attribute_count.h"
 #include "adconfig/reader_xml_controller.h"
@@ -326,6 +328,42 @@ TEST_F(DocumentWalkTest, WellFormedTextBeyondALimitIsRefusedByNameNotCalledMalfo
     EXPECT_EQ(parsed.error().find("not well-formed"), std::string::npos) << parsed.error();
   }
   EXPECT_EQ(store->UnityId, "kept");
+}
+
+// The strict reader keeps one parser per thread and remembers recent verdicts; a read must
+// not carry anything into the next one.
+TEST_F(DocumentWalkTest, EachReadIsJudgedAloneWhateverWasReadBefore) {
+  const std::string good = document({{{"Unity_ID", "good"}}});
+  const std::string broken = "<a>\n<ADDIDs Unity_ID=\"x\"></a>";
+  std::string many_names = "<a>";  // more distinct names than the parser's dictionary keeps
+  for (int i = 0; i < 6000; ++i) many_names += "<n" + std::to_string(i) + "/>";
+  many_names += "</a>";
+
+  Status first = store->load_document(broken);
+  ASSERT_FALSE(first);
+  EXPECT_NE(first.error().find("(line 2)"), std::string::npos) << first.error();
+  EXPECT_TRUE(store->load_document(good));
+  Status again = store->load_document(broken);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), first.error());
+  EXPECT_TRUE(store->load_document(many_names));
+  EXPECT_TRUE(store->load_document(good));
+  EXPECT_EQ(store->load_document(broken).error(), first.error());
+
+  // Threads reading at once each get their own verdicts.
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      TestRuntime own;
+      auto reader = create_object("config")->add_component<ReaderXMLController>();
+      for (int i = 0; i < 50; ++i) {
+        if (!reader->load_document(good) || reader->load_document(broken).error() != first.error()) ++wrong;
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 // `count` attributes on one ADDIDs element besides Unity_ID.
