@@ -346,8 +346,9 @@ void AutoPlayer::in_arcade() {
     return;
   }
   session_.runtime().make_current();
+  // A planet spawns above the top edge and falls into view: tapped once it shows.
   Ref<SceneObject> planet = find_object("Planet");
-  if (planet && planet->active_in_hierarchy()) {
+  if (planet && planet->active_in_hierarchy() && tap_point_for(*planet)) {
     session_.tap_object("Planet");
     session_.run_seconds(0.2);
   } else {

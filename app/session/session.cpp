@@ -2,9 +2,12 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/session/ui_probe.h"
 #include "platform/log.h"
@@ -333,16 +336,27 @@ void Session::tap_object(const std::string& name) {
   if (ad_takes(kTapOnAd)) return step();
   Ref<Camera> camera = scene_camera();
   const Vec3 from = camera ? camera->transform().position() : Vec3{};
-  Ref<SceneObject> target = nearest_named(name, from);
-  if (!target) return;
-  std::optional<ScreenPoint> point = tap_point_for(*target);
-  if (!point) {
-    log("script: " + name + " is not on screen");
+  std::vector<Ref<SceneObject>> found;
+  for (const Ref<SceneObject>& root : runtime_->world().roots()) collect_named(root, name, found);
+  if (found.empty()) {
+    log("script: no object " + name);
     drain_log();
     return;
   }
-  runtime_->input().tap(*point);
-  step();
+  // The nearest one that shows: a nearer one may still be off the screen's edge (a planet
+  // just spawned above the arcade's top).
+  std::stable_sort(found.begin(), found.end(), [&](const Ref<SceneObject>& a, const Ref<SceneObject>& b) {
+    return distance(aim_point(*a), from) < distance(aim_point(*b), from);
+  });
+  for (const Ref<SceneObject>& target : found) {
+    if (std::optional<ScreenPoint> point = tap_point_for(*target)) {
+      runtime_->input().tap(*point);
+      step();
+      return;
+    }
+  }
+  log("script: " + name + " is not on screen");
+  drain_log();
 }
 
 void Session::screenshot(const std::string& path) {

@@ -42,9 +42,10 @@ class SessionControl {
   virtual void aim_at(const std::string& name) = 0;
   // Fires the player's weapon, then runs one frame; a refused shot logs "script: fire refused".
   virtual void fire() = 0;
-  // A tap where the nearest live object named `name` shows through the scene camera (the
-  // centre of its collider), taken in the next frame, which is run. Without such an object
-  // it logs "script: no object <name>", off the screen "script: <name> is not on screen".
+  // A tap where the nearest live object named `name` that shows through the scene camera
+  // shows (the centre of its collider), taken in the next frame, which is run. Without such
+  // an object it logs "script: no object <name>"; when none of them is on the screen,
+  // "script: <name> is not on screen".
   virtual void tap_object(const std::string& name) = 0;
 
   // The window (headless sessions log "script: <command> skipped: no window", except for

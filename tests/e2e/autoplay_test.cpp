@@ -77,6 +77,7 @@ TEST_F(AutoplayTest, TheKillCountModeAndTheArcade) {
   EXPECT_EQ(arcade.report["ended_by"], "autoplay done");
   EXPECT_EQ(arcade.report["scenes"][1]["name"], "arcade");
   EXPECT_TRUE(arcade.logged("1"));  // a tapped planet scores
+  EXPECT_EQ(arcade.count("script: Planet is not on screen"), 0);  // it waits for one to show
 }
 
 TEST_F(AutoplayTest, AScriptHandsItsWaitsToTheBotBetweenOnAndOff) {
