@@ -141,6 +141,9 @@ void gui_label(UiRect pixels_from_top_left, const std::string& text);
 // The screen in pixels (1280 x 720 headless unless the run names another size).
 int screen_width();
 int screen_height();
+// The screen's safe area (inside a notch's inset) in pixels from the top-left corner, as
+// immediate-mode rectangles are measured: the whole screen when there is no inset.
+UiRect screen_safe_rect();
 // A screen point (pixels from the bottom left) in the canvas units widget rectangles use.
 Vec2 screen_to_canvas(ScreenPoint pixels);
 

@@ -23,6 +23,14 @@ void gui_label(UiRect pixels_from_top_left, const std::string& text) {
 
 int screen_width() { return current_ui().screen_width(); }
 int screen_height() { return current_ui().screen_height(); }
+
+UiRect screen_safe_rect() {
+  const UiSystem& ui = current_ui();
+  const SafeArea& safe = ui.safe_area();
+  return {static_cast<float>(safe.left), static_cast<float>(safe.top),
+          static_cast<float>(ui.screen_width() - safe.left - safe.right),
+          static_cast<float>(ui.screen_height() - safe.top - safe.bottom)};
+}
 Vec2 screen_to_canvas(ScreenPoint pixels) { return current_ui().to_canvas(pixels); }
 
 }  // namespace fps
