@@ -244,6 +244,9 @@ Ref<GameManager> build_game_manager(const Player& player, const Hud& hud, LevelL
   manager_button(complete, manager, "Next", {0, 20}, "Play again");
   manager_button(complete, manager, "Menu", {0, -90}, "Main menu");
   auto failed = dialog(canvas, "LevelFailedPanel", "Mission failed", Tweenbuttons::bringToDown, with_ad);
+  // The player's death fails a level through the kit's panel ("Failedpnl", after the fade);
+  // this one shows only when a runaway reaches the gate, so it says so.
+  make_text(failed, "FailReason", {0, 95}, {580, 40}, "The runaway reached the gate.", 26);
   add_native_panel(failed, "FailNativePanel", NAd_Placement::Fail);
   manager_button(failed, manager, "Restart", {0, 20}, "Restart");
   manager_button(failed, manager, "Menu", {0, -90}, "Main menu");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "runtime/sqlite_settings.h"
@@ -123,6 +126,38 @@ TEST_F(LevelPlayTest, ALevelWithARunawayStandsStillUnderItsObjectiveToo) {
   const double frozen = run.report["real_time"].get<double>() - run.report["game_time"].get<double>();
   EXPECT_GT(frozen, 4.0);
   EXPECT_FALSE(run.logged("level run: GameManager level 5 failed, 0 kills"));
+}
+
+// A runaway at the gate fails the level on a panel of its own, which says why.
+TEST_F(LevelPlayTest, ARunawayAtTheGateFailsTheLevelAndThePanelSaysSo) {
+  // The shipped assets with level 5's runaway ten times as fast: at the gate before the
+  // guards have shot the player.
+  const std::filesystem::path assets = runner_.folder() + "/assets";
+  std::filesystem::copy(std::string(FPS_BIN_DIR) + "/../StreamingAssets", assets,
+                        std::filesystem::copy_options::recursive);
+  const std::filesystem::path level = assets / "levels/menu/level05.txt";
+  std::string text;
+  {
+    std::ifstream in(level);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t speed = text.find("speed 0.5");
+  ASSERT_NE(speed, std::string::npos);
+  std::ofstream(level) << text.replace(speed, 9, "speed 5");
+  const std::string data = runner_.folder() + "/data";
+  {
+    SqliteSettings store(data + "/settings.sqlite");
+    store.set_int("abcd", 1);
+    store.set_int("MaxPlayed", 5);
+  }
+  GameRun run =
+      runner_.run(no_full_screen_ads() + "tap Play\nwait 1\ntap Level5\nwait 10\ntap Okkobj\nwait 8\ndump-ui\n",
+                  {"--data", data, "--assets", assets.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_TRUE(run.logged("level run: GameManager level 5 failed, 0 kills"));
+  EXPECT_FALSE(run.logged("player: dead"));
+  EXPECT_TRUE(run.logged("ui: panel LevelFailedPanel"));
+  EXPECT_TRUE(run.logged("ui: text FailReason \"The runaway reached the gate.\""));
 }
 
 TEST_F(LevelPlayTest, TheHudShowsHealthTheShooterAndLowHealth) {
