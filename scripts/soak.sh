@@ -5,7 +5,7 @@
 # session whose memory keeps growing.
 #
 # Usage: scripts/soak.sh [MINUTES] [PRESET]   (default: 30 minutes, the asan preset)
-#   SOAK_GAME_SECONDS  game seconds of each session (default 3600)
+#   SOAK_GAME_SECONDS  game seconds of each session (default 3600; eight times that for the arcade)
 #   SOAK_PARALLEL      sessions at once (default: the cores, at most 4)
 #   SOAK_KEEP          a folder to keep every session's script, log and memory samples in
 #
@@ -48,13 +48,13 @@ modes=(levels kill-count arcade)
 # One session's script: the auto-player plays every wait; between waits the market and the
 # connection change.
 write_script() {
-  local seed=$1 file=$2
+  local seed=$1 file=$2 seconds=$3
   RANDOM=$seed
   {
     echo "autoplay on"
     echo "connectivity wifi"
     local played=0
-    while [ "$played" -lt "$game_seconds" ]; do
+    while [ "$played" -lt "$seconds" ]; do
       local net=${networks[$((RANDOM % ${#networks[@]}))]}
       case $((RANDOM % 6)) in
         0) echo "fill $net 0" ;;
@@ -77,8 +77,12 @@ run_session() {
   local index=$1 seed=$2 mode=$3
   local dir=$work/session-$index
   mkdir -p "$dir"
-  write_script "$seed" "$dir/script.txt"
-  "$game" --fresh --headless --seed "$seed" --mode "$mode" --max-seconds $((game_seconds + 600)) \
+  # The arcade costs little per game second: eight times the game time gives its memory
+  # as many samples as the level modes get.
+  local seconds=$game_seconds
+  [ "$mode" = arcade ] && seconds=$((game_seconds * 8))
+  write_script "$seed" "$dir/script.txt" "$seconds"
+  "$game" --fresh --headless --seed "$seed" --mode "$mode" --max-seconds $((seconds + 600)) \
       --script "$dir/script.txt" --log "$dir/session.log" 2> "$dir/stderr.txt" &
   local pid=$!
   : > "$dir/rss.txt"
