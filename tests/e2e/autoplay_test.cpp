@@ -76,7 +76,7 @@ TEST_F(AutoplayTest, TheKillCountModeAndTheArcade) {
   ASSERT_EQ(arcade.exit_code, 0) << arcade.stderr_text;
   EXPECT_EQ(arcade.report["ended_by"], "autoplay done");
   EXPECT_EQ(arcade.report["scenes"][1]["name"], "arcade");
-  EXPECT_TRUE(arcade.logged("1"));  // a tapped planet scores
+  EXPECT_TRUE(arcade.logged("1"));                                // a tapped planet scores
   EXPECT_EQ(arcade.count("script: Planet is not on screen"), 0);  // it waits for one to show
 }
 
