@@ -228,6 +228,7 @@ Status check_well_formed(std::string_view text) {
   if (const Status* known = reader.known_verdict(text)) return *known;
   // Before the reader: its duplicate check is quadratic in an element's attributes.
   if (Status counted = check_attribute_count(text); !counted) return counted;
+  if (!reader.context) reader.context.reset(xmlNewParserCtxt());  // a renewal that found no memory
   if (!reader.context) return Error{"configuration document could not be read: the XML reader is out of memory"};
   xmlDocPtr parsed = xmlCtxtReadMemory(reader.context.get(), text.data(), static_cast<int>(text.size()), nullptr,
                                        "UTF-8", kReaderOptions);
