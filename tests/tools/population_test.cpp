@@ -204,15 +204,16 @@ TEST(PopulationTally, SumsGoThroughJsonToTheLastDigit) {
 }
 
 TEST(PopulationTally, VerdictsFollowTheIntervalAndTheDirectionThatIsBetter) {
-  FigureSpec revenue{"revenue.per_session", "revenue", "revenue"};
-  FigureSpec lost{"none.share", "lost", "none", FigureSpec::Kind::share, 1, true};
+  FigureDefinition revenue{"revenue.per_session", "revenue", "revenue"};
+  FigureDefinition lost{"none.share", "lost", "none", FigureDefinition::Kind::share, 1, true};
   EXPECT_EQ(verdict(revenue, {0.2, 0.1, 0.3}), "better");
   EXPECT_EQ(verdict(revenue, {-0.2, -0.3, -0.1}), "worse");
   EXPECT_EQ(verdict(revenue, {0.2, -0.1, 0.5}), "no clear difference");
   EXPECT_EQ(verdict(revenue, {0.2, {}, {}}), "no clear difference");
   EXPECT_EQ(verdict(lost, {0.2, 0.1, 0.3}), "worse");
   EXPECT_EQ(verdict(lost, {-0.2, -0.3, -0.1}), "better");
-  FigureSpec network{"impressions.fb.per_session", "fb", "network.fb", FigureSpec::Kind::per_session, 1, false, true};
+  FigureDefinition network{
+      "impressions.fb.per_session", "fb", "network.fb", FigureDefinition::Kind::per_session, 1, false, true};
   EXPECT_EQ(verdict(network, {0.2, 0.1, 0.3}), "more");
   EXPECT_EQ(verdict(network, {-0.2, -0.3, -0.1}), "fewer");
   EXPECT_EQ(verdict(network, {0.2, -0.1, 0.3}), "no clear difference");

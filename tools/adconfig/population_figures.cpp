@@ -38,10 +38,10 @@ std::vector<std::string> networks_seen(const std::vector<const GroupSums*>& grou
   return {networks.begin(), networks.end()};
 }
 
-std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups) {
-  using Kind = FigureSpec::Kind;
+std::vector<FigureDefinition> figure_definitions(const std::vector<const GroupSums*>& groups) {
+  using Kind = FigureDefinition::Kind;
   const double currency = 1 / kRevenueUnits;
-  std::vector<FigureSpec> specs = {
+  std::vector<FigureDefinition> definitions = {
       {"sessions.per_player_day", "sessions per player-day", "", Kind::sessions_per_day},
       {"impressions.per_session", "impressions per session", "impressions", Kind::per_session},
       {"impressions.per_player_day", "impressions per player-day", "impressions", Kind::per_player_day},
@@ -50,57 +50,59 @@ std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups
   const std::vector<std::string> placements = placements_seen(groups);
   const std::vector<std::string> networks = networks_seen(groups);
   for (const std::string& p : placements) {
-    specs.push_back({"fill." + p, "fill at " + p, "placement." + p, Kind::share});
+    definitions.push_back({"fill." + p, "fill at " + p, "placement." + p, Kind::share});
   }
-  specs.push_back({"none.share", "moments lost to \"none\"", "none", Kind::share, 1, true});
-  specs.push_back({"busy.share", "moments lost to \"busy\"", "busy", Kind::share, 1, true});
-  specs.push_back({"off.share", "moments switched off", "off", Kind::share, 1, true});
-  specs.push_back({"none.per_session", "\"none\" per session", "none", Kind::per_session, 1, true});
-  specs.push_back({"busy.per_session", "\"busy\" per session", "busy", Kind::per_session, 1, true});
-  specs.push_back({"rewards.per_session", "rewards per session", "rewards", Kind::per_session});
-  specs.push_back({"rewards.per_player_day", "rewards per player-day", "rewards", Kind::per_player_day});
-  specs.push_back({"revenue.per_session", "revenue per session", "revenue", Kind::per_session, currency});
-  specs.push_back(
+  definitions.push_back({"none.share", "moments lost to \"none\"", "none", Kind::share, 1, true});
+  definitions.push_back({"busy.share", "moments lost to \"busy\"", "busy", Kind::share, 1, true});
+  definitions.push_back({"off.share", "moments switched off", "off", Kind::share, 1, true});
+  definitions.push_back({"none.per_session", "\"none\" per session", "none", Kind::per_session, 1, true});
+  definitions.push_back({"busy.per_session", "\"busy\" per session", "busy", Kind::per_session, 1, true});
+  definitions.push_back({"rewards.per_session", "rewards per session", "rewards", Kind::per_session});
+  definitions.push_back({"rewards.per_player_day", "rewards per player-day", "rewards", Kind::per_player_day});
+  definitions.push_back({"revenue.per_session", "revenue per session", "revenue", Kind::per_session, currency});
+  definitions.push_back(
       {"revenue.per_1000_sessions", "revenue per 1000 sessions", "revenue", Kind::per_session, 1000 * currency});
-  specs.push_back({"revenue.per_player_day", "revenue per player-day", "revenue", Kind::per_player_day, currency});
+  definitions.push_back(
+      {"revenue.per_player_day", "revenue per player-day", "revenue", Kind::per_player_day, currency});
   for (const std::string& p : placements) {
-    specs.push_back(
+    definitions.push_back(
         {"impressions." + p + ".per_session", p + " impressions per session", "placement." + p, Kind::per_session});
-    specs.push_back({"impressions." + p + ".per_player_day", p + " impressions per player-day", "placement." + p,
-                     Kind::per_player_day});
+    definitions.push_back({"impressions." + p + ".per_player_day", p + " impressions per player-day", "placement." + p,
+                           Kind::per_player_day});
   }
   for (const std::string& n : networks) {
-    specs.push_back({"impressions." + n + ".per_session", n + " impressions per session", "network." + n,
-                     Kind::per_session, 1, false, true});
-    specs.push_back({"impressions." + n + ".per_player_day", n + " impressions per player-day", "network." + n,
-                     Kind::per_player_day, 1, false, true});
+    definitions.push_back({"impressions." + n + ".per_session", n + " impressions per session", "network." + n,
+                           Kind::per_session, 1, false, true});
+    definitions.push_back({"impressions." + n + ".per_player_day", n + " impressions per player-day", "network." + n,
+                           Kind::per_player_day, 1, false, true});
   }
   for (const std::string& p : placements) {
     for (const std::string& n : networks) {
       if (!seen(groups, "pair." + p + "." + n)) continue;
-      specs.push_back({"impressions." + p + "." + n + ".per_session", p + " " + n + " impressions per session",
-                       "pair." + p + "." + n, Kind::per_session, 1, false, true});
-      specs.push_back({"impressions." + p + "." + n + ".per_player_day", p + " " + n + " impressions per player-day",
-                       "pair." + p + "." + n, Kind::per_player_day, 1, false, true});
+      definitions.push_back({"impressions." + p + "." + n + ".per_session", p + " " + n + " impressions per session",
+                             "pair." + p + "." + n, Kind::per_session, 1, false, true});
+      definitions.push_back({"impressions." + p + "." + n + ".per_player_day",
+                             p + " " + n + " impressions per player-day", "pair." + p + "." + n, Kind::per_player_day,
+                             1, false, true});
     }
   }
-  return specs;
+  return definitions;
 }
 
-Estimate figure(const GroupSums& group, const FigureSpec& spec, int days, bool difference) {
+Estimate figure(const GroupSums& group, const FigureDefinition& definition, int days, bool difference) {
   Estimate estimate;
-  switch (spec.kind) {
-    case FigureSpec::Kind::per_session: estimate = per_session(group, spec.count); break;
-    case FigureSpec::Kind::per_player_day: estimate = per_day(group, spec.count, days); break;
-    case FigureSpec::Kind::share: estimate = share_of_base(group, spec.count); break;
-    case FigureSpec::Kind::sessions_per_day: estimate = sessions_per_day(group, days); break;
+  switch (definition.kind) {
+    case FigureDefinition::Kind::per_session: estimate = per_session(group, definition.count); break;
+    case FigureDefinition::Kind::per_player_day: estimate = per_day(group, definition.count, days); break;
+    case FigureDefinition::Kind::share: estimate = share_of_base(group, definition.count); break;
+    case FigureDefinition::Kind::sessions_per_day: estimate = sessions_per_day(group, days); break;
   }
-  estimate.value *= spec.scale;
-  if (estimate.low) *estimate.low *= spec.scale;
-  if (estimate.high) *estimate.high *= spec.scale;
+  estimate.value *= definition.scale;
+  if (estimate.low) *estimate.low *= definition.scale;
+  if (estimate.high) *estimate.high *= definition.scale;
   // The approximate interval of a count or a share may reach past what the figure can be.
   if (!difference && estimate.low) estimate.low = std::max(0.0, *estimate.low);
-  if (!difference && estimate.high && spec.kind == FigureSpec::Kind::share)
+  if (!difference && estimate.high && definition.kind == FigureDefinition::Kind::share)
     estimate.high = std::min(1.0, *estimate.high);
   return estimate;
 }
@@ -119,13 +121,13 @@ std::string figure_with_interval(const Estimate& e, bool sign) {
   return text;
 }
 
-std::string verdict(const FigureSpec& spec, const Estimate& difference) {
+std::string verdict(const FigureDefinition& definition, const Estimate& difference) {
   if (!difference.low || !difference.high) return "no clear difference";
   const bool higher = *difference.low > 0;
   const bool lower = *difference.high < 0;
   if (!higher && !lower) return "no clear difference";
-  if (spec.neutral) return higher ? "more" : "fewer";
-  return higher != spec.lower_is_better ? "better" : "worse";
+  if (definition.neutral) return higher ? "more" : "fewer";
+  return higher != definition.lower_is_better ? "better" : "worse";
 }
 
 }  // namespace fps::tool

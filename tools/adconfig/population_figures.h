@@ -11,7 +11,7 @@
 
 namespace fps::tool {
 
-struct FigureSpec {
+struct FigureDefinition {
   std::string key;    // "impressions.per_session", "fill.pause", "revenue.per_1000_sessions", ...
   std::string label;  // for the text and the page
   std::string count;  // the count it reads ("" for sessions per player-day)
@@ -24,13 +24,13 @@ struct FigureSpec {
 };
 
 // The figures of these groups, in report order: the placements and networks any of them saw.
-std::vector<FigureSpec> figure_specs(const std::vector<const GroupSums*>& groups);
+std::vector<FigureDefinition> figure_definitions(const std::vector<const GroupSums*>& groups);
 // `difference`: the group holds differences, which may be below 0.
-Estimate figure(const GroupSums& group, const FigureSpec& spec, int days, bool difference = false);
+Estimate figure(const GroupSums& group, const FigureDefinition& definition, int days, bool difference = false);
 
 // "better", "worse" (or for a neutral figure "more", "fewer") or "no clear difference", for a
 // difference (second less first) of a figure.
-std::string verdict(const FigureSpec& spec, const Estimate& difference);
+std::string verdict(const FigureDefinition& definition, const Estimate& difference);
 
 // A figure as text: decimals by its size, a sign when asked; with its interval in brackets.
 std::string figure_number(double value, bool sign = false);

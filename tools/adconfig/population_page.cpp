@@ -85,8 +85,9 @@ std::string svg_differences(const std::string& title, const std::vector<std::str
 }
 
 // The headline figures (not one placement's or one network's impressions).
-bool headline(const FigureSpec& spec) {
-  return spec.key.rfind("impressions.", 0) != 0 || std::count(spec.key.begin(), spec.key.end(), '.') == 1;
+bool headline(const FigureDefinition& definition) {
+  return definition.key.rfind("impressions.", 0) != 0 ||
+         std::count(definition.key.begin(), definition.key.end(), '.') == 1;
 }
 
 // A table whose columns stay in the order given.
@@ -106,7 +107,7 @@ std::string table(const std::vector<std::string>& columns, const std::vector<std
 struct Plotted {
   std::vector<std::string> labels, verdicts;
   std::vector<Estimate> shares;
-  void add(const FigureSpec& spec, const Estimate& a, const Estimate& diff, const std::string& said) {
+  void add(const FigureDefinition& definition, const Estimate& a, const Estimate& diff, const std::string& said) {
     if (a.value == 0) return;
     Estimate share{diff.value / a.value * 100, {}, {}};
     if (diff.low && diff.high) {
@@ -114,21 +115,21 @@ struct Plotted {
       share.high = *diff.high / a.value * 100;
       if (a.value < 0) std::swap(share.low, share.high);
     }
-    labels.push_back(spec.label);
+    labels.push_back(definition.label);
     shares.push_back(share);
     verdicts.push_back(said);
   }
 };
 
-std::string single_section(const GroupSums& group, const std::vector<FigureSpec>& specs,
+std::string single_section(const GroupSums& group, const std::vector<FigureDefinition>& definitions,
                            const std::vector<std::string>& placements, const std::vector<std::string>& networks,
                            int days) {
   std::vector<app::StackedBar> bars;
   add_bars(bars, group, placements, networks, "");
   std::vector<std::vector<std::string>> rows;
-  for (const FigureSpec& spec : specs) {
-    const Estimate e = figure(group, spec, days);
-    rows.push_back({spec.label, figure_number(e.value), interval_cell(e)});
+  for (const FigureDefinition& definition : definitions) {
+    const Estimate e = figure(group, definition, days);
+    rows.push_back({definition.label, figure_number(e.value), interval_cell(e)});
   }
   return app::paragraph(std::to_string(group.players) + " players, " +
                         std::to_string(static_cast<long long>(group.sessions.sum)) + " sessions") +
@@ -137,24 +138,26 @@ std::string single_section(const GroupSums& group, const std::vector<FigureSpec>
 }
 
 std::string compare_section(const GroupSums& a, const GroupSums& b, const GroupSums& d,
-                            const std::vector<FigureSpec>& specs, const std::vector<std::string>& placements,
-                            const std::vector<std::string>& networks, int days) {
+                            const std::vector<FigureDefinition>& definitions,
+                            const std::vector<std::string>& placements, const std::vector<std::string>& networks,
+                            int days) {
   std::vector<app::StackedBar> bars;
   add_bars(bars, a, placements, networks, " (A)");
   add_bars(bars, b, placements, networks, " (B)");
   std::vector<std::vector<std::string>> rows;
   Plotted headlines, impressions;
-  for (const FigureSpec& spec : specs) {
-    if (spec.kind == FigureSpec::Kind::sessions_per_day) continue;
-    const Estimate ea = figure(a, spec, days);
-    const Estimate diff = figure(d, spec, days, true);
-    const std::string said = verdict(spec, diff);
-    rows.push_back({spec.label, figure_number(ea.value), figure_number(figure(b, spec, days).value),
+  for (const FigureDefinition& definition : definitions) {
+    if (definition.kind == FigureDefinition::Kind::sessions_per_day) continue;
+    const Estimate ea = figure(a, definition, days);
+    const Estimate diff = figure(d, definition, days, true);
+    const std::string said = verdict(definition, diff);
+    rows.push_back({definition.label, figure_number(ea.value), figure_number(figure(b, definition, days).value),
                     figure_number(diff.value, true), interval_cell(diff, true), said});
-    if (headline(spec)) {
-      headlines.add(spec, ea, diff, said);
-    } else if (spec.kind == FigureSpec::Kind::per_session && std::count(spec.key.begin(), spec.key.end(), '.') == 2) {
-      impressions.add(spec, ea, diff, said);
+    if (headline(definition)) {
+      headlines.add(definition, ea, diff, said);
+    } else if (definition.kind == FigureDefinition::Kind::per_session &&
+               std::count(definition.key.begin(), definition.key.end(), '.') == 2) {
+      impressions.add(definition, ea, diff, said);
     }
   }
   return app::paragraph(std::to_string(a.players) + " players, " +
@@ -174,7 +177,7 @@ std::string population_html(const PopulationRunInfo& info, const PopulationTotal
   std::vector<const GroupSums*> groups;
   for (const GroupSums& g : totals.chain) groups.push_back(&g);
   for (const GroupSums& g : totals.compare) groups.push_back(&g);
-  const std::vector<FigureSpec> specs = figure_specs(groups);
+  const std::vector<FigureDefinition> definitions = figure_definitions(groups);
   const std::vector<std::string> placements = placements_seen(groups);
   const std::vector<std::string> networks = networks_seen(groups);
   const bool comparing = !totals.compare.empty();
@@ -192,12 +195,12 @@ std::string population_html(const PopulationRunInfo& info, const PopulationTotal
   auto section = [&](const std::string& id, const std::string& heading, std::size_t index, bool all) {
     const GroupSums a = all ? overall(totals.chain) : totals.chain[index];
     if (!comparing) {
-      page.add_section(id, heading, single_section(a, specs, placements, networks, info.days));
+      page.add_section(id, heading, single_section(a, definitions, placements, networks, info.days));
       return;
     }
     const GroupSums b = all ? overall(totals.compare) : totals.compare[index];
     const GroupSums d = all ? overall(totals.difference) : totals.difference[index];
-    page.add_section(id, heading, compare_section(a, b, d, specs, placements, networks, info.days));
+    page.add_section(id, heading, compare_section(a, b, d, definitions, placements, networks, info.days));
   };
   section("overall", "Overall", 0, true);
   for (std::size_t i = 0; i < totals.chain.size(); ++i) {

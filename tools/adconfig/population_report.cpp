@@ -52,53 +52,56 @@ std::string pair_table(const GroupSums& group, const std::vector<std::string>& p
 
 // The text shows impressions by placement and by network as a table instead (per session;
 // the JSON has them per player-day as well, all with intervals).
-bool in_summary(const FigureSpec& spec) {
-  return spec.key.rfind("impressions.", 0) != 0 || spec.key == "impressions.per_session" ||
-         spec.key == "impressions.per_player_day";
+bool in_summary(const FigureDefinition& definition) {
+  return definition.key.rfind("impressions.", 0) != 0 || definition.key == "impressions.per_session" ||
+         definition.key == "impressions.per_player_day";
 }
 
 // A comparison lists the placements and networks per session too (each difference has its
 // verdict); not the pairs of both.
-bool in_compare_text(const FigureSpec& spec) {
-  if (spec.kind == FigureSpec::Kind::sessions_per_day) return false;
-  if (in_summary(spec)) return true;
-  return spec.kind == FigureSpec::Kind::per_session && std::count(spec.key.begin(), spec.key.end(), '.') < 3;
+bool in_compare_text(const FigureDefinition& definition) {
+  if (definition.kind == FigureDefinition::Kind::sessions_per_day) return false;
+  if (in_summary(definition)) return true;
+  return definition.kind == FigureDefinition::Kind::per_session &&
+         std::count(definition.key.begin(), definition.key.end(), '.') < 3;
 }
 
-std::string single_group_text(const std::string& name, const GroupSums& group, const std::vector<FigureSpec>& specs,
+std::string single_group_text(const std::string& name, const GroupSums& group,
+                              const std::vector<FigureDefinition>& definitions,
                               const std::vector<std::string>& placements, const std::vector<std::string>& networks,
                               int days) {
   std::string out = group_heading(name, group);
-  for (const FigureSpec& spec : specs) {
-    if (!in_summary(spec)) continue;
-    out += "  " + padded(spec.label, 36) + figure_with_interval(figure(group, spec, days)) + "\n";
+  for (const FigureDefinition& definition : definitions) {
+    if (!in_summary(definition)) continue;
+    out += "  " + padded(definition.label, 36) + figure_with_interval(figure(group, definition, days)) + "\n";
   }
   return out + pair_table(group, placements, networks) + "\n";
 }
 
 std::string compare_group_text(const std::string& name, std::size_t index, const PopulationTotals& totals,
-                               const std::vector<FigureSpec>& specs, int days) {
+                               const std::vector<FigureDefinition>& definitions, int days) {
   const GroupSums& a = totals.chain[index];
   const GroupSums& b = totals.compare[index];
   const GroupSums& d = totals.difference[index];
   std::string out = group_heading(name, a);
   out += "  " + padded("", 36) + padded("A", 12) + padded("B", 12) + padded("B - A (95% interval)", 36) + "verdict\n";
-  for (const FigureSpec& spec : specs) {
-    if (!in_compare_text(spec)) continue;
-    const Estimate diff = figure(d, spec, days, true);
-    out += "  " + padded(spec.label, 36) + padded(figure_number(figure(a, spec, days).value), 12) +
-           padded(figure_number(figure(b, spec, days).value), 12) + padded(figure_with_interval(diff, true), 36) +
-           verdict(spec, diff) + "\n";
+  for (const FigureDefinition& definition : definitions) {
+    if (!in_compare_text(definition)) continue;
+    const Estimate diff = figure(d, definition, days, true);
+    out += "  " + padded(definition.label, 36) + padded(figure_number(figure(a, definition, days).value), 12) +
+           padded(figure_number(figure(b, definition, days).value), 12) + padded(figure_with_interval(diff, true), 36) +
+           verdict(definition, diff) + "\n";
   }
   return out + "\n";
 }
 
-Json group_json(const GroupSums& group, const std::vector<FigureSpec>& specs, int days, bool difference = false) {
+Json group_json(const GroupSums& group, const std::vector<FigureDefinition>& definitions, int days,
+                bool difference = false) {
   Json figures = Json::object();
-  for (const FigureSpec& spec : specs) {
-    Json e = estimate_json(figure(group, spec, days, difference));
-    if (difference) e["verdict"] = verdict(spec, figure(group, spec, days, true));
-    figures[spec.key] = std::move(e);
+  for (const FigureDefinition& definition : definitions) {
+    Json e = estimate_json(figure(group, definition, days, difference));
+    if (difference) e["verdict"] = verdict(definition, figure(group, definition, days, true));
+    figures[definition.key] = std::move(e);
   }
   return {{"players", group.players},
           {"sessions", static_cast<long long>(group.sessions.sum)},
@@ -147,14 +150,15 @@ GroupSums overall(const std::vector<GroupSums>& segments) {
 
 std::string population_text(const PopulationRunInfo& info, const PopulationTotals& totals) {
   const std::vector<const GroupSums*> groups = groups_of(totals);
-  const std::vector<FigureSpec> specs = figure_specs(groups);
+  const std::vector<FigureDefinition> definitions = figure_definitions(groups);
   const std::vector<std::string> placements = placements_seen(groups);
   const std::vector<std::string> networks = networks_seen(groups);
   std::string out = run_heading(info);
   if (totals.compare.empty()) {
-    out += single_group_text("Overall", overall(totals.chain), specs, placements, networks, info.days);
+    out += single_group_text("Overall", overall(totals.chain), definitions, placements, networks, info.days);
     for (std::size_t i = 0; i < totals.chain.size(); ++i) {
-      out += single_group_text("Segment " + info.segments[i], totals.chain[i], specs, placements, networks, info.days);
+      out += single_group_text("Segment " + info.segments[i], totals.chain[i], definitions, placements, networks,
+                               info.days);
     }
     return out;
   }
@@ -162,21 +166,21 @@ std::string population_text(const PopulationRunInfo& info, const PopulationTotal
   all.chain = {overall(totals.chain)};
   all.compare = {overall(totals.compare)};
   all.difference = {overall(totals.difference)};
-  out += compare_group_text("Overall", 0, all, specs, info.days);
+  out += compare_group_text("Overall", 0, all, definitions, info.days);
   for (std::size_t i = 0; i < totals.chain.size(); ++i) {
-    out += compare_group_text("Segment " + info.segments[i], i, totals, specs, info.days);
+    out += compare_group_text("Segment " + info.segments[i], i, totals, definitions, info.days);
   }
   return out;
 }
 
 Json population_json(const PopulationRunInfo& info, const PopulationTotals& totals) {
-  const std::vector<FigureSpec> specs = figure_specs(groups_of(totals));
+  const std::vector<FigureDefinition> definitions = figure_definitions(groups_of(totals));
   const bool comparing = !totals.compare.empty();
   auto entry = [&](const GroupSums& a, const GroupSums* b, const GroupSums* d) {
-    Json made = {{"chain", group_json(a, specs, info.days)}};
+    Json made = {{"chain", group_json(a, definitions, info.days)}};
     if (comparing) {
-      made["compare"] = group_json(*b, specs, info.days);
-      made["difference"] = group_json(*d, specs, info.days, true);
+      made["compare"] = group_json(*b, definitions, info.days);
+      made["difference"] = group_json(*d, definitions, info.days, true);
     }
     return made;
   };
