@@ -4,17 +4,13 @@
 #include <cctype>
 
 #include "report/html_page.h"
+#include "report/json_member.h"
 #include "report/svg_chart.h"
 
 namespace fps::app {
 namespace {
 
 using nlohmann::json;
-
-const json& member(const json& object, const char* key) {
-  static const json kNull;
-  return object.is_object() && object.contains(key) ? object[key] : kNull;
-}
 
 std::string summary(const json& report) {
   json top = json::object();

@@ -2,15 +2,12 @@
 
 #include <cstdio>
 
+#include "report/json_member.h"
+
 namespace fps::app {
 namespace {
 
 using nlohmann::json;
-
-const json& member(const json& object, const char* key) {
-  static const json kNull;
-  return object.is_object() && object.contains(key) ? object[key] : kNull;
-}
 
 int whole(const json& value) { return value.is_number() ? value.get<int>() : 0; }
 
